@@ -1,0 +1,29 @@
+#include "app/message_boxes.h"
+#include "app/panel_window.h"
+#include "app/startup_check.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QScreen>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qrm460-panel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("QRM-460"));
+    QFont::insertSubstitution(QStringLiteral("幼圆"), QStringLiteral("WenQuanYi Micro Hei"));
+    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei"));
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const float twipsPerPixel = screen ? static_cast<float>(1440.0 / screen->logicalDotsPerInchX()) : 0.0f;
+    const QRect geometry = screen ? screen->geometry() : QRect();
+    const qrm::StartupDecision decision = qrm::decideStartup(
+        twipsPerPixel, static_cast<float>(geometry.width()), static_cast<float>(geometry.height()));
+    if (!decision.run) {
+        qrm::MessageBoxes boxes;
+        boxes.warning(decision.message);
+        return 1;
+    }
+    auto window = qrm::createPanelWindow(decision.layout);
+    window->show();
+    return QApplication::exec();
+}
