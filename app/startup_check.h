@@ -8,8 +8,8 @@ namespace qrm {
 enum class LayoutKind : std::uint8_t { Big = 1, Small = 2 };
 
 struct StartupDecision {
-    bool run = false;    // false: show `message` and end the process
-    QString message;     // set when run is false
+    bool run = false; // false: show `message` and end the process
+    QString message;  // set when run is false
     LayoutKind layout = LayoutKind::Small;
 };
 

@@ -26,14 +26,16 @@ bool ensurePortDirectory(const QString& dir, QString* error) {
     const QByteArray path = QFile::encodeName(dir);
     if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         if (error)
-            *error = QStringLiteral("cannot create the port directory %1: %2").arg(dir, qt_error_string(errno));
+            *error =
+                QStringLiteral("cannot create the port directory %1: %2").arg(dir, qt_error_string(errno));
         return false;
     }
     if (!portDirectoryUsable(dir)) {
         if (error)
-            *error = QStringLiteral("the port directory %1 is not a directory of yours that only you can write "
-                                    "to; remove it or fix its owner and mode (700)")
-                         .arg(dir);
+            *error =
+                QStringLiteral("the port directory %1 is not a directory of yours that only you can write "
+                               "to; remove it or fix its owner and mode (700)")
+                    .arg(dir);
         return false;
     }
     return true;

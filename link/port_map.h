@@ -24,6 +24,8 @@ QStringList machineSerialDevices(const QString& devDir = QStringLiteral("/dev"))
 
 // The device path of port n (1-based), or an empty string when the port does not exist.
 QString devicePathForPort(int n, const QString& portDir, const QString& devDir = QStringLiteral("/dev"));
-inline QString devicePathForPort(int n) { return devicePathForPort(n, portDirectory()); }
+inline QString devicePathForPort(int n) {
+    return devicePathForPort(n, portDirectory());
+}
 
 } // namespace qrm::link

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "link/transaction_engine.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace qrm::link {
+
+// Finds the unit on ports 1..12 while none is connected, and watches the link with a keep-alive byte.
+class ConnectionManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int FirstPort = 1;
+    static constexpr int LastPort = 12;
+    static constexpr std::uint8_t SupportedModel = 0x6E;
+
+    explicit ConnectionManager(TransactionEngine& engine, QObject* parent = nullptr);
+
+    // Starts scanning; the first scan comes a moment after the window has loaded.
+    void start();
+    bool ScanPorts();
+    void SendKeepAlive();
+
+    // Runs right after each successful identification, before the keep-alive starts.
+    std::function<void()> PostConnectSync;
+
+    int connectedPort() const { return connectedPort_; }
+    const QTimer& commConnectTimer() const { return CommConnect; }
+
+signals:
+    // A port number was opened for a scan attempt (for tests and the log).
+    void portTried(int portNumber);
+    void connected(int portNumber);
+
+private:
+    void onCommConnect();
+    void onTimer3();
+    void onTimer4();
+    void noteOpenFailure(int n, const QString& reason);
+
+    TransactionEngine& engine_;
+    QTimer CommConnect;
+    QTimer Timer3;
+    QTimer Timer4;
+    int connectedPort_ = 0;
+    QHash<int, QString> lastFailure_;
+};
+
+} // namespace qrm::link

@@ -1,0 +1,162 @@
+#include "link/transaction_engine.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <algorithm>
+
+namespace qrm::link {
+
+TransactionEngine::TransactionEngine(RS232Port& port, CommLog& log, Messages& messages, LinkTiming timing,
+                                     QObject* parent)
+    : QObject(parent), port_(port), log_(log), messages_(messages), timing_(timing) {
+    Timer2.setSingleShot(true);
+    Timer2.setInterval(timing_.pumpMs);
+    connect(&Timer2, &QTimer::timeout, this, &TransactionEngine::ReceivePump);
+    Timer2.start();
+
+    TimeOuter.setTimerType(Qt::PreciseTimer);
+    TimeOuter.setSingleShot(true);
+    connect(&TimeOuter, &QTimer::timeout, this, [this] { finishWait(false); });
+
+    // Waiting up to 15 ms for the pump would add that much to every transaction.
+    connect(&port_, &RS232Port::readyRead, this, &TransactionEngine::ReceivePump);
+}
+
+TransactionEngine::~TransactionEngine() {
+    for (QEventLoop* loop : waits_)
+        loop->quit();
+}
+
+void TransactionEngine::setLinkUp(bool up) {
+    if (LinkUp == up)
+        return;
+    LinkUp = up;
+    emit linkUpChanged(up);
+}
+
+void TransactionEngine::setStatus(const QString& text) {
+    status_ = text;
+    emit statusChanged(text);
+}
+
+void TransactionEngine::beginTransfer(int framesTotal) {
+    FramesSent = 0;
+    FramesTotal = std::max(1, framesTotal);
+    TransferActive = true;
+}
+
+bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4,
+                                    int b5, bool pauseIfZero) {
+    const auto inByte = [](int v) { return v >= 0 && v <= 255; };
+    if (!inByte(b1) || !inByte(b2) || !inByte(b3) || !inByte(b4) || !inByte(b5) || !inByte(replyLength)) {
+        // A frame byte out of range is a caller's fault; sending a truncated value would be worse.
+        qWarning("SendCommand: frame byte out of range (%d %d %d %d %d)", b1, b2, b3, b4, b5);
+        return false;
+    }
+    ExpectCounted = expectCounted;
+    ReplyCount = 0;
+    ReplyLength = replyLength;
+    CommandFrame = {FrameStart,
+                    static_cast<std::uint8_t>(b1),
+                    static_cast<std::uint8_t>(b2),
+                    static_cast<std::uint8_t>(b3),
+                    static_cast<std::uint8_t>(b4),
+                    static_cast<std::uint8_t>(b5)};
+    WriteFrame();
+
+    if (log_.enabled) {
+        QStringList parts;
+        for (std::uint8_t b : CommandFrame)
+            parts << CommLog::byteHex(b);
+        log_.append(QStringLiteral("发送: ") + parts.join(QLatin1Char(',')));
+    }
+
+    AwaitingReply = true;
+    ReplyOk = false;
+    if (b5 == 0 && pauseIfZero) {
+        // The unit needs this long to settle after unmuting before it answers.
+        QCoreApplication::processEvents();
+        QThread::msleep(static_cast<unsigned long>(timing_.zeroPauseMs));
+    }
+    if (WaitForReply())
+        return true;
+    if (Connecting)
+        return false;
+
+    setStatus(StatusNotConnected);
+    messages_.warning(LinkLostMessage);
+    setLinkUp(false);
+    port_.ClosePort();
+    return false;
+}
+
+void TransactionEngine::WriteFrame() {
+    const QByteArray frame(reinterpret_cast<const char*>(CommandFrame.data()),
+                           static_cast<qsizetype>(CommandFrame.size()));
+    port_.write(frame);
+    emit frameWritten(frame);
+    if (TransferActive) {
+        ++FramesSent;
+        if (FramesSent % 5 == 0 || FramesSent >= FramesTotal)
+            emit progress(std::min(100, FramesSent * 100 / FramesTotal));
+    }
+}
+
+bool TransactionEngine::WaitForReply() {
+    const int timeout = Connecting ? timing_.connectTimeoutMs : timing_.replyTimeoutMs;
+    if (TimeOuter.interval() != timeout) {
+        TimeOuter.stop();
+        TimeOuter.setInterval(timeout);
+    }
+    TimeOuter.start();
+    // The answer may already have been sorted by a pump run during the pause.
+    ReceivePump();
+    if (AwaitingReply) {
+        QEventLoop loop;
+        waits_.push_back(&loop);
+        loop.exec();
+        waits_.erase(std::find(waits_.begin(), waits_.end(), &loop));
+    }
+    return ReplyOk;
+}
+
+void TransactionEngine::finishWait(bool ok) {
+    AwaitingReply = false;
+    ReplyOk = ok;
+    TimeOuter.stop();
+    // A transaction started inside another's wait owns the shared state; its end ends the outer wait too.
+    for (QEventLoop* loop : waits_)
+        loop->quit();
+}
+
+void TransactionEngine::ReceivePump() {
+    if (pumping_)
+        return;
+    pumping_ = true;
+    Timer2.stop();
+    port_.QueryRxPending();
+    const QByteArray bytes = port_.read(port_.RxPending());
+    for (char c : bytes) {
+        const auto x = static_cast<std::uint8_t>(c);
+        log_.append(QStringLiteral("接收: ") + CommLog::byteHex(x));
+        if (x == KeyResetByte) {
+            emit keyReset();
+        } else if (x == KeepAliveByte) {
+            emit keepAliveEcho();
+        } else if (ExpectCounted) {
+            if (ReplyCount >= ReplyBufferSize - 1)
+                ReplyCount = 1000;
+            ReplyBuffer[static_cast<std::size_t>(ReplyCount)] = x;
+            ++ReplyCount;
+            if (ReplyCount >= ReplyLength)
+                finishWait(true);
+        } else if (x == Ack) {
+            finishWait(true);
+        }
+    }
+    Timer2.start();
+    pumping_ = false;
+}
+
+} // namespace qrm::link

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "link/comm_log.h"
+#include "link/messages.h"
+#include "link/rs232_port.h"
+#include "link/timing.h"
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QEventLoop;
+
+namespace qrm::link {
+
+inline const QString StatusNotConnected = QStringLiteral("未连接");
+inline const QString StatusConnected = QStringLiteral("连接成功");
+inline const QString StatusWrongModel = QStringLiteral("型号不匹配");
+inline const QString LinkLostMessage = QStringLiteral("与目标通信连接超时，已断开连接。");
+
+// Sends one request frame at a time and waits for its answer while the window stays responsive; sorts
+// every byte the unit sends. Knows no widget: the window listens to its signals.
+class TransactionEngine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::uint8_t FrameStart = 0xCD;
+    static constexpr std::uint8_t Ack = 0x33;
+    static constexpr std::uint8_t KeepAliveByte = 0xFC;
+    static constexpr std::uint8_t KeyResetByte = 0xFE;
+    static constexpr int ReplyBufferSize = 5001;
+
+    TransactionEngine(RS232Port& port, CommLog& log, Messages& messages, LinkTiming timing = {},
+                      QObject* parent = nullptr);
+    ~TransactionEngine() override;
+
+    // Writes CD b1..b5 and waits for 0x33 (expectCounted false) or for replyLength data bytes. False on a
+    // time-out; outside a scan that also drops the link and tells the user.
+    bool SendCommand(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4, int b5,
+                     bool pauseIfZero = false);
+
+    std::uint8_t replyByte(int index) const { return ReplyBuffer[static_cast<std::size_t>(index)]; }
+    int replyCount() const { return ReplyCount; }
+    bool awaitingReply() const { return AwaitingReply; }
+
+    bool linkUp() const { return LinkUp; }
+    void setLinkUp(bool up);
+    bool connecting() const { return Connecting; }
+    void setConnecting(bool on) { Connecting = on; }
+
+    // A counted run of frames (read-all, upload-all, the sync after connecting) drives the progress bar.
+    void beginTransfer(int framesTotal);
+    void endTransfer() { TransferActive = false; }
+    bool transferActive() const { return TransferActive; }
+    int framesSent() const { return FramesSent; }
+
+    QString status() const { return status_; }
+    void setStatus(const QString& text);
+
+    const LinkTiming& timing() const { return timing_; }
+    RS232Port& port() { return port_; }
+    CommLog& log() { return log_; }
+    Messages& messages() { return messages_; }
+
+    // One tick of the receive pump; also runs as soon as the port has data.
+    void ReceivePump();
+
+signals:
+    void statusChanged(const QString& text);
+    void linkUpChanged(bool up);
+    void keyReset();      // the unit reset the music key to natural
+    void keepAliveEcho(); // the unit echoed the keep-alive byte
+    void progress(int percent);
+    void frameWritten(const QByteArray& frame);
+
+private:
+    void WriteFrame();
+    bool WaitForReply();
+    void finishWait(bool ok);
+
+    RS232Port& port_;
+    CommLog& log_;
+    Messages& messages_;
+    LinkTiming timing_;
+
+    QTimer Timer2;
+    QTimer TimeOuter;
+    std::vector<QEventLoop*> waits_;
+    bool pumping_ = false;
+
+    std::array<std::uint8_t, 6> CommandFrame{};
+    std::array<std::uint8_t, ReplyBufferSize> ReplyBuffer{};
+    bool ExpectCounted = false;
+    int ReplyLength = 0;
+    int ReplyCount = 0;
+    bool AwaitingReply = false;
+    bool ReplyOk = false;
+    bool Connecting = false;
+    bool LinkUp = false;
+    bool TransferActive = false;
+    int FramesSent = 0;
+    int FramesTotal = 1;
+    QString status_ = StatusNotConnected;
+};
+
+} // namespace qrm::link
