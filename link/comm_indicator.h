@@ -1,0 +1,54 @@
+#pragma once
+
+#include "link/comm_log.h"
+
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+namespace qrm::link {
+
+// The log view: a read-only text box that follows CommLog while the window is open.
+class LogTextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+signals:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void saveAs();
+};
+
+// The communication log window. Logging runs exactly while it is open.
+class CommIndicator : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int MaxLogLength = 60000;
+
+    explicit CommIndicator(CommLog& log, QWidget* parent = nullptr);
+    ~CommIndicator() override;
+
+    // The refresh of every Timer1 tick: only a change of length is shown.
+    void refresh();
+    LogTextBox* text() const { return Text1; }
+    int lastShownLength() const { return LastShownLength; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CommLog& log_;
+    LogTextBox* Text1 = nullptr;
+    QTimer Timer1;
+    int LastShownLength = 0;
+};
+
+} // namespace qrm::link

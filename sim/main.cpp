@@ -1,0 +1,103 @@
+// qrm460-sim: a QRM-460 effect processor on a pseudo-terminal, for working on the panel without one.
+
+#include "link/port_map.h"
+#include "sim/factory_state.h"
+#include "sim/port_link.h"
+#include "sim/pty_unit.h"
+#include "sim/quit_on_signal.h"
+#include "sim/sim_options.h"
+
+#include <QCoreApplication>
+#include <QTime>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+
+using namespace qrm::sim;
+
+namespace {
+
+void printLine(std::FILE* to, const QString& text) {
+    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), to);
+    std::fflush(to);
+}
+
+void fail(const QString& text) { printLine(stderr, QStringLiteral("qrm460-sim: ") + text); }
+
+void logBytes(const char* direction, const QByteArray& bytes) {
+    printLine(stdout, QStringLiteral("%1  %2 %3")
+                          .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")),
+                               QLatin1String(direction), QString::fromLatin1(bytes.toHex(',').toUpper())));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const ParsedArguments parsed = parseArguments(app.arguments());
+    switch (parsed.status) {
+    case ParsedArguments::Status::Help:
+        std::fputs(helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case ParsedArguments::Status::Error:
+        fail(parsed.error + QStringLiteral("\nRun qrm460-sim --help to see the options."));
+        return 2;
+    case ParsedArguments::Status::Run:
+        break;
+    }
+    const SimOptions& options = parsed.options;
+
+    // Before the link exists, so that no signal can leave it behind.
+    QuitOnSignal quitOnSignal([&app](int) { app.quit(); });
+    if (!quitOnSignal.installed()) {
+        fail(QStringLiteral("cannot set up the handling of Ctrl-C; the link would stay behind, so the "
+                            "simulator does not start. Try again."));
+        return 1;
+    }
+
+    PtyUnit unit(options.unit);
+    unit.setPacing(options.pace);
+    unit.unit().loadState(factoryState());
+    QString error;
+    if (!unit.open(&error)) {
+        fail(error);
+        return 1;
+    }
+
+    const QString dir = qrm::link::portDirectory();
+    if (!qrm::link::ensurePortDirectory(dir, &error)) {
+        fail(error);
+        return 1;
+    }
+    PortLink link;
+    if (link.claim(dir, options.port, unit.devicePath(), &error) != PortLink::Result::Linked) {
+        fail(error);
+        return 1;
+    }
+
+    QObject::connect(&unit, &PtyUnit::failed, &app, [&app](const QString& reason) {
+        fail(reason + QStringLiteral("; the simulated unit stopped. Start it again."));
+        app.exit(1);
+    });
+    if (options.log) {
+        QObject::connect(&unit, &PtyUnit::requestReceived, &app, [](const QByteArray& b) { logBytes("<-", b); });
+        QObject::connect(&unit, &PtyUnit::answered, &app, [](const QByteArray& b) { logBytes("->", b); });
+        QObject::connect(&unit, &PtyUnit::unsolicitedSent, &app, [](const QByteArray& b) { logBytes("->", b); });
+    }
+
+    QTimer keyReset;
+    if (options.feEverySeconds > 0) {
+        keyReset.setTimerType(Qt::PreciseTimer);
+        keyReset.setInterval(int(std::lround(options.feEverySeconds * 1000)));
+        QObject::connect(&keyReset, &QTimer::timeout, &unit, &PtyUnit::sendKeyReset);
+        keyReset.start();
+    }
+
+    printLine(stdout, QStringLiteral("qrm460-sim: unit (model %1) on port %2: %3 -> %4; Ctrl-C stops it")
+                          .arg(QString::number(options.unit.model, 16).toUpper().rightJustified(2, QLatin1Char('0')))
+                          .arg(options.port)
+                          .arg(link.path(), unit.devicePath()));
+    const int rc = app.exec();
+    link.release();
+    return rc;
+}

@@ -1,0 +1,128 @@
+#include "sim/sim_options.h"
+
+namespace qrm::sim {
+
+namespace {
+
+bool takeCount(const QString& name, const QString& text, int* out, QString* error) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 0) {
+        *error = QStringLiteral("--%1 needs a whole number of 0 or more, not \"%2\"").arg(name, text);
+        return false;
+    }
+    *out = n;
+    return true;
+}
+
+} // namespace
+
+QString helpText() {
+    return QStringLiteral(
+        "Usage: qrm460-sim [options]\n"
+        "Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com<N> in the port\n"
+        "directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.\n"
+        "\n"
+        "Options:\n"
+        "  --port N             port number 1 to 12 (default 1); refused while another unit holds it\n"
+        "  --model HEX          byte answered to the identification request (default 6E)\n"
+        "  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request\n"
+        "  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)\n"
+        "  --no-echo-after N    echo N keep-alive bytes, then none\n"
+        "  --refuse-key         answer music key writes with 00 (key refused)\n"
+        "  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds\n"
+        "  --log                print each request and answer in hexadecimal with a time stamp\n"
+        "  -h, --help           show this help\n");
+}
+
+ParsedArguments parseArguments(const QStringList& arguments) {
+    ParsedArguments result;
+    SimOptions& o = result.options;
+    auto fail = [&](const QString& error) {
+        result.status = ParsedArguments::Status::Error;
+        result.error = error;
+        return result;
+    };
+
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString arg = arguments.at(i);
+        QString value;
+        bool hasInlineValue = false;
+        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
+            value = arg.section(QLatin1Char('='), 1);
+            arg = arg.section(QLatin1Char('='), 0, 0);
+            hasInlineValue = true;
+        }
+        auto needValue = [&](QString* out) {
+            if (hasInlineValue) {
+                *out = value;
+                return true;
+            }
+            if (i + 1 >= arguments.size())
+                return false;
+            *out = arguments.at(++i);
+            return true;
+        };
+        auto noValue = [&] { return !hasInlineValue; };
+
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            result.status = ParsedArguments::Status::Help;
+            return result;
+        }
+        if (arg == QLatin1String("--no-pace") || arg == QLatin1String("--refuse-key") ||
+            arg == QLatin1String("--log")) {
+            if (!noValue())
+                return fail(QStringLiteral("%1 takes no value").arg(arg));
+            if (arg == QLatin1String("--no-pace"))
+                o.pace = false;
+            else if (arg == QLatin1String("--refuse-key"))
+                o.unit.refuseKey = true;
+            else
+                o.log = true;
+            continue;
+        }
+
+        const QStringList withValue{QStringLiteral("--port"), QStringLiteral("--model"),
+                                    QStringLiteral("--silent-after"), QStringLiteral("--no-echo-after"),
+                                    QStringLiteral("--fe-every")};
+        if (!withValue.contains(arg))
+            return fail(arg.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option %1").arg(arg)
+                                                         : QStringLiteral("unexpected argument \"%1\"").arg(arg));
+        QString text;
+        if (!needValue(&text))
+            return fail(QStringLiteral("%1 needs a value").arg(arg));
+        const QString name = arg.mid(2);
+        QString error;
+        bool ok = false;
+        if (arg == QLatin1String("--port")) {
+            const int n = text.toInt(&ok);
+            if (!ok || n < 1 || n > 12)
+                return fail(QStringLiteral("--port needs a number from 1 to 12, not \"%1\"").arg(text));
+            o.port = n;
+        } else if (arg == QLatin1String("--model")) {
+            QString digits = text;
+            if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+                digits = digits.mid(2);
+            const uint n = digits.toUInt(&ok, 16);
+            if (!ok || digits.isEmpty() || digits.size() > 2 || n > 0xFF)
+                return fail(
+                    QStringLiteral("--model needs one byte in hexadecimal, such as 6E, not \"%1\"").arg(text));
+            o.unit.model = quint8(n);
+        } else if (arg == QLatin1String("--silent-after")) {
+            if (!takeCount(name, text, &o.unit.silentAfter, &error))
+                return fail(error);
+        } else if (arg == QLatin1String("--no-echo-after")) {
+            if (!takeCount(name, text, &o.unit.noEchoAfter, &error))
+                return fail(error);
+        } else {
+            const double s = text.toDouble(&ok);
+            if (!ok || !(s >= 0.01) || s > 86400)
+                return fail(
+                    QStringLiteral("--fe-every needs a number of seconds from 0.01 to 86400, not \"%1\"").arg(text));
+            o.feEverySeconds = s;
+        }
+    }
+    return result;
+}
+
+} // namespace qrm::sim

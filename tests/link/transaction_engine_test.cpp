@@ -1,0 +1,224 @@
+#include "tests/link/link_fixture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace qrm;
+using qrm::link::TransactionEngine;
+
+namespace {
+
+// A unit that answers no request but can still be made to send bytes of its own.
+sim::UnitOptions mute() {
+    sim::UnitOptions o;
+    o.silentAfter = 0;
+    return o;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void start(link::LinkTiming timing = test::shortTiming(), sim::UnitOptions options = {}) {
+        QString error;
+        unit = std::make_unique<sim::PtyUnit>(options);
+        ASSERT_TRUE(unit->open(&error)) << error.toStdString();
+        unit->setPacing(false);
+        ASSERT_TRUE(port.openPath(unit->devicePath(), &error)) << error.toStdString();
+        ASSERT_TRUE(port.ConfigurePort(9600, 8));
+        engine = std::make_unique<TransactionEngine>(port, log, messages, timing);
+        engine->setLinkUp(true);
+        log.enabled = true;
+    }
+    QStringList logLines() const { return log.text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); }
+    // Bytes the unit sends on its own after `ms`, while a transaction waits.
+    void sendLater(int ms, QByteArray bytes) {
+        QTimer::singleShot(ms, unit.get(), [this, bytes] { unit->sendUnsolicited(bytes); });
+    }
+
+    link::RS232Port port;
+    link::CommLog log;
+    test::RecordingMessages messages;
+    std::unique_ptr<sim::PtyUnit> unit;
+    std::unique_ptr<TransactionEngine> engine;
+};
+
+TEST_F(EngineTest, AcknowledgedAndCountedRequestsAreLoggedAndAnswered) {
+    start();
+    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 0, 1, 5, 10));
+    unit->unit().setValue(0, 1, 5, 0x33);
+    EXPECT_EQ(unit->unit().requests().last(), QByteArray::fromHex("cd020001050a"));
+    EXPECT_TRUE(engine->SendCommand(true, 1, 0xE2, 0, 0, 0, 0x6E));
+    EXPECT_EQ(engine->replyByte(0), 0x6E);
+    // While counting, 0x33 is data, not an acknowledgement.
+    EXPECT_TRUE(engine->SendCommand(true, 1, 1, 0, 1, 5, 0));
+    EXPECT_EQ(engine->replyByte(0), 0x33);
+
+    EXPECT_EQ(logLines(), (QStringList{"发送: CD,02,00,01,05,0A", "接收: 33", "发送: CD,E2,00,00,00,6E",
+                                       "接收: 6E", "发送: CD,01,00,01,05,00", "接收: 33"}));
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(EngineTest, SortsUnitBytes) {
+    start(test::shortTiming(), mute());
+    QSignalSpy resets(engine.get(), &TransactionEngine::keyReset);
+    QSignalSpy echoes(engine.get(), &TransactionEngine::keepAliveEcho);
+
+    // Counted: FE and FC are acted upon and never stored; 0x33 is stored.
+    sendLater(20, QByteArray::fromHex("fefc3312fc77"));
+    EXPECT_TRUE(engine->SendCommand(true, 3, 1, 0, 0, 0, 0));
+    EXPECT_EQ(engine->replyCount(), 3);
+    EXPECT_EQ((std::array{engine->replyByte(0), engine->replyByte(1), engine->replyByte(2)}),
+              (std::array<std::uint8_t, 3>{0x33, 0x12, 0x77}));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(echoes.count(), 2);
+
+    // Acknowledged: stray bytes leave it waiting until 0x33.
+    QElapsedTimer clock;
+    clock.start();
+    sendLater(20, QByteArray::fromHex("126e01"));
+    sendLater(120, QByteArray::fromHex("33"));
+    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 0, 0, 0, 1));
+    EXPECT_GE(clock.elapsed(), 100);
+
+    // A counted request of length 0 completes on its first data byte.
+    sendLater(20, QByteArray::fromHex("fe09"));
+    EXPECT_TRUE(engine->SendCommand(true, 0, 1, 0, 0, 0, 0));
+    EXPECT_EQ(engine->replyByte(0), 0x09);
+    EXPECT_EQ(resets.count(), 2);
+}
+
+TEST_F(EngineTest, StrayDataAfterACountedAnswerStaysInsideTheBuffer) {
+    start(test::shortTiming(), mute());
+    sendLater(10, QByteArray(5005, '\x01'));
+    EXPECT_TRUE(engine->SendCommand(true, 0, 1, 0, 0, 0, 0));
+    QTest::qWait(1000); // 5005 bytes at 100 per 15 ms
+    EXPECT_EQ(engine->replyCount(), 1005);
+}
+
+TEST(Rs232Port, TakesAtMostAHundredWaitingBytesAtATime) {
+    sim::PtyUnit unit;
+    ASSERT_TRUE(unit.open());
+    link::RS232Port port;
+    ASSERT_TRUE(port.openPath(unit.devicePath()));
+    unit.sendUnsolicited(QByteArray(7, 'x')); // sent before the port was configured: stale
+    QTest::qWait(50);
+    ASSERT_TRUE(port.ConfigurePort(9600, 8));
+    QTest::qWait(50);
+    EXPECT_EQ(port.QueryRxPending(), 0);
+
+    unit.sendUnsolicited(QByteArray(250, 'y'));
+    QTest::qWait(100);
+    QList<int> taken;
+    for (int i = 0; i < 4; ++i) {
+        taken << port.QueryRxPending();
+        port.read(port.RxPending());
+    }
+    EXPECT_EQ(taken, (QList<int>{100, 100, 50, 0}));
+    port.ClosePort();
+    port.ClosePort();
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.QueryRxPending(), 0);
+}
+
+TEST_F(EngineTest, SilentUnitWhileConnectingFailsQuietlyAfterTheConnectTimeout) {
+    start(link::LinkTiming{}); // the real 700 ms
+    unit->setAnswering(false);
+    engine->setLinkUp(false);
+    engine->setConnecting(true);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(engine->SendCommand(true, 1, 0xE2, 0, 0, 0, 0x6E));
+    EXPECT_NEAR(clock.elapsed(), 700, 100);
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_TRUE(port.isOpen()); // the scan closes it itself
+}
+
+TEST_F(EngineTest, SilentUnitOutsideAScanDropsTheLinkAfterTheMessage) {
+    start(link::LinkTiming{}); // the real 4000 ms
+    unit->setAnswering(false);
+    bool upWhileShown = false;
+    messages.onMessage = [&](const auto&) { upWhileShown = engine->linkUp() && port.isOpen(); };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(engine->SendCommand(false, 0, 2, 0, 0, 1, 5));
+    EXPECT_NEAR(clock.elapsed(), 4000, 200);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, "warning");
+    EXPECT_EQ(messages.entries[0].text, "与目标通信连接超时，已断开连接。");
+    EXPECT_TRUE(upWhileShown);
+    EXPECT_FALSE(engine->linkUp());
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(engine->status(), "未连接");
+}
+
+TEST_F(EngineTest, ZeroToTheMuteGroupPausesBeforeWaiting) {
+    link::LinkTiming t = test::shortTiming();
+    t.zeroPauseMs = 1500;
+    start(t);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 7, 0, 0, 1, true));
+    const qint64 withOne = clock.restart();
+    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 7, 0, 0, 0, true));
+    const qint64 withZero = clock.elapsed();
+    EXPECT_GE(withZero - withOne, 1450);
+    EXPECT_LT(withOne, 500);
+}
+
+TEST_F(EngineTest, ProgressEveryFifthFrameAndAtTheEnd) {
+    start();
+    QSignalSpy progress(engine.get(), &TransactionEngine::progress);
+    engine->beginTransfer(211);
+    for (int i = 0; i < 215; ++i)
+        ASSERT_TRUE(engine->SendCommand(false, 0, 0, 0, 0, 0, 1));
+    engine->endTransfer();
+    QList<int> shown;
+    for (const auto& args : progress)
+        shown << args.at(0).toInt();
+    ASSERT_EQ(shown.size(), 42 + 1 + 4); // frames 5..210, frame 211, frames 212..215
+    EXPECT_EQ(shown.mid(0, 3), (QList<int>{2, 4, 7}));
+    EXPECT_EQ(shown.at(41), 99);
+    EXPECT_EQ(shown.mid(42), (QList<int>{100, 100, 100, 100, 100}));
+    EXPECT_EQ(engine->framesSent(), 215);
+
+    // Frames outside a transfer move nothing.
+    progress.clear();
+    ASSERT_TRUE(engine->SendCommand(false, 0, 0, 0, 0, 0, 1));
+    EXPECT_TRUE(progress.isEmpty());
+}
+
+TEST_F(EngineTest, NothingIsLoggedWhileLoggingIsOff) {
+    start();
+    log.enabled = false;
+    log.text = "kept";
+    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 0, 1, 5, 10));
+    EXPECT_EQ(log.text, "kept");
+}
+
+TEST_F(EngineTest, ATransactionInsideAnotherWaitEndsBothWithItsOutcome) {
+    start();
+    unit->setAnswering(false);
+    bool inner = false;
+    QTimer::singleShot(30, engine.get(), [&] {
+        unit->setAnswering(true);
+        inner = engine->SendCommand(true, 1, 0xE2, 0, 0, 0, 0x6E);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 0, 0, 1, 1));
+    EXPECT_TRUE(inner);
+    EXPECT_LT(clock.elapsed(), 250);
+}
+
+TEST_F(EngineTest, RejectsFrameBytesOutOfRangeWithoutSending) {
+    start();
+    unit->unit().clearRequests();
+    EXPECT_FALSE(engine->SendCommand(false, 0, 256, 0, 0, 0, 0));
+    EXPECT_FALSE(engine->SendCommand(false, 0, 2, -1, 0, 0, 0));
+    QTest::qWait(30);
+    EXPECT_TRUE(unit->unit().requests().isEmpty());
+    EXPECT_TRUE(engine->linkUp());
+}
+
+} // namespace

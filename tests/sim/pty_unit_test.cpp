@@ -1,0 +1,106 @@
+#include "sim/pty_unit.h"
+#include "tests/sim/panel_end.h"
+
+#include <QSignalSpy>
+#include <algorithm>
+#include <optional>
+#include <gtest/gtest.h>
+
+using namespace qrm::sim;
+using qrm::sim::test::PanelEnd;
+
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+const QByteArray kIdentify = hex("CDE20000006E");
+
+class SimPtyUnit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(unit.open(&error)) << error.toStdString();
+        panel.emplace(unit.devicePath());
+        ASSERT_TRUE(panel->isOpen()) << unit.devicePath().toStdString();
+    }
+
+    PtyUnit unit;
+    std::optional<PanelEnd> panel;
+};
+
+TEST_F(SimPtyUnit, AnswersIdentificationAndReportsTheExchange) {
+    QSignalSpy requests(&unit, &PtyUnit::requestReceived);
+    QSignalSpy answers(&unit, &PtyUnit::answered);
+    ASSERT_TRUE(panel->write(kIdentify));
+    EXPECT_EQ(panel->read(1), hex("6E"));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.at(0).at(0).toByteArray(), kIdentify);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.at(0).at(0).toByteArray(), hex("6E"));
+}
+
+TEST_F(SimPtyUnit, AnswersFollowEachOtherInOrder) {
+    ASSERT_TRUE(panel->write(kIdentify + hex("FC") + hex("CD0207000001") + hex("CD0107000000")));
+    EXPECT_EQ(panel->read(4), hex("6EFC3301"));
+}
+
+// A real line: the answer leaves 7 byte-times (7.29 ms) after the request's last byte. Load on the
+// machine only ever delays an answer, so the fastest of a few tries is the one to judge.
+TEST_F(SimPtyUnit, PacesAnswersLikeA9600BaudLine) {
+    const double expected = std::chrono::duration<double, std::milli>(kAnswerDelay).count();
+    ASSERT_NEAR(expected, 7.29, 0.01);
+    double fastest = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        QByteArray answer;
+        const double ms = panel->roundTripMs(kIdentify, &answer);
+        ASSERT_EQ(answer, hex("6E"));
+        EXPECT_GE(ms, expected * 0.9) << "answered too early on try " << i;
+        fastest = std::min(fastest, ms);
+    }
+    EXPECT_LE(fastest, expected * 1.1);
+}
+
+TEST_F(SimPtyUnit, WithoutPacingAnswersAtOnce) {
+    unit.setPacing(false);
+    double fastest = 1e9;
+    for (int i = 0; i < 3; ++i)
+        fastest = std::min(fastest, panel->roundTripMs(kIdentify));
+    EXPECT_GE(fastest, 0);
+    EXPECT_LT(fastest, 3.0);
+}
+
+TEST_F(SimPtyUnit, SwitchedOffUnitSwallowsEverything) {
+    unit.setAnswering(false);
+    QSignalSpy requests(&unit, &PtyUnit::requestReceived);
+    QSignalSpy swallowed(&unit, &PtyUnit::swallowed);
+    ASSERT_TRUE(panel->write(kIdentify + hex("FC")));
+    unit.sendKeyReset();
+    while (swallowed.size() == 0 && swallowed.wait(1000)) {
+    }
+    ASSERT_EQ(swallowed.size(), 1);
+    // Nothing it swallowed may show up once it is back: the first byte is the new echo.
+    unit.setAnswering(true);
+    ASSERT_TRUE(panel->write(hex("FC")));
+    EXPECT_EQ(panel->read(1), hex("FC"));
+    EXPECT_EQ(requests.size(), 1);
+}
+
+TEST_F(SimPtyUnit, KeyResetGoesOutAtOnceAndResetsTheKey) {
+    unit.unit().setValue(MusicKey, 0, 0, 9);
+    unit.sendKeyReset();
+    EXPECT_EQ(panel->read(1), hex("FE"));
+    EXPECT_EQ(unit.unit().musicKey(), kNaturalKey);
+}
+
+TEST_F(SimPtyUnit, PanelClosingItsPortCausesNoHangUp) {
+    panel.reset();
+    {
+        PanelEnd second(unit.devicePath());
+        ASSERT_TRUE(second.write(kIdentify));
+        EXPECT_EQ(second.read(1), hex("6E"));
+    }
+    PanelEnd reopened(unit.devicePath());
+    ASSERT_TRUE(reopened.write(kIdentify));
+    EXPECT_EQ(reopened.read(1), hex("6E"));
+}
+
+} // namespace
