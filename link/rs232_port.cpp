@@ -31,7 +31,7 @@ static QString explain(const QString& path, QSerialPort::SerialPortError error, 
         return QStringLiteral("%1: in use by another program — close it and the panel will connect")
             .arg(path);
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("%1: no such device").arg(path);
+        return {}; // an absent port (or a dangling entry) is simply not there
     default:
         return QStringLiteral("%1: cannot be opened (%2)").arg(path, detail);
     }

@@ -22,7 +22,9 @@ void printLine(std::FILE* to, const QString& text) {
     std::fflush(to);
 }
 
-void fail(const QString& text) { printLine(stderr, QStringLiteral("qrm460-sim: ") + text); }
+void fail(const QString& text) {
+    printLine(stderr, QStringLiteral("qrm460-sim: ") + text);
+}
 
 void logBytes(const char* direction, const QByteArray& bytes) {
     printLine(stdout, QStringLiteral("%1  %2 %3")
@@ -80,9 +82,11 @@ int main(int argc, char** argv) {
         app.exit(1);
     });
     if (options.log) {
-        QObject::connect(&unit, &PtyUnit::requestReceived, &app, [](const QByteArray& b) { logBytes("<-", b); });
+        QObject::connect(&unit, &PtyUnit::requestReceived, &app,
+                         [](const QByteArray& b) { logBytes("<-", b); });
         QObject::connect(&unit, &PtyUnit::answered, &app, [](const QByteArray& b) { logBytes("->", b); });
-        QObject::connect(&unit, &PtyUnit::unsolicitedSent, &app, [](const QByteArray& b) { logBytes("->", b); });
+        QObject::connect(&unit, &PtyUnit::unsolicitedSent, &app,
+                         [](const QByteArray& b) { logBytes("->", b); });
     }
 
     QTimer keyReset;
@@ -93,10 +97,11 @@ int main(int argc, char** argv) {
         keyReset.start();
     }
 
-    printLine(stdout, QStringLiteral("qrm460-sim: unit (model %1) on port %2: %3 -> %4; Ctrl-C stops it")
-                          .arg(QString::number(options.unit.model, 16).toUpper().rightJustified(2, QLatin1Char('0')))
-                          .arg(options.port)
-                          .arg(link.path(), unit.devicePath()));
+    printLine(stdout,
+              QStringLiteral("qrm460-sim: unit (model %1) on port %2: %3 -> %4; Ctrl-C stops it")
+                  .arg(QString::number(options.unit.model, 16).toUpper().rightJustified(2, QLatin1Char('0')))
+                  .arg(options.port)
+                  .arg(link.path(), unit.devicePath()));
     const int rc = app.exec();
     link.release();
     return rc;

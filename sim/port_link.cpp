@@ -50,7 +50,8 @@ PortLink::Result PortLink::claim(const QString& portDir, int port, const QString
             return Result::InUse;
         }
         if (stat(entry.constData(), &st) == 0) {
-            say(QStringLiteral("port %1 is in use by %2; stop that simulator or pick another port with --port")
+            say(QStringLiteral(
+                    "port %1 is in use by %2; stop that simulator or pick another port with --port")
                     .arg(port)
                     .arg(linkTarget(entry)));
             return Result::InUse;

@@ -17,11 +17,15 @@ namespace {
 // swallow the start of the next one.
 constexpr std::chrono::milliseconds kFrameGap{100};
 
-QString systemError(const char* what) { return QStringLiteral("%1: %2").arg(QLatin1String(what), qt_error_string(errno)); }
+QString systemError(const char* what) {
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), qt_error_string(errno));
+}
 
 } // namespace
 
-PtyUnit::PtyUnit(UnitOptions options, QObject* parent) : QObject(parent), unit_(options) { clock_.start(); }
+PtyUnit::PtyUnit(UnitOptions options, QObject* parent) : QObject(parent), unit_(options) {
+    clock_.start();
+}
 
 PtyUnit::~PtyUnit() = default;
 

@@ -51,8 +51,8 @@ QuitOnSignal::~QuitOnSignal() {
 void QuitOnSignal::handle(int signal) {
     const int savedErrno = errno;
     const auto sig = static_cast<unsigned char>(signal);
-    if (g_writeFd >= 0)
-        [[maybe_unused]] const auto n = ::write(g_writeFd, &sig, 1);
+    if (g_writeFd >= 0) [[maybe_unused]]
+        const auto n = ::write(g_writeFd, &sig, 1);
     errno = savedErrno;
 }
 

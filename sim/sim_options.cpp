@@ -86,8 +86,9 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                                     QStringLiteral("--silent-after"), QStringLiteral("--no-echo-after"),
                                     QStringLiteral("--fe-every")};
         if (!withValue.contains(arg))
-            return fail(arg.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option %1").arg(arg)
-                                                         : QStringLiteral("unexpected argument \"%1\"").arg(arg));
+            return fail(arg.startsWith(QLatin1Char('-'))
+                            ? QStringLiteral("unknown option %1").arg(arg)
+                            : QStringLiteral("unexpected argument \"%1\"").arg(arg));
         QString text;
         if (!needValue(&text))
             return fail(QStringLiteral("%1 needs a value").arg(arg));
@@ -105,8 +106,8 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                 digits = digits.mid(2);
             const uint n = digits.toUInt(&ok, 16);
             if (!ok || digits.isEmpty() || digits.size() > 2 || n > 0xFF)
-                return fail(
-                    QStringLiteral("--model needs one byte in hexadecimal, such as 6E, not \"%1\"").arg(text));
+                return fail(QStringLiteral("--model needs one byte in hexadecimal, such as 6E, not \"%1\"")
+                                .arg(text));
             o.unit.model = quint8(n);
         } else if (arg == QLatin1String("--silent-after")) {
             if (!takeCount(name, text, &o.unit.silentAfter, &error))
@@ -118,7 +119,8 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             const double s = text.toDouble(&ok);
             if (!ok || !(s >= 0.01) || s > 86400)
                 return fail(
-                    QStringLiteral("--fe-every needs a number of seconds from 0.01 to 86400, not \"%1\"").arg(text));
+                    QStringLiteral("--fe-every needs a number of seconds from 0.01 to 86400, not \"%1\"")
+                        .arg(text));
             o.feEverySeconds = s;
         }
     }

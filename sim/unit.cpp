@@ -27,7 +27,9 @@ constexpr int kHighestReadable = 0xFB;
 
 Unit::Unit(UnitOptions options) : options_(options) {}
 
-bool Unit::silent() const { return options_.silentAfter >= 0 && framesAnswered_ >= options_.silentAfter; }
+bool Unit::silent() const {
+    return options_.silentAfter >= 0 && framesAnswered_ >= options_.silentAfter;
+}
 
 QByteArray Unit::feed(QByteArrayView bytes) {
     QByteArray out;

@@ -79,7 +79,7 @@ class Unit {
 public:
     explicit Unit(UnitOptions options = {});
 
-    QByteArray feed(QByteArrayView bytes); // answers produced by these bytes, in order
+    QByteArray feed(QByteArrayView bytes);               // answers produced by these bytes, in order
     std::vector<Exchange> process(QByteArrayView bytes); // the same, one entry per complete request
 
     std::optional<int> value(int group, int preset, int address) const;

@@ -25,8 +25,9 @@ TEST(StartupCheck, DecidesByDensityThenSizeThenHeight) {
         SCOPED_TRACE(testing::Message() << c.twipsPerPixel << " " << c.width << "x" << c.height);
         const auto d = qrm::decideStartup(c.twipsPerPixel, c.width, c.height);
         EXPECT_EQ(d.run, c.run);
-        if (c.run)
+        if (c.run) {
             EXPECT_EQ(d.layout, c.layout);
+        }
         const QString expected = QString::fromLatin1(c.message) == "density"      ? qrm::densityMessage()
                                  : QString::fromLatin1(c.message) == "resolution" ? qrm::resolutionMessage()
                                                                                   : QString();

@@ -58,8 +58,8 @@ inline link::LinkTiming shortTiming() {
     t.firstScanMs = 10;
     t.scanIntervalMs = 100;
     t.wrongModelPauseMs = 50;
-    t.keepAliveMs = 150;
-    t.watchdogMs = 200;
+    t.keepAliveMs = 250;
+    t.watchdogMs = 150;
     return t;
 }
 

@@ -3,15 +3,17 @@
 
 #include <QSignalSpy>
 #include <algorithm>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace qrm::sim;
 using qrm::sim::test::PanelEnd;
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
 const QByteArray kIdentify = hex("CDE20000006E");
 
 class SimPtyUnit : public ::testing::Test {

@@ -6,7 +6,9 @@ using namespace qrm::sim;
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
 
 struct AnswerCase {
     const char* name;
@@ -16,7 +18,9 @@ struct AnswerCase {
     const char* answer;  // hex, everything the unit sends back
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimUnitAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -27,10 +31,18 @@ TEST_P(SimUnitAnswers, AnswersAsTheLineExpects) {
     EXPECT_EQ(unit.feed(hex(c.request)).toHex(' '), hex(c.answer).toHex(' '));
 }
 
-UnitOptions model(quint8 m) { return {.model = m}; }
-UnitOptions silentAfter(int n) { return {.silentAfter = n}; }
-UnitOptions noEchoAfter(int n) { return {.noEchoAfter = n}; }
-UnitOptions refuseKey() { return {.refuseKey = true}; }
+UnitOptions model(quint8 m) {
+    return {.model = m};
+}
+UnitOptions silentAfter(int n) {
+    return {.silentAfter = n};
+}
+UnitOptions noEchoAfter(int n) {
+    return {.noEchoAfter = n};
+}
+UnitOptions refuseKey() {
+    return {.refuseKey = true};
+}
 
 const AnswerCase kCases[] = {
     {"Identify", {}, {}, "CDE20000006E", "6E"},

@@ -1,0 +1,59 @@
+#pragma once
+
+// Start-up filling of the store (addresses from the controls' tags, factory values) and the unit's
+// own state after a factory reset, keyed as its frames address it.
+
+#include "params/preset_store.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace qrm::params {
+
+// Device settings after a factory reset. The music key is not part of a reset; it keeps what it has.
+inline constexpr std::array<PowerOnSetting, kVolumeGroups> kFactoryPowerOn{
+    {{20, 80, 0}, {30, 80, 0}, {36, 80, 0}}};
+inline constexpr std::uint8_t kFactoryInputSelect = 1; // BGM
+DeviceSettings factoryDeviceSettings(std::uint8_t musicKey = kNaturalKey);
+
+// Yields the Tag text of a slot's control. The window passes its controls' tags; the default reads the
+// parameter table.
+using TagSource = std::function<QString(const SlotSpec&)>;
+QString tableTag(const SlotSpec& spec);
+
+// Fills every slot's address from its control's tag. A tag that is not a decimal number from 0 to 255 fails
+// the whole load (false, message in *error) and leaves the store unchanged.
+bool LoadParamAddresses(PresetStore& store, const TagSource& tagOf = tableTag, QString* error = nullptr);
+
+// What a reset does to the window beyond the store; each hook may be empty.
+struct FactoryResetHooks {
+    std::function<void()> refreshFaders;                // then...
+    std::function<void(int program)> showEffectProgram; // ...with CurrentEffectProgram
+    std::function<void(const DeviceSettings&)>
+        showDeviceSettings; // input, exciter, mute, lock, power-on, master
+};
+
+// Factory values into all four banks, then the window refresh, then the device settings (input BGM,
+// exciter, mute and lock off, power-on ranges and modes, master volumes at the power-on minimums).
+// Addresses, current selections and the music key are left as they are. Sends nothing.
+void LoadFactoryDefaults(PresetStore& store, const FactoryResetHooks& hooks = {});
+
+// One value the unit holds, keyed by frame bytes b2 (group), b3 (preset or program) and b4 (address).
+struct UnitValue {
+    int group = 0;
+    int preset = 0;
+    int address = 0;
+    int value = 0;
+    friend bool operator==(const UnitValue&, const UnitValue&) = default;
+};
+
+// Every value of the store as the unit would hold it: the four banks, then master volumes, mute, lock,
+// exciter, music key, input select and the power-on minimums, maximums and modes.
+std::vector<UnitValue> unitState(const PresetStore& store);
+
+// The unit after a factory reset: unitState of a store with table addresses and factory values.
+std::vector<UnitValue> factoryUnitState();
+
+} // namespace qrm::params

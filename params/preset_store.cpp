@@ -1,0 +1,78 @@
+#include "params/preset_store.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace qrm::params {
+
+bool setPowerOnRange(DeviceSettings& device, int volumeGroup, int minimum, int maximum) {
+    if (minimum < 0 || minimum > kMaxVolume || maximum < 0 || maximum > kMaxVolume)
+        return false;
+    PowerOnSetting& setting = device.powerOn.at(static_cast<std::size_t>(volumeGroup));
+    // Both values are known here, so the old maximum must not clamp the new minimum.
+    setting.minimum = static_cast<std::uint8_t>(minimum);
+    setting.maximum = static_cast<std::uint8_t>(std::max(minimum, maximum));
+    std::uint8_t& master = device.masterVolume[static_cast<std::size_t>(volumeGroup)];
+    master = std::min(master, setting.maximum);
+    return true;
+}
+
+bool setPowerOnMode(DeviceSettings& device, int volumeGroup, int mode) {
+    if (mode < 0 || mode > kMaxPowerOnMode.at(static_cast<std::size_t>(volumeGroup)))
+        return false;
+    device.powerOn[static_cast<std::size_t>(volumeGroup)].mode = static_cast<std::uint8_t>(mode);
+    return true;
+}
+
+std::uint8_t limitedMasterVolume(const DeviceSettings& device, int volumeGroup, int volume) {
+    const int maximum = device.powerOn.at(static_cast<std::size_t>(volumeGroup)).maximum;
+    return static_cast<std::uint8_t>(std::clamp(volume, 0, maximum));
+}
+
+std::span<ParamSlot> PresetStore::mutableSlots(Bank bank) {
+    switch (bank) {
+    case Bank::Music:
+        return MusicPresets;
+    case Bank::Mic:
+        return MicPresets;
+    case Bank::Ktv:
+        return KtvPresets;
+    case Bank::Eff:
+        return EffPresets;
+    }
+    return {};
+}
+
+std::span<const ParamSlot> PresetStore::bankData(Bank bank) const {
+    return const_cast<PresetStore*>(this)->mutableSlots(bank);
+}
+
+ParamSlot& PresetStore::at(Bank bank, int preset, int slot) {
+    const BankShape shape = bankShape(bank);
+    if (preset < 0 || preset >= shape.presetCount || slot < 0 || slot >= shape.slotCount)
+        throw std::out_of_range("preset or slot outside the bank");
+    return mutableSlots(bank)[static_cast<std::size_t>(slotIndex(bank, preset, slot))];
+}
+
+const ParamSlot& PresetStore::at(Bank bank, int preset, int slot) const {
+    return const_cast<PresetStore*>(this)->at(bank, preset, slot);
+}
+
+std::uint8_t PresetStore::value(Bank bank, int preset, int slot) const {
+    return at(bank, preset, slot).value;
+}
+
+void PresetStore::setValue(Bank bank, int preset, int slot, std::uint8_t value) {
+    at(bank, preset, slot).value = value;
+}
+
+std::uint8_t PresetStore::address(Bank bank, int slot) const {
+    return at(bank, 0, slot).address;
+}
+
+void PresetStore::setAddress(Bank bank, int slot, std::uint8_t address) {
+    for (int p = 0; p < bankShape(bank).presetCount; ++p)
+        at(bank, p, slot).address = address;
+}
+
+} // namespace qrm::params

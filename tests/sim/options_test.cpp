@@ -1,0 +1,77 @@
+#include "sim/sim_options.h"
+
+#include <gtest/gtest.h>
+
+using namespace qrm::sim;
+
+namespace {
+
+ParsedArguments parse(QStringList args) {
+    args.prepend(QStringLiteral("qrm460-sim"));
+    return parseArguments(args);
+}
+
+TEST(SimOptions, DefaultsAreAPacedUnitOnPortOne) {
+    const ParsedArguments p = parse({});
+    ASSERT_EQ(p.status, ParsedArguments::Status::Run);
+    EXPECT_EQ(p.options.port, 1);
+    EXPECT_EQ(p.options.unit.model, 0x6E);
+    EXPECT_TRUE(p.options.pace);
+    EXPECT_EQ(p.options.unit.silentAfter, -1);
+    EXPECT_EQ(p.options.unit.noEchoAfter, -1);
+    EXPECT_FALSE(p.options.unit.refuseKey);
+    EXPECT_EQ(p.options.feEverySeconds, 0);
+    EXPECT_FALSE(p.options.log);
+}
+
+TEST(SimOptions, EveryOptionIsTaken) {
+    const ParsedArguments p = parse({"--port", "12", "--model=0x70", "--no-pace", "--silent-after", "5",
+                                     "--no-echo-after=0", "--refuse-key", "--fe-every", "2.5", "--log"});
+    ASSERT_EQ(p.status, ParsedArguments::Status::Run) << p.error.toStdString();
+    EXPECT_EQ(p.options.port, 12);
+    EXPECT_EQ(p.options.unit.model, 0x70);
+    EXPECT_FALSE(p.options.pace);
+    EXPECT_EQ(p.options.unit.silentAfter, 5);
+    EXPECT_EQ(p.options.unit.noEchoAfter, 0);
+    EXPECT_TRUE(p.options.unit.refuseKey);
+    EXPECT_EQ(p.options.feEverySeconds, 2.5);
+    EXPECT_TRUE(p.options.log);
+}
+
+TEST(SimOptions, HelpNamesEveryOption) {
+    EXPECT_EQ(parse({"--help"}).status, ParsedArguments::Status::Help);
+    EXPECT_EQ(parse({"--port", "3", "-h"}).status, ParsedArguments::Status::Help);
+    for (const char* option : {"--port N", "--model HEX", "--no-pace", "--silent-after N",
+                               "--no-echo-after N", "--refuse-key", "--fe-every SECONDS", "--log"})
+        EXPECT_TRUE(helpText().contains(QLatin1String(option))) << option;
+}
+
+struct BadCase {
+    QStringList args;
+    const char* says;
+};
+
+TEST(SimOptions, BadArgumentsAreNamed) {
+    const BadCase cases[] = {
+        {{"--port", "0"}, "--port needs a number from 1 to 12, not \"0\""},
+        {{"--port", "13"}, "--port needs a number from 1 to 12"},
+        {{"--port", "three"}, "--port needs a number from 1 to 12"},
+        {{"--port"}, "--port needs a value"},
+        {{"--model", "6G"}, "--model needs one byte in hexadecimal"},
+        {{"--model", "100"}, "--model needs one byte in hexadecimal"},
+        {{"--silent-after", "-1"}, "--silent-after needs a whole number of 0 or more"},
+        {{"--no-echo-after", "x"}, "--no-echo-after needs a whole number of 0 or more"},
+        {{"--fe-every", "0"}, "--fe-every needs a number of seconds"},
+        {{"--log=yes"}, "--log takes no value"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"3"}, "unexpected argument \"3\""},
+    };
+    for (const BadCase& c : cases) {
+        const ParsedArguments p = parse(c.args);
+        EXPECT_EQ(p.status, ParsedArguments::Status::Error) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(p.error.contains(QLatin1String(c.says)))
+            << c.args.join(' ').toStdString() << ": " << p.error.toStdString();
+    }
+}
+
+} // namespace

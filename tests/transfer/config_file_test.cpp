@@ -1,0 +1,161 @@
+#include "params/factory_defaults.h"
+#include "transfer/config_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qrm::params;
+using namespace qrm::transfer;
+
+namespace {
+
+PresetStore factoryStore() {
+    PresetStore store;
+    LoadParamAddresses(store);
+    LoadFactoryDefaults(store);
+    return store;
+}
+
+QByteArray savedFactoryFile() {
+    QByteArray content = "[Main]\r\nType=QRM-460\r\n";
+    for (const ProfileEntry& e : configEntries(factoryStore()))
+        if (e.first != "Type")
+            content += e.first.toLatin1() + '=' + e.second.toLatin1() + "\r\n";
+    return content;
+}
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath("settings.txt");
+};
+
+} // namespace
+
+TEST(ConfigFile, FactoryEntriesInFileOrder) {
+    const std::vector<ProfileEntry> entries = configEntries(factoryStore());
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(kConfigKeys));
+    const std::vector<std::pair<std::size_t, ProfileEntry>> spots{
+        {0, {"Type", "QRM-460"}},  {1, {"Music0.0", "10"}},  {8, {"Music0.7", "1"}},
+        {14, {"Music0.13", "21"}}, {18, {"Music0.17", "0"}}, {19, {"Music1.0", "10"}},
+        {109, {"Mic0.0", "7"}},    {126, {"Mic1.8", "3"}},   {163, {"Ktv0.0", "6"}},
+        {179, {"Eff0.0", "8"}},    {198, {"Eff1.9", "80"}},  {199, {"INPUTSELECT", "1"}},
+        {200, {"EX", "0"}},        {201, {"MUTE", "0"}},     {202, {"LOCK", "0"}},
+        {203, {"VOL0.0", "20"}},   {204, {"VOL0.1", "80"}},  {206, {"VOL1.0", "30"}},
+        {209, {"VOL2.0", "36"}},   {211, {"VOL2.2", "0"}}};
+    for (const auto& [i, entry] : spots)
+        EXPECT_EQ(entries[i], entry) << i;
+}
+
+TEST_F(ConfigFileTest, SaveWritesOneSectionWithCrLfAndKeepsForeignContent) {
+    ASSERT_TRUE(saveConfig(path, factoryStore()));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), savedFactoryFile());
+    f.close();
+
+    Ini_Oper ini(path, "Main");
+    ASSERT_TRUE(ini.WriteProfileValue("Note", "kept"));
+    ASSERT_TRUE(saveConfig(path, factoryStore()));
+    EXPECT_EQ(ini.ReadProfileValue("Note"), "kept");
+}
+
+TEST_F(ConfigFileTest, ImportGivesBackWhatWasSaved) {
+    PresetStore saved = factoryStore();
+    saved.setValue(Bank::Music, 4, 16, 1);
+    saved.setValue(Bank::Mic, 5, 0, 255); // bank values are not limited to the fader's range
+    saved.setValue(Bank::Eff, 1, 9, 0);
+    saved.device.mute = saved.device.exciter = true;
+    saved.device.inputSelect = kNoInput; // saved as 3, and must load again
+    ASSERT_TRUE(setPowerOnRange(saved.device, 2, 40, 70));
+    ASSERT_TRUE(setPowerOnMode(saved.device, 0, 5));
+    ASSERT_TRUE(saveConfig(path, saved));
+
+    PresetStore loaded = factoryStore();
+    loaded.CurrentMicPreset = 4;
+    loaded.device.musicKey = 2;
+    const ImportOutcome outcome = importConfig(path, loaded);
+    ASSERT_EQ(outcome.status, ImportStatus::Imported) << outcome.detail.toStdString();
+    EXPECT_EQ(loaded.MusicPresets, saved.MusicPresets);
+    EXPECT_EQ(loaded.MicPresets, saved.MicPresets);
+    EXPECT_EQ(loaded.EffPresets, saved.EffPresets);
+    EXPECT_EQ(loaded.device.powerOn, saved.device.powerOn);
+    EXPECT_EQ(loaded.device.inputSelect, kNoInput);
+    EXPECT_TRUE(loaded.device.mute);
+    EXPECT_TRUE(loaded.device.exciter);
+    EXPECT_FALSE(loaded.device.lock);
+    EXPECT_EQ(loaded.CurrentMicPreset, 4); // not part of the file
+    EXPECT_EQ(loaded.device.musicKey, 2);
+}
+
+TEST(ConfigImport, AnyBadOrMissingKeyRejectsTheWholeFileAndChangesNothing) {
+    struct Case {
+        QString key;
+        std::optional<QString> value; // nothing: the key is left out
+        ImportStatus status;
+    };
+    const std::vector<Case> cases{
+        {"Music0.0", "256", ImportStatus::BadData},    {"Mic5.8", "-1", ImportStatus::BadData},
+        {"Eff1.9", "abc", ImportStatus::BadData},      {"Ktv0.3", "", ImportStatus::BadData},
+        {"Music2.5", "1.5", ImportStatus::BadData},    {"Music3.3", std::nullopt, ImportStatus::BadData},
+        {"INPUTSELECT", "4", ImportStatus::BadData},   {"EX", "on", ImportStatus::BadData},
+        {"LOCK", "", ImportStatus::BadData},           {"VOL0.0", "81", ImportStatus::BadData},
+        {"VOL1.1", "x", ImportStatus::BadData},        {"VOL0.2", "6", ImportStatus::BadData},
+        {"VOL2.2", "8", ImportStatus::BadData},        {"VOL2.2", std::nullopt, ImportStatus::BadData},
+        {"Type", "qrm-460", ImportStatus::WrongModel}, {"Type", std::nullopt, ImportStatus::WrongModel},
+    };
+    PresetStore edited = factoryStore();
+    edited.setValue(Bank::Music, 0, 0, 3);
+    edited.device.lock = true;
+    for (const Case& c : cases) {
+        ProfileDocument doc;
+        for (const ProfileEntry& e : configEntries(factoryStore())) {
+            if (e.first != c.key) {
+                ASSERT_TRUE(doc.setValue("Main", e.first, e.second));
+            } else if (c.value) {
+                ASSERT_TRUE(doc.setValue("Main", e.first, *c.value));
+            }
+        }
+        PresetStore store = edited;
+        const ImportOutcome outcome = importConfig(doc, store);
+        EXPECT_EQ(outcome.status, c.status) << c.key.toStdString();
+        EXPECT_EQ(outcome.message, c.status == ImportStatus::WrongModel
+                                       ? wrongModelMessage()
+                                       : QString::fromUtf8(kBadConfigMessage));
+        EXPECT_EQ(store, edited) << c.key.toStdString();
+    }
+    EXPECT_EQ(wrongModelMessage(), QStringLiteral("您导入的文件不是QRM-460的配置文件。"));
+}
+
+TEST(ConfigImport, ValuesApplyAsAPairAndLowerTheMasterVolume) {
+    ProfileDocument doc(savedFactoryFile());
+    ASSERT_TRUE(doc.setValue("Main", "VOL0.0", "50"));
+    ASSERT_TRUE(doc.setValue("Main", "VOL0.1", "40")); // a maximum below the minimum is raised to it
+    ASSERT_TRUE(doc.setValue("Main", "vol1.1", "25")); // keys match in any case
+    ASSERT_TRUE(doc.setValue("Main", "EX", "-1"));     // any number but 0 is on
+    PresetStore store = factoryStore();
+    store.device.masterVolume = {70, 70, 70};
+    ASSERT_EQ(importConfig(doc, store).status, ImportStatus::Imported);
+    EXPECT_EQ(store.device.powerOn[0], (PowerOnSetting{50, 50, 0}));
+    EXPECT_EQ(store.device.powerOn[1], (PowerOnSetting{30, 30, 0}));
+    EXPECT_EQ(store.device.masterVolume, (std::array<std::uint8_t, 3>{50, 30, 70}));
+    EXPECT_TRUE(store.device.exciter);
+}
+
+TEST_F(ConfigFileTest, UnreadableFileIsReported) {
+    PresetStore store = factoryStore();
+    const ImportOutcome outcome = importConfig(dir.path(), store); // a folder, not a file
+    EXPECT_EQ(outcome.status, ImportStatus::Unreadable);
+    EXPECT_FALSE(outcome.message.isEmpty());
+}
+
+TEST(ConfigFile, DialogTextsAndExtension) {
+    EXPECT_EQ(configDialogFilter(), QStringLiteral("音响配置文件 (*.txt)       (*.txt)"));
+    const std::vector<std::pair<QString, QString>> names{{"/tmp/abc", "/tmp/abc.txt"},
+                                                         {"/tmp/abc.txt", "/tmp/abc.txt"},
+                                                         {"/tmp/ABC.TXT", "/tmp/ABC.TXT"},
+                                                         {"/tmp/abc.txt.bak", "/tmp/abc.txt.bak.txt"}};
+    for (const auto& [given, saved] : names)
+        EXPECT_EQ(withConfigExtension(given), saved);
+}

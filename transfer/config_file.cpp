@@ -1,0 +1,206 @@
+#include "transfer/config_file.h"
+
+#include <optional>
+
+namespace qrm::transfer {
+
+using namespace qrm::params;
+
+namespace {
+
+enum class KeyKind { Type, Slot, Input, Exciter, Mute, Lock, PowerOn };
+
+struct KeySpec {
+    QString key;
+    KeyKind kind;
+    Bank bank = Bank::Music;
+    int preset = 0;
+    int slot = 0;
+    int volumeGroup = 0;
+    int item = 0; // power-on: 0 minimum, 1 maximum, 2 mode
+};
+
+QString bankKeyPrefix(Bank bank) {
+    switch (bank) {
+    case Bank::Music:
+        return QStringLiteral("Music");
+    case Bank::Mic:
+        return QStringLiteral("Mic");
+    case Bank::Ktv:
+        return QStringLiteral("Ktv");
+    case Bank::Eff:
+        return QStringLiteral("Eff");
+    }
+    return {};
+}
+
+// The file's keys in file order; the one place that names them.
+const std::vector<KeySpec>& keySpecs() {
+    static const std::vector<KeySpec> specs = [] {
+        std::vector<KeySpec> out{{QString::fromLatin1(kConfigTypeKey), KeyKind::Type}};
+        for (Bank bank : kBanks) {
+            const BankShape shape = bankShape(bank);
+            for (int p = 0; p < shape.presetCount; ++p) {
+                for (int s = 0; s < shape.slotCount; ++s)
+                    out.push_back({QStringLiteral("%1%2.%3").arg(bankKeyPrefix(bank)).arg(p).arg(s),
+                                   KeyKind::Slot, bank, p, s});
+            }
+        }
+        out.push_back({QStringLiteral("INPUTSELECT"), KeyKind::Input});
+        out.push_back({QStringLiteral("EX"), KeyKind::Exciter});
+        out.push_back({QStringLiteral("MUTE"), KeyKind::Mute});
+        out.push_back({QStringLiteral("LOCK"), KeyKind::Lock});
+        for (int g = 0; g < kVolumeGroups; ++g) {
+            for (int i = 0; i < 3; ++i)
+                out.push_back(
+                    {QStringLiteral("VOL%1.%2").arg(g).arg(i), KeyKind::PowerOn, Bank::Music, 0, 0, g, i});
+        }
+        return out;
+    }();
+    return specs;
+}
+
+// Plain decimal whole numbers only, with an optional minus sign; no fractions, no other notations.
+std::optional<long long> parseWhole(const QString& text) {
+    const QString t = text.trimmed();
+    const qsizetype start = t.startsWith('-') ? 1 : 0;
+    if (t.size() == start)
+        return std::nullopt;
+    for (qsizetype i = start; i < t.size(); ++i) {
+        if (!t[i].isDigit() || t[i].unicode() > '9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const long long v = t.toLongLong(&ok, 10);
+    return ok ? std::optional<long long>(v) : std::nullopt;
+}
+
+std::optional<int> parseInRange(const QString& text, int low, int high) {
+    const auto v = parseWhole(text);
+    if (!v || *v < low || *v > high)
+        return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+QString entryValue(const KeySpec& k, const PresetStore& store) {
+    const DeviceSettings& d = store.device;
+    switch (k.kind) {
+    case KeyKind::Type:
+        return QString::fromLatin1(kConfigType);
+    case KeyKind::Slot:
+        return QString::number(store.value(k.bank, k.preset, k.slot));
+    case KeyKind::Input:
+        return QString::number(d.inputSelect < kInputChoices ? d.inputSelect : kNoInput);
+    case KeyKind::Exciter:
+        return QString::number(d.exciter ? 1 : 0);
+    case KeyKind::Mute:
+        return QString::number(d.mute ? 1 : 0);
+    case KeyKind::Lock:
+        return QString::number(d.lock ? 1 : 0);
+    case KeyKind::PowerOn: {
+        const PowerOnSetting& on = d.powerOn[static_cast<std::size_t>(k.volumeGroup)];
+        return QString::number(k.item == 0 ? on.minimum : k.item == 1 ? on.maximum : on.mode);
+    }
+    }
+    return {};
+}
+
+// Puts one key's text into the staged store; false when the setting cannot take it.
+bool applyEntry(const KeySpec& k, const QString& text, PresetStore& staged) {
+    DeviceSettings& d = staged.device;
+    switch (k.kind) {
+    case KeyKind::Type:
+        return true;
+    case KeyKind::Slot: {
+        const auto v = parseInRange(text, 0, 255);
+        if (v)
+            staged.setValue(k.bank, k.preset, k.slot, static_cast<std::uint8_t>(*v));
+        return v.has_value();
+    }
+    case KeyKind::Input: {
+        // 3 is what a save writes when no input is selected, so it must load again.
+        const auto v = parseInRange(text, 0, kNoInput);
+        if (v)
+            d.inputSelect = static_cast<std::uint8_t>(*v);
+        return v.has_value();
+    }
+    case KeyKind::Exciter:
+    case KeyKind::Mute:
+    case KeyKind::Lock: {
+        const auto v = parseWhole(text);
+        if (v)
+            (k.kind == KeyKind::Exciter ? d.exciter : k.kind == KeyKind::Mute ? d.mute : d.lock) = *v != 0;
+        return v.has_value();
+    }
+    case KeyKind::PowerOn: {
+        const auto v = parseWhole(text);
+        if (!v || *v < 0 || *v > 255)
+            return false;
+        PowerOnSetting& on = d.powerOn[static_cast<std::size_t>(k.volumeGroup)];
+        const int value = static_cast<int>(*v);
+        if (k.item == 0) { // the maximum that follows belongs with it, so no clamping against the old one
+            if (value > kMaxVolume)
+                return false;
+            on.minimum = static_cast<std::uint8_t>(value);
+            return true;
+        }
+        if (k.item == 1)
+            return setPowerOnRange(d, k.volumeGroup, on.minimum, value);
+        return setPowerOnMode(d, k.volumeGroup, value);
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+QString configDialogFilter() {
+    return QString::fromUtf8(kConfigFilterDescription) + '(' + QString::fromLatin1(kConfigFilterPattern) +
+           ')';
+}
+
+QString wrongModelMessage() {
+    return QStringLiteral("您导入的文件不是") + QString::fromLatin1(kConfigType) +
+           QStringLiteral("的配置文件。");
+}
+
+QString withConfigExtension(const QString& path) {
+    return path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".txt");
+}
+
+std::vector<ProfileEntry> configEntries(const PresetStore& store) {
+    std::vector<ProfileEntry> entries;
+    entries.reserve(keySpecs().size());
+    for (const KeySpec& k : keySpecs())
+        entries.emplace_back(k.key, entryValue(k, store));
+    return entries;
+}
+
+ProfileStatus saveConfig(const QString& path, const PresetStore& store) {
+    const Ini_Oper ini(path, QString::fromLatin1(kConfigSection));
+    return ini.WriteProfileValues(configEntries(store));
+}
+
+ImportOutcome importConfig(const ProfileDocument& document, PresetStore& store) {
+    const QString section = QString::fromLatin1(kConfigSection);
+    if (document.value(section, QString::fromLatin1(kConfigTypeKey)) != QString::fromLatin1(kConfigType))
+        return {ImportStatus::WrongModel, wrongModelMessage(), QString::fromLatin1(kConfigTypeKey)};
+
+    PresetStore staged = store;
+    for (const KeySpec& k : keySpecs()) {
+        const std::optional<QString> text = document.value(section, k.key);
+        if (!text || !applyEntry(k, *text, staged))
+            return {ImportStatus::BadData, QString::fromUtf8(kBadConfigMessage), k.key};
+    }
+    store = staged;
+    return {};
+}
+
+ImportOutcome importConfig(const QString& path, PresetStore& store) {
+    ProfileDocument document;
+    if (ProfileStatus status = readProfileFile(path, document); !status)
+        return {ImportStatus::Unreadable, status.message, {}};
+    return importConfig(document, store);
+}
+
+} // namespace qrm::transfer

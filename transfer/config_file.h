@@ -1,0 +1,62 @@
+#pragma once
+
+// The configuration file: one section "Main" of 212 keys holding every value the panel keeps for the unit
+// except the music key and the master volumes.
+
+#include "params/preset_store.h"
+#include "transfer/ini_oper.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace qrm::transfer {
+
+inline constexpr char kConfigSection[] = "Main";
+inline constexpr char kConfigTypeKey[] = "Type";
+inline constexpr char kConfigType[] = "QRM-460";
+inline constexpr int kConfigKeys = 212;
+
+// File dialogs of import and save.
+inline constexpr char kOpenConfigTitle[] = "浏览配置文件";
+inline constexpr char kSaveConfigTitle[] = "保存配置文件";
+inline constexpr char kConfigFilterDescription[] = "音响配置文件 (*.txt)       ";
+inline constexpr char kConfigFilterPattern[] = "*.txt";
+// Qt name filter: the description followed by the pattern in parentheses. Use it with
+// QFileDialog::HideNameFilterDetails so that the list shows the description alone.
+QString configDialogFilter();
+
+// Messages of the import (error icon).
+QString wrongModelMessage(); // "您导入的文件不是QRM-460的配置文件。"
+inline constexpr char kBadConfigMessage[] = "导入的数据有错误！";
+
+// A saved name gets ".txt" unless it already ends so, in any letter case.
+QString withConfigExtension(const QString& path);
+
+// The 212 entries of a store, in file order: Type, Music p.s, Mic p.s, Ktv p.s, Eff p.s (EFF presets 0
+// and 1), INPUTSELECT (3 when no input is selected), EX, MUTE, LOCK, VOL g.i (minimum, maximum, mode).
+std::vector<ProfileEntry> configEntries(const params::PresetStore& store);
+
+// Writes the entries into the file in one replacement, keeping whatever else the file holds.
+ProfileStatus saveConfig(const QString& path, const params::PresetStore& store);
+
+enum class ImportStatus {
+    Imported,
+    Unreadable, // the file could not be read; message says why
+    WrongModel, // "Type" missing or not exactly "QRM-460"
+    BadData,    // a key missing or holding a value its setting cannot take
+};
+
+struct ImportOutcome {
+    ImportStatus status = ImportStatus::Imported;
+    QString message; // for the user; empty when imported
+    QString detail;  // the offending key, for the log
+};
+
+// All or nothing: every key is checked before anything is applied, and any failure leaves the store as it
+// was. Applies the four banks, the input select, exciter, mute, lock and the power-on settings (a lower
+// maximum also lowers the master volume); the selections, the music key and the addresses stay.
+ImportOutcome importConfig(const ProfileDocument& document, params::PresetStore& store);
+ImportOutcome importConfig(const QString& path, params::PresetStore& store);
+
+} // namespace qrm::transfer

@@ -1,0 +1,121 @@
+#include "transfer/transfer_sequences.h"
+
+namespace qrm::transfer {
+
+using namespace qrm::params;
+
+namespace {
+
+std::uint8_t byte(int v) {
+    return static_cast<std::uint8_t>(v);
+}
+
+ReadStep deviceRead(std::uint8_t group, ReadTarget target, int volumeGroup = 0) {
+    ReadStep step;
+    step.frame = {command::Read, group, 0, byte(volumeGroup), 0};
+    step.target = target;
+    step.volumeGroup = volumeGroup;
+    return step;
+}
+
+std::size_t index(int volumeGroup) {
+    return static_cast<std::size_t>(volumeGroup);
+}
+
+} // namespace
+
+std::vector<ReadStep> readAllSteps(const PresetStore& store) {
+    std::vector<ReadStep> steps;
+    steps.reserve(kReadAllFrames);
+    for (Bank bank : kBanks) {
+        const BankShape shape = bankShape(bank);
+        for (int p = 0; p < shape.presetCount; ++p) {
+            for (int s = 0; s < shape.slotCount; ++s) {
+                ReadStep step;
+                step.frame = {command::Read, groupOf(bank), presetNumber(bank, p), store.address(bank, s), 0};
+                step.bank = bank;
+                step.preset = p;
+                step.slot = s;
+                steps.push_back(step);
+            }
+        }
+    }
+    steps.push_back(deviceRead(group::Mute, ReadTarget::Mute));
+    steps.push_back(deviceRead(group::Lock, ReadTarget::Lock));
+    steps.push_back(deviceRead(group::Exciter, ReadTarget::Exciter));
+    steps.push_back(deviceRead(group::InputSelect, ReadTarget::InputSelect));
+    for (int g = 0; g < kVolumeGroups; ++g) {
+        steps.push_back(deviceRead(group::PowerOnMinimum, ReadTarget::PowerOnMinimum, g));
+        steps.push_back(deviceRead(group::PowerOnMaximum, ReadTarget::PowerOnMaximum, g));
+        steps.push_back(deviceRead(group::PowerOnMode, ReadTarget::PowerOnMode, g));
+    }
+    return steps;
+}
+
+bool applyReadAnswer(PresetStore& store, const ReadStep& step, std::uint8_t answer) {
+    DeviceSettings& d = store.device;
+    switch (step.target) {
+    case ReadTarget::PresetValue:
+        store.setValue(step.bank, step.preset, step.slot, answer);
+        return true;
+    case ReadTarget::Mute:
+        d.mute = answer != 0;
+        return true;
+    case ReadTarget::Lock:
+        d.lock = answer != 0;
+        return true;
+    case ReadTarget::Exciter:
+        d.exciter = answer != 0;
+        return true;
+    case ReadTarget::InputSelect:
+        d.inputSelect = answer < kInputChoices ? answer : kNoInput;
+        return true;
+    case ReadTarget::PowerOnMinimum:
+        if (answer > kMaxVolume)
+            return false;
+        d.powerOn[index(step.volumeGroup)].minimum = answer;
+        return true;
+    case ReadTarget::PowerOnMaximum:
+        return setPowerOnRange(d, step.volumeGroup, d.powerOn[index(step.volumeGroup)].minimum, answer);
+    case ReadTarget::PowerOnMode:
+        return setPowerOnMode(d, step.volumeGroup, answer);
+    }
+    return false;
+}
+
+std::vector<UploadStep> uploadAllSteps(const PresetStore& store) {
+    std::vector<UploadStep> steps;
+    steps.reserve(kUploadAllFrames);
+    for (Bank bank : kBanks) {
+        const BankShape shape = bankShape(bank);
+        for (int p = 0; p < shape.presetCount; ++p) {
+            for (int s = 0; s < shape.slotCount; ++s)
+                steps.push_back({{command::Upload, groupOf(bank), presetNumber(bank, p),
+                                  store.address(bank, s), store.value(bank, p, s)}});
+        }
+    }
+    const DeviceSettings& d = store.device;
+    for (int g = 0; g < kVolumeGroups; ++g) {
+        const PowerOnSetting& on = d.powerOn[index(g)];
+        steps.push_back({{command::Upload, group::PowerOnMinimum, 0, byte(g), on.minimum}});
+        steps.push_back({{command::Upload, group::PowerOnMaximum, 0, byte(g), on.maximum}});
+        steps.push_back({{command::Upload, group::PowerOnMode, 0, byte(g), on.mode}});
+    }
+    steps.push_back({{command::Upload, group::Mute, 0, 0, byte(d.mute ? 1 : 0)}, true});
+    steps.push_back({{command::Upload, group::Lock, 0, 0, byte(d.lock ? 1 : 0)}});
+    steps.push_back({{command::Upload, group::Exciter, 0, 0, byte(d.exciter ? 1 : 0)}});
+    steps.push_back({{command::Upload, group::InputSelect, 0, 0,
+                      d.inputSelect < kInputChoices ? d.inputSelect : kNoInput}});
+    steps.push_back({{command::UploadEnd, 0, 0, 0, 0}});
+    return steps;
+}
+
+std::vector<FrameBytes> presetPushFrames(const PresetStore& store, Bank bank, int preset) {
+    std::vector<FrameBytes> frames;
+    for (int s = 0; s < bankShape(bank).slotCount; ++s)
+        frames.push_back({command::Write, groupOf(bank), presetNumber(bank, preset), store.address(bank, s),
+                          store.value(bank, preset, s)});
+    return frames;
+}
+
+} // namespace qrm::transfer
