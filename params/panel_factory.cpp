@@ -1,0 +1,195 @@
+#include "params/panel_factory.h"
+
+#include "controls/C_Button/c_button.h"
+#include "controls/C_ComboBox/c_combo_box.h"
+#include "controls/C_FlagBar/c_flagbar.h"
+#include "controls/C_Option/c_option.h"
+#include "controls/C_OptionEx/c_optionex.h"
+#include "controls/C_ProgressBar/c_progress_bar.h"
+#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "params/heading_strip.h"
+#include "params/param_map.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace qrm::params {
+
+using controls::DesignRecord;
+
+namespace {
+
+QString indexed(const char* array, int i) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(i);
+}
+
+// Picture pairs of the option buttons: key signs 0..10, then AUTO, AUX, BGM, Mute, Lock, Reset.
+constexpr std::array<int, 3> kInputPictures{11, 13, 12};
+constexpr std::array<int, 3> kMuteLockResetPictures{14, 15, 16};
+
+template <typename T> T* named(T* w, const QString& name) {
+    w->setObjectName(name);
+    w->setAccessibleName(name);
+    return w;
+}
+
+void carryTag(QWidget* w, const DesignRecord& r) {
+    const QJsonValue tag = r.value(QLatin1String("Tag"));
+    if (tag.isString())
+        w->setProperty("Tag", tag.toString());
+}
+
+} // namespace
+
+DesignRecord tableRecord(const QString& name, bool largeLayout) {
+    for (const SlotSpec& spec : kParamTable)
+        if (controlName(spec) == name)
+            return designRecord(spec, largeLayout);
+    for (int g = 0; g < kVolumeGroups; ++g)
+        if (name == indexed("C_ScrollBar4", g))
+            return masterVolumeDesignRecord(largeLayout);
+    for (int k = 0; k < kMusicKeys; ++k)
+        if (name == indexed("C_OptionEx1", k))
+            return {{"ButtonIndex", k}, {"Value", k == kNaturalKey}};
+    for (int k = 0; k < 3; ++k) {
+        if (name == indexed("C_OptionEx2", k))
+            return {{"ButtonIndex", kInputPictures[static_cast<std::size_t>(k)]}, {"Value", k == 1}};
+        if (name == indexed("C_OptionEx3", k))
+            return {{"ButtonIndex", kMuteLockResetPictures[static_cast<std::size_t>(k)]}, {"Value", false}};
+    }
+    if (name == QLatin1String("C_FlagBar1"))
+        return {{"ValueInvert", false}, {"ButtonStyle", 0}};
+    if (name == indexed("C_Option1", 0))
+        return {{"Caption", QStringLiteral("均衡")}, {"Value", true}};
+    if (name == indexed("C_Option1", 1))
+        return {{"Caption", QStringLiteral("辅助")}, {"Value", false}};
+    if (name == indexed("C_Option1", 2))
+        return {{"Caption", largeLayout ? QStringLiteral("无用") : QStringLiteral("辅助")}, {"Value", false}};
+    if (name.startsWith(QLatin1String("C_ComboBox")))
+        return {{"ShowSize", !largeLayout}};
+    const QStringList buttons{QStringLiteral("读取"), QStringLiteral("上传"), QStringLiteral("导入"),
+                              QStringLiteral("保存")};
+    for (int i = 0; i < 4; ++i)
+        if (name == indexed("C_Button1", i))
+            return {{"Caption", buttons[i]}, {"ButtonIndex", 0}};
+    return {};
+}
+
+void applyGeometry(QWidget* control, const DesignRecord& r) {
+    const auto px = [&](const char* key) { return qRound(r.value(QLatin1String(key)).toDouble() / 15.0); };
+    if (r.contains(QLatin1String("Left")) && r.contains(QLatin1String("Top")))
+        control->move(px("Left"), px("Top"));
+    if (r.contains(QLatin1String("Width")) && r.contains(QLatin1String("Height")))
+        control->resize(px("Width"), px("Height"));
+}
+
+PanelControls createPanelControls(QWidget* window, bool largeLayout, const DesignLookup& design) {
+    const auto record = [&](const QString& name) {
+        DesignRecord r = tableRecord(name, largeLayout);
+        if (design) {
+            const DesignRecord extra = design(name);
+            for (auto it = extra.begin(); it != extra.end(); ++it)
+                r.insert(it.key(), it.value());
+        }
+        return r;
+    };
+    const auto make = [&](auto* w, const QString& name) {
+        named(w, name);
+        const DesignRecord r = record(name);
+        if constexpr (requires { w->readProperties(r); })
+            w->readProperties(r);
+        carryTag(w, r);
+        applyGeometry(w, r);
+        return w;
+    };
+
+    PanelControls c;
+    c.Frame1 = make(new QFrame(window), QStringLiteral("Frame1"));
+    c.Frame2 = make(new QFrame(window), QStringLiteral("Frame2"));
+    for (QFrame* f : {c.Frame1, c.Frame2}) {
+        f->setFrameShape(QFrame::NoFrame);
+        f->setAutoFillBackground(true);
+        QPalette pal = f->palette();
+        pal.setColor(QPalette::Window, QColor(61, 63, 63));
+        f->setPalette(pal);
+    }
+
+    using controls::C_ScrollBar;
+    for (int i = 0; i < 16; ++i)
+        c.C_ScrollBar7[i] = make(new C_ScrollBar(c.Frame1), indexed("C_ScrollBar7", i));
+    for (int i = 0; i < 9; ++i)
+        c.C_ScrollBar1[i] = make(new C_ScrollBar(window), indexed("C_ScrollBar1", i));
+    for (int i = 0; i < 8; ++i)
+        c.C_ScrollBar3[i] = make(new C_ScrollBar(c.Frame2), indexed("C_ScrollBar3", i));
+    for (int i = 0; i < 10; ++i)
+        c.C_ScrollBar2[i] = make(new C_ScrollBar(c.Frame2), indexed("C_ScrollBar2", i));
+    for (int i = 0; i < 3; ++i)
+        c.C_ScrollBar4[i] = make(new C_ScrollBar(window), indexed("C_ScrollBar4", i));
+
+    using controls::C_FlagBar;
+    c.C_FlagBar1 = make(new C_FlagBar(window), QStringLiteral("C_FlagBar1"));
+    c.C_FlagBar2 = make(new C_FlagBar(c.Frame1), QStringLiteral("C_FlagBar2"));
+    c.C_FlagBar3 = make(new C_FlagBar(c.Frame1), QStringLiteral("C_FlagBar3"));
+    c.Label3 = make(new QLabel(QStringLiteral("EFF In C"), c.Frame1), QStringLiteral("Label3"));
+    c.Label6 = make(new QLabel(QStringLiteral("SUB Invert"), c.Frame1), QStringLiteral("Label6"));
+
+    using controls::C_OptionEx;
+    for (int i = 0; i < kMusicKeys; ++i)
+        c.C_OptionEx1[i] = make(new C_OptionEx(window), indexed("C_OptionEx1", i));
+    for (int i = 0; i < 3; ++i) {
+        c.C_OptionEx2[i] = make(new C_OptionEx(window), indexed("C_OptionEx2", i));
+        c.C_OptionEx3[i] = make(new C_OptionEx(window), indexed("C_OptionEx3", i));
+    }
+    for (int i = 0; i < 3; ++i)
+        c.C_Option1[i] = make(new controls::C_Option(c.Frame1), indexed("C_Option1", i));
+    c.C_Option1[2]->hide();
+
+    using controls::C_ComboBox;
+    c.C_ComboBox1 = make(new C_ComboBox(window), QStringLiteral("C_ComboBox1"));
+    c.C_ComboBox2 = make(new C_ComboBox(window), QStringLiteral("C_ComboBox2"));
+    c.C_ComboBox3 = make(new C_ComboBox(window), QStringLiteral("C_ComboBox3"));
+
+    for (int i = 0; i < 9; ++i) {
+        auto* entry = make(new QLineEdit(window), indexed("Text1", i));
+        entry->setAlignment(Qt::AlignCenter);
+        entry->setFrame(false);
+        QPalette pal = entry->palette();
+        pal.setColor(QPalette::Base, QColor(192, 221, 113));
+        pal.setColor(QPalette::Text, Qt::black);
+        entry->setPalette(pal);
+        const bool mode = i % 3 == 2;
+        entry->setReadOnly(mode);
+        if (!mode)
+            entry->setMaxLength(2);
+        c.Text1[i] = entry;
+        auto* spin = make(new QScrollBar(Qt::Vertical, window), indexed("VScroll1", i));
+        // A vertical scroll bar's lower arrow raises its value: exactly the spin behaviour wanted.
+        spin->setRange(0, mode ? kMaxPowerOnMode[static_cast<std::size_t>(i / 3)] : kMaxVolume);
+        spin->setPageStep(1);
+        c.VScroll1[i] = spin;
+    }
+
+    c.Text2 = make(new QLineEdit(window), QStringLiteral("Text2"));
+    c.Text3 = make(new QLineEdit(window), QStringLiteral("Text3"));
+    c.Text4 = make(new QLineEdit(window), QStringLiteral("Text4"));
+    for (QLineEdit* t : {c.Text2, c.Text3, c.Text4}) {
+        t->setReadOnly(true);
+        t->hide();
+    }
+    for (int i = 0; i < 6; ++i) {
+        QWidget* parent = (i == 2)                       ? window
+                          : (i == 0 || i == 1 || i == 5) ? static_cast<QWidget*>(c.Frame1)
+                                                         : static_cast<QWidget*>(c.Frame2);
+        c.Picture[static_cast<std::size_t>(i)] =
+            make(new HeadingStrip(parent), QStringLiteral("Picture%1").arg(i + 1));
+    }
+
+    for (int i = 0; i < 4; ++i)
+        c.C_Button1[i] = make(new controls::C_Button(window), indexed("C_Button1", i));
+    c.C_ProgressBar1 = make(new controls::C_ProgressBar(window), QStringLiteral("C_ProgressBar1"));
+    return c;
+}
+
+} // namespace qrm::params

@@ -1,0 +1,32 @@
+#include "controls/C_OptionEx/c_optionex.h"
+#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "params/panel_factory.h"
+
+#include <QLineEdit>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace qrm;
+
+TEST(PanelFactory, ControlsCarryTheirTableDesignAndNames) {
+    QWidget window;
+    const params::PanelControls c = params::createPanelControls(&window, true, [](const QString& name) {
+        return name == "C_ScrollBar2(2)" ? controls::DesignRecord{{"Left", 150}, {"Top", 70}}
+                                         : controls::DesignRecord{};
+    });
+    EXPECT_EQ(c.C_ScrollBar2[2]->accessibleName(), "C_ScrollBar2(2)");
+    EXPECT_EQ(c.C_ScrollBar2[2]->property("Tag").toString(), "98");
+    EXPECT_EQ(c.C_ScrollBar2[2]->maxValue(), 80);
+    EXPECT_EQ(c.C_ScrollBar2[2]->pos(), QPoint(10, 5));
+    EXPECT_EQ(c.C_ScrollBar2[2]->parentWidget(), reinterpret_cast<QWidget*>(c.Frame2));
+    EXPECT_EQ(c.C_ScrollBar1[7]->property("Tag").toString(), "8"); // crossed addresses
+    EXPECT_EQ(c.C_ScrollBar1[8]->property("Tag").toString(), "7");
+    EXPECT_EQ(c.C_ScrollBar4[1]->maxValue(), 80);
+    EXPECT_TRUE(c.C_OptionEx1[5]->value());
+    EXPECT_EQ(c.C_OptionEx2[1]->buttonIndex(), 13);
+    EXPECT_TRUE(c.C_OptionEx2[1]->value());
+    EXPECT_EQ(c.C_OptionEx3[2]->buttonIndex(), 16);
+    EXPECT_TRUE(c.Text1[2]->isReadOnly());
+    EXPECT_EQ(c.Text1[1]->maxLength(), 2);
+    EXPECT_TRUE(c.Text2->isHidden());
+}
