@@ -20,7 +20,10 @@ TransactionEngine::TransactionEngine(RS232Port& port, CommLog& log, Messages& me
     connect(&TimeOuter, &QTimer::timeout, this, [this] { finishWait(false); });
 
     // Waiting up to 15 ms for the pump would add that much to every transaction.
-    connect(&port_, &RS232Port::readyRead, this, &TransactionEngine::ReceivePump);
+    connect(&port_, &RS232Port::readyRead, this, [this] {
+        if (immediatePump_)
+            ReceivePump();
+    });
 }
 
 TransactionEngine::~TransactionEngine() {
@@ -110,8 +113,9 @@ bool TransactionEngine::WaitForReply() {
         TimeOuter.setInterval(timeout);
     }
     TimeOuter.start();
-    // The answer may already have been sorted by a pump run during the pause.
-    ReceivePump();
+    // The answer may already be waiting (sorted during the pause, or arrived before the wait).
+    if (immediatePump_)
+        ReceivePump();
     if (AwaitingReply) {
         QEventLoop loop;
         waits_.push_back(&loop);
@@ -136,7 +140,12 @@ void TransactionEngine::ReceivePump() {
     pumping_ = true;
     Timer2.stop();
     port_.QueryRxPending();
-    const QByteArray bytes = port_.read(port_.RxPending());
+    sortBytes(port_.read(port_.RxPending()));
+    Timer2.start();
+    pumping_ = false;
+}
+
+void TransactionEngine::sortBytes(QByteArrayView bytes) {
     for (char c : bytes) {
         const auto x = static_cast<std::uint8_t>(c);
         log_.append(QStringLiteral("接收: ") + CommLog::byteHex(x));
@@ -155,8 +164,6 @@ void TransactionEngine::ReceivePump() {
             finishWait(true);
         }
     }
-    Timer2.start();
-    pumping_ = false;
 }
 
 } // namespace qrm::link

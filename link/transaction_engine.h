@@ -65,6 +65,10 @@ public:
 
     // One tick of the receive pump; also runs as soon as the port has data.
     void ReceivePump();
+    // Off: the pump runs on its timer alone (for measuring what reacting at once to data gains).
+    void setImmediatePump(bool on) { immediatePump_ = on; }
+    // Sorts bytes as the pump does with what it reads: log, key reset, keep-alive echo, data, ack.
+    void sortBytes(QByteArrayView bytes);
 
 signals:
     void statusChanged(const QString& text);
@@ -88,6 +92,7 @@ private:
     QTimer TimeOuter;
     std::vector<QEventLoop*> waits_;
     bool pumping_ = false;
+    bool immediatePump_ = true;
 
     std::array<std::uint8_t, 6> CommandFrame{};
     std::array<std::uint8_t, ReplyBufferSize> ReplyBuffer{};
