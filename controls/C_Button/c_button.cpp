@@ -1,5 +1,6 @@
 #include "controls/C_Button/c_button.h"
 
+#include "controls/common/accessible.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEnterEvent>
@@ -101,17 +102,10 @@ private:
     C_Button* button() const { return static_cast<C_Button*>(widget()); }
 };
 
-QAccessibleInterface* accessibleFactory(const QString&, QObject* object) {
-    if (auto* button = qobject_cast<C_Button*>(object))
-        return new ButtonAccessible(button);
-    return nullptr;
-}
-
 } // namespace
 
 C_Button::C_Button(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<C_Button, ButtonAccessible>();
     setMouseTracking(true); // the hover look follows plain moves, not only drags
     resizeToPicture();
     applyLook();

@@ -1,5 +1,6 @@
 #include "controls/C_ComboBox/c_combo_box.h"
 
+#include "controls/common/accessible.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -146,17 +147,10 @@ private:
     C_ComboBox* combo() const { return static_cast<C_ComboBox*>(widget()); }
 };
 
-QAccessibleInterface* accessibleFactory(const QString&, QObject* object) {
-    if (auto* combo = qobject_cast<C_ComboBox*>(object))
-        return new ComboBoxAccessible(combo);
-    return nullptr;
-}
-
 } // namespace
 
 C_ComboBox::C_ComboBox(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<C_ComboBox, ComboBoxAccessible>();
     setFocusPolicy(Qt::ClickFocus); // losing the focus is what closes an open list
     list_ = new List(this);
     list_->hide();

@@ -1,5 +1,6 @@
 #include "controls/C_FlagBar/c_flagbar.h"
 
+#include "controls/common/accessible.h"
 #include "controls/common/hand_cursor.h"
 
 #include <QAccessible>
@@ -85,20 +86,8 @@ private:
     C_FlagBar* flag() const { return static_cast<C_FlagBar*>(widget()); }
 };
 
-namespace {
-
-QAccessibleInterface* accessibleFactory(const QString& key, QObject* object) {
-    if (key == QLatin1String(C_FlagBar::staticMetaObject.className()))
-        if (auto* flag = qobject_cast<C_FlagBar*>(object))
-            return new FlagBarAccessible(flag); // owned by Qt's accessibility cache
-    return nullptr;
-}
-
-} // namespace
-
 C_FlagBar::C_FlagBar(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<C_FlagBar, FlagBarAccessible>();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(handCursor());
     setFixedSize(PictureWidth, PictureHeight);

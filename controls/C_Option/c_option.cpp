@@ -1,5 +1,6 @@
 #include "controls/C_Option/c_option.h"
 
+#include "controls/common/accessible.h"
 #include "controls/common/hand_cursor.h"
 
 #include <QAccessible>
@@ -45,40 +46,10 @@ void drawMark(QPainter& p, bool selected) {
     p.restore();
 }
 
-// What assistive technology sees: a radio button, checked while selected; pressing it clicks.
-class OptionAccessible : public QAccessibleWidget {
-public:
-    explicit OptionAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::RadioButton) {}
-
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = true;
-        s.checked = option()->value();
-        return s;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& name) override {
-        if (name == pressAction() && option()->isEnabled())
-            emit option()->Click();
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    C_Option* option() const { return static_cast<C_Option*>(widget()); }
-};
-
-QAccessibleInterface* accessibleFactory(const QString& key, QObject* object) {
-    if (key == QLatin1String(C_Option::staticMetaObject.className()))
-        if (auto* option = qobject_cast<C_Option*>(object))
-            return new OptionAccessible(option); // owned by Qt's accessibility cache
-    return nullptr;
-}
-
 } // namespace
 
 C_Option::C_Option(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<C_Option, OptionAccessible<C_Option>>();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(handCursor());
     setMinimumWidth(MinimumWidth);

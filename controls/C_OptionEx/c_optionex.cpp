@@ -1,5 +1,6 @@
 #include "controls/C_OptionEx/c_optionex.h"
 
+#include "controls/common/accessible.h"
 #include "controls/common/hand_cursor.h"
 
 #include <QAccessible>
@@ -145,40 +146,10 @@ void drawPicture(QPainter& p, int index, bool selected) {
         drawWord(p, size, word, panelLook(selected), 5.0, 11);
 }
 
-// What assistive technology sees: a radio button, checked while selected; pressing it clicks.
-class OptionExAccessible : public QAccessibleWidget {
-public:
-    explicit OptionExAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::RadioButton) {}
-
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = true;
-        s.checked = option()->value();
-        return s;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& name) override {
-        if (name == pressAction() && option()->isEnabled())
-            emit option()->Click();
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    C_OptionEx* option() const { return static_cast<C_OptionEx*>(widget()); }
-};
-
-QAccessibleInterface* accessibleFactory(const QString& key, QObject* object) {
-    if (key == QLatin1String(C_OptionEx::staticMetaObject.className()))
-        if (auto* option = qobject_cast<C_OptionEx*>(object))
-            return new OptionExAccessible(option); // owned by Qt's accessibility cache
-    return nullptr;
-}
-
 } // namespace
 
 C_OptionEx::C_OptionEx(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<C_OptionEx, OptionAccessible<C_OptionEx>>();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(handCursor());
     setFixedSize(pictureSize(0));

@@ -1,5 +1,6 @@
 #include "controls/C_ProgressBar/c_progress_bar.h"
 
+#include "controls/common/accessible.h"
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
@@ -55,17 +56,10 @@ private:
     C_ProgressBar* bar() const { return static_cast<C_ProgressBar*>(widget()); }
 };
 
-QAccessibleInterface* accessibleFactory(const QString&, QObject* object) {
-    if (auto* bar = qobject_cast<C_ProgressBar*>(object))
-        return new ProgressBarAccessible(bar);
-    return nullptr;
-}
-
 } // namespace
 
 C_ProgressBar::C_ProgressBar(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<C_ProgressBar, ProgressBarAccessible>();
     setAttribute(Qt::WA_OpaquePaintEvent); // the surface covers every pixel
     resize(sizeHint());
 }

@@ -1,5 +1,6 @@
 #include "controls/C_ScrollBar/c_scrollbar.h"
 
+#include "controls/common/accessible.h"
 #include "controls/common/hand_cursor.h"
 
 #include <QAccessible>
@@ -161,20 +162,8 @@ private:
     C_ScrollBar* bar() const { return static_cast<C_ScrollBar*>(widget()); }
 };
 
-namespace {
-
-QAccessibleInterface* accessibleFactory(const QString& key, QObject* object) {
-    if (key == QLatin1String(C_ScrollBar::staticMetaObject.className()))
-        if (auto* bar = qobject_cast<C_ScrollBar*>(object))
-            return new ScrollBarAccessible(bar); // owned by Qt's accessibility cache
-    return nullptr;
-}
-
-} // namespace
-
 C_ScrollBar::C_ScrollBar(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<C_ScrollBar, ScrollBarAccessible>();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true); // the hot state follows the pointer without a button held
     setFocusPolicy(Qt::ClickFocus);
