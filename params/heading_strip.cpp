@@ -1,7 +1,9 @@
 #include "params/heading_strip.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 
 namespace qrm::params {
 
@@ -27,14 +29,23 @@ void HeadingStrip::paintEvent(QPaintEvent*) {
     p.setBrush(g);
     p.drawRoundedRect(r, 3, 3);
     QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(std::max(9, height() - 6));
     f.setBold(true);
-    p.setFont(f);
     p.setPen(QColor(120, 220, 235));
     const int n = static_cast<int>(std::min(labels_.size(), centres_.size()));
     for (int i = 0; i < n; ++i) {
-        const int halfWidth = 60;
-        p.drawText(QRect(centres_[i] - halfWidth, 0, 2 * halfWidth, height()), Qt::AlignCenter, labels_[i]);
+        // A label may use the room up to halfway to each neighbour, so close columns never overlap.
+        int room = width();
+        if (i > 0)
+            room = std::min(room, centres_[i] - centres_[i - 1]);
+        if (i + 1 < n)
+            room = std::min(room, centres_[i + 1] - centres_[i]);
+        room = std::max(room - 4, 8);
+        int size = std::clamp(height() - 6, 9, 13);
+        f.setPixelSize(size);
+        while (size > 7 && QFontMetrics(f).horizontalAdvance(labels_[i]) > room)
+            f.setPixelSize(--size);
+        p.setFont(f);
+        p.drawText(QRect(centres_[i] - room / 2, 0, room, height()), Qt::AlignCenter, labels_[i]);
     }
 }
 

@@ -7,9 +7,12 @@
 
 #include <QObject>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 namespace qrm::params {
+
+class PowerOnEditor;
 
 // The parameter side of the main window: shows the store on the controls, edits it from them and sends
 // each edit to the unit. `store.device` always holds what the device-setting controls show (power-on
@@ -17,15 +20,23 @@ namespace qrm::params {
 class ParameterPanel : public QObject {
     Q_OBJECT
 public:
-    ParameterPanel(PanelControls& controls, PresetStore& store, link::TransactionEngine& engine,
-                   PanelHost& host, bool largeLayout, QObject* parent = nullptr);
+    // Wires every handler, sets the fixed headings and shows the store's device settings; the presets
+    // and pages come with load() or the separate view calls.
+    explicit ParameterPanel(PanelControls& controls, PresetStore& store, link::TransactionEngine& engine,
+                            PanelHost& host, bool largeLayout, QObject* parent = nullptr);
     ~ParameterPanel() override;
+
+    // The parameter side of the window's loading: addresses from the controls' tags, page 0, the echo
+    // program view, the preset lists and the factory values. False (with a reason) when a tag is no address.
+    bool load(QString* error = nullptr);
 
     // --- views
     void RefreshFaders();
     void ShowEffectProgram(int program);
     void ShowMusicPage(int page);
-    void fillPresetLists(); // MUSIC1..6, MIC1..6, KTV1, KTV2, EFF1, EFF2; each list on its first item
+    // MUSIC1..6, MIC1..6, KTV1, KTV2, EFF1, EFF2; each list on the current selection (its first item at
+    // start).
+    void fillPresetLists();
     // Every control from the store: faders, switches, and the device settings from store.device
     // (power-on entries set and applied the way a reset does). Sends nothing.
     void showAll();
@@ -34,11 +45,13 @@ public:
     void ApplyPowerOnEntry(int index);
     // The number shown in a group's maximum entry, applied or not; nullopt when it holds no number.
     std::optional<int> shownMaximum(int volumeGroup) const;
+    PowerOnEditor& powerOnEditor();
 
     // --- factory values (store and window) and the run after a connection
     void LoadFactoryDefaults();
+    // True when every frame was answered and the unit named an input; false when it stopped early.
     bool PostConnectSync();
-    // Sends every slot of a preset as live writes; stops at the first failure.
+    // Sends every slot of a preset as live writes; stops at the first failure. False at once without a unit.
     bool pushPreset(Bank bank, int preset);
 
     // Returns the key selector to its middle button (after 300 ms, or at once on the unit's notice).

@@ -1,0 +1,169 @@
+// qrm460-bench: times the panel's own transfer code against the simulator on a paced pseudo-terminal, and
+// measures what the connected panel costs while idle.
+
+#include "bench/bench_support.h"
+#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "link/connection_manager.h"
+#include "link/transaction_engine.h"
+#include "params/factory_defaults.h"
+#include "params/panel_factory.h"
+#include "params/parameter_panel.h"
+#include "transfer/settings_transfer.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <cstdio>
+
+using namespace qrm;
+using namespace qrm::bench;
+
+namespace {
+
+// What the bench needs of a window: never disabled for real, messages printed.
+class BenchHost final : public params::PanelHost, public Messages {
+public:
+    void setWindowEnabled(bool) override {}
+    Messages& messages() override { return *this; }
+    void warning(const QString& t) override { std::fprintf(stderr, "warning: %s\n", qPrintable(t)); }
+    void error(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
+    bool question(const QString&) override { return true; }
+};
+
+// The panel's link and parameter side, connected to the simulator on port 1.
+struct Panel {
+    explicit Panel(bool immediatePump) {
+        engine.setImmediatePump(immediatePump);
+        controls = params::createPanelControls(&window, true);
+        panel = std::make_unique<params::ParameterPanel>(controls, store, engine, host, true);
+        panel->load();
+    }
+    bool connect() { return manager.ScanPorts(); }
+
+    BenchHost host;
+    link::RS232Port port;
+    link::CommLog log;
+    link::TransactionEngine engine{port, log, host};
+    link::ConnectionManager manager{engine};
+    params::PresetStore store;
+    QWidget window;
+    params::PanelControls controls;
+    std::unique_ptr<params::ParameterPanel> panel;
+};
+
+Row runTransfer(const QString& name, int frames, double extraMs, int runs, bool immediate,
+                const std::function<bool(Panel&)>& body) {
+    Row row;
+    row.name = name;
+    row.pump = immediate ? QStringLiteral("at once") : QStringLiteral("15 ms timer");
+    row.frames = frames;
+    row.limitMs = wireTimeMs(frames) + extraMs;
+    Panel panel(immediate);
+    if (!panel.connect()) {
+        row.failed = QStringLiteral("no unit on port 1");
+        return row;
+    }
+    for (int i = 0; i < runs; ++i) {
+        const CpuClock cpu;
+        QElapsedTimer wall;
+        wall.start();
+        const bool ok = body(panel);
+        const double ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+        if (!ok) {
+            row.failed = QStringLiteral("the run failed");
+            return row;
+        }
+        row.addRun(ms, cpu.elapsedMs());
+    }
+    return row;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const PrivatePortDirectory ports; // before anything looks for ports
+    QApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Times the panel's transfers against the simulated unit."));
+    cli.addHelpOption();
+    cli.addOption({QStringLiteral("runs"), QStringLiteral("Runs of each transfer (default 5)."), "N", "5"});
+    cli.addOption({QStringLiteral("idle-seconds"),
+                   QStringLiteral("Length of the idle measurement (default 30)."), "S", "30"});
+    cli.addOption({QStringLiteral("edits"),
+                   QStringLiteral("Live edits of the memory measurement (default 1000)."), "N", "1000"});
+    cli.process(app);
+    const int runs = std::max(1, cli.value("runs").toInt());
+    const int idleSeconds = std::max(1, cli.value("idle-seconds").toInt());
+    const int edits = std::max(1, cli.value("edits").toInt());
+
+    SimulatorProcess sim(QStringLiteral(QRM460_SIM_PATH), 1);
+    QString error;
+    if (!sim.start(&error)) {
+        std::fprintf(stderr, "qrm460-bench: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    const auto readAll = [](Panel& p) {
+        return transfer::SettingsTransfer(p.engine, p.store).ReadAllSettings() ==
+               transfer::TransferResult::Ok;
+    };
+    const auto uploadMuted = [](Panel& p) {
+        p.store.device.mute = true;
+        return transfer::SettingsTransfer(p.engine, p.store).UploadAllSettings() ==
+               transfer::TransferResult::Ok;
+    };
+    const auto uploadUnmuted = [](Panel& p) {
+        p.store.device.mute = false;
+        return transfer::SettingsTransfer(p.engine, p.store).UploadAllSettings() ==
+               transfer::TransferResult::Ok;
+    };
+    const auto sync = [](Panel& p) { return p.panel->PostConnectSync(); };
+
+    std::vector<Row> rows;
+    for (bool immediate : {true, false}) {
+        rows.push_back(runTransfer("read all", 211, 0, runs, immediate, readAll));
+        rows.push_back(runTransfer("upload all, mute on", 212, 0, runs, immediate, uploadMuted));
+        rows.push_back(
+            runTransfer("upload all, mute off", 212, kZeroPauseMs, runs, immediate, uploadUnmuted));
+        rows.push_back(runTransfer("sync after connecting", 42, 0, runs, immediate, sync));
+    }
+
+    // Idle: keep-alives only.
+    IdleFigures idle;
+    {
+        Panel panel(true);
+        if (panel.connect()) {
+            const CpuClock cpu;
+            QElapsedTimer wall;
+            wall.start();
+            QTest::qWait(idleSeconds * 1000);
+            idle.cpuShare = cpu.elapsedMs() / static_cast<double>(wall.elapsed());
+            idle.linkUp = panel.engine.linkUp();
+        }
+    }
+
+    // Memory: after start-up, and after many live edits of one fader.
+    MemoryFigures memory;
+    {
+        Panel panel(true);
+        panel.connect();
+        memory.afterStartKiB = currentRssKiB();
+        auto* fader = panel.controls.C_ScrollBar3[2];
+        for (int i = 0; i < edits; ++i) {
+            fader->setValue(i % 80);
+            emit fader->Scroll();
+        }
+        memory.afterEditsKiB = currentRssKiB();
+        memory.peakKiB = peakRssKiB();
+        memory.edits = edits;
+    }
+
+    printReport(rows, idle, idleSeconds, memory, runs);
+    return 0;
+}

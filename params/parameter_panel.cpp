@@ -1,0 +1,566 @@
+#include "params/parameter_panel.h"
+
+#include "controls/C_ComboBox/c_combo_box.h"
+#include "controls/C_FlagBar/c_flagbar.h"
+#include "controls/C_Option/c_option.h"
+#include "controls/C_OptionEx/c_optionex.h"
+#include "controls/C_ProgressBar/c_progress_bar.h"
+#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "params/factory_defaults.h"
+#include "params/heading_strip.h"
+#include "params/panel_headings.h"
+#include "params/power_on_editor.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <algorithm>
+#include <span>
+
+namespace qrm::params {
+
+using controls::C_ScrollBar;
+
+namespace {
+
+inline const QString ResetDoneMessage = QStringLiteral("已复位所有设置值！");
+inline const QString UnavailableMessage = QStringLiteral("不可用！");
+
+constexpr int kKeyReturnMs = 300;
+
+// Twips of the design to Qt pixels at 96 DPI.
+int px(int twips) {
+    return qRound(twips / 15.0);
+}
+
+// The window stays disabled for as long as a run of frames may pump events.
+class WindowDisabled {
+public:
+    explicit WindowDisabled(PanelHost& host) : host_(host) { host_.setWindowEnabled(false); }
+    ~WindowDisabled() { host_.setWindowEnabled(true); }
+    WindowDisabled(const WindowDisabled&) = delete;
+    WindowDisabled& operator=(const WindowDisabled&) = delete;
+
+private:
+    PanelHost& host_;
+};
+
+class TransferRun {
+public:
+    TransferRun(link::TransactionEngine& engine, int framesTotal) : engine_(engine) {
+        engine_.beginTransfer(framesTotal);
+    }
+    ~TransferRun() { engine_.endTransfer(); }
+    TransferRun(const TransferRun&) = delete;
+    TransferRun& operator=(const TransferRun&) = delete;
+
+private:
+    link::TransactionEngine& engine_;
+};
+
+// Exactly one button of a group lit; an index outside the group lights none.
+template <std::size_t N> void selectOnly(const std::array<controls::C_OptionEx*, N>& row, int index) {
+    for (std::size_t k = 0; k < N; ++k)
+        row[k]->setValue(static_cast<int>(k) == index);
+}
+
+template <std::size_t N> int selectedIndex(const std::array<controls::C_OptionEx*, N>& row) {
+    for (std::size_t k = 0; k < N; ++k)
+        if (row[k]->value())
+            return static_cast<int>(k);
+    return -1;
+}
+
+// The unit address an edit names: the control's Tag, as the store was loaded from it.
+int tagOf(const QWidget* control, int fallback) {
+    bool ok = false;
+    const uint tag = control->property("Tag").toString().toUInt(&ok);
+    return ok && tag <= 255 ? static_cast<int>(tag) : fallback;
+}
+
+} // namespace
+
+struct ParameterPanel::Impl {
+    Impl(ParameterPanel& q, PanelControls& c, PresetStore& store, link::TransactionEngine& engine,
+         PanelHost& host, bool large)
+        : q(q), c(c), store(store), engine(engine), host(host), large(large),
+          powerOn(c, [this] { syncDevice(); }) {}
+
+    ParameterPanel& q;
+    PanelControls& c;
+    PresetStore& store;
+    link::TransactionEngine& engine;
+    PanelHost& host;
+    bool large = true;
+    PowerOnEditor powerOn;
+
+    int rowTop() const { return px(large ? 70 : 24); }
+
+    std::span<C_ScrollBar* const> faders(Bank bank) const {
+        switch (bank) {
+        case Bank::Music:
+            return c.C_ScrollBar7;
+        case Bank::Mic:
+            return c.C_ScrollBar1;
+        case Bank::Ktv:
+            return c.C_ScrollBar3;
+        case Bank::Eff:
+            return c.C_ScrollBar2;
+        }
+        return {};
+    }
+
+    // What the device-setting controls show, into the store.
+    void syncDevice() {
+        DeviceSettings& d = store.device;
+        for (int g = 0; g < kVolumeGroups; ++g) {
+            const auto gi = static_cast<std::size_t>(g);
+            d.masterVolume[gi] = static_cast<std::uint8_t>(c.C_ScrollBar4[gi]->value());
+            d.powerOn[gi] = powerOn.setting(g);
+        }
+        d.mute = c.C_OptionEx3[0]->value();
+        d.lock = c.C_OptionEx3[1]->value();
+        d.exciter = c.C_FlagBar1->value();
+        if (const int key = selectedIndex(c.C_OptionEx1); key >= 0)
+            d.musicKey = static_cast<std::uint8_t>(key);
+        const int input = selectedIndex(c.C_OptionEx2);
+        d.inputSelect = input >= 0 ? static_cast<std::uint8_t>(input) : kNoInput;
+    }
+
+    // Takes a copy: the store's own settings change underneath while the controls are set one by one.
+    void showDevice(const DeviceSettings d) {
+        selectOnly(c.C_OptionEx2, d.inputSelect);
+        c.C_FlagBar1->setValue(d.exciter);
+        c.C_OptionEx3[0]->setValue(d.mute);
+        c.C_OptionEx3[1]->setValue(d.lock);
+        if (d.musicKey < kMusicKeys)
+            selectOnly(c.C_OptionEx1, d.musicKey);
+        for (int g = 0; g < kVolumeGroups; ++g) {
+            const auto gi = static_cast<std::size_t>(g);
+            powerOn.show(g, d.powerOn[gi]);
+            c.C_ScrollBar4[gi]->setValue(std::min<int>(d.masterVolume[gi], powerOn.setting(g).maximum));
+        }
+        syncDevice();
+    }
+
+    void setStripColumns(HeadingStrip* strip, const QStringList& labels, std::span<C_ScrollBar* const> row) {
+        QList<int> centres;
+        for (const C_ScrollBar* f : row)
+            // Over the knob's track, which sits right of the scale captions.
+            centres << f->x() + C_ScrollBar::TrackLeft + (f->width() - C_ScrollBar::TrackLeft) / 2 -
+                           strip->x();
+        strip->setColumns(labels, centres);
+    }
+
+    HeadingStrip* picture(int n) const { return c.Picture[static_cast<std::size_t>(n - 1)]; }
+
+    // The microphone row is placed by the window after the panel exists; its strip follows each layout pass.
+    void showMicStrip() {
+        setStripColumns(picture(3), headings::MicLabels, c.C_ScrollBar1);
+        picture(3)->show();
+    }
+
+    // --- live editing
+
+    void presetFaderScrolled(Bank bank, int slot) {
+        int preset = 0;
+        switch (bank) {
+        case Bank::Music:
+            preset = store.CurrentMusicPreset;
+            break;
+        case Bank::Mic:
+            preset = store.CurrentMicPreset;
+            break;
+        case Bank::Ktv:
+        case Bank::Eff: {
+            // Only the row of the current program is visible; a hidden row has no program to edit.
+            const PresetRef ref = store.currentEchoPreset();
+            if (ref.bank != bank)
+                return;
+            preset = ref.preset;
+            break;
+        }
+        }
+        C_ScrollBar* fader = faders(bank)[static_cast<std::size_t>(slot)];
+        fader->setEnabled(false);
+        const auto value = static_cast<std::uint8_t>(fader->value());
+        if (fader->valueGlobal()) {
+            for (int p = 0; p < bankShape(bank).presetCount; ++p)
+                store.setValue(bank, p, slot, value);
+        } else {
+            store.setValue(bank, preset, slot, value);
+        }
+        if (engine.linkUp())
+            engine.SendCommand(false, 0, command::Write, groupOf(bank), presetNumber(bank, preset),
+                               tagOf(fader, store.address(bank, slot)), fader->value());
+        fader->setEnabled(true);
+    }
+
+    void musicSwitchClicked(controls::C_FlagBar* flag, int slot) {
+        const int value = flag->value() ? 1 : 0;
+        const int preset = store.CurrentMusicPreset;
+        store.setValue(Bank::Music, preset, slot, static_cast<std::uint8_t>(value));
+        if (engine.linkUp())
+            engine.SendCommand(false, 0, command::Write, group::Music, preset,
+                               tagOf(flag, store.address(Bank::Music, slot)), value);
+    }
+
+    void masterVolumeScrolled(int g) {
+        C_ScrollBar* fader = c.C_ScrollBar4[static_cast<std::size_t>(g)];
+        // The maximum as shown limits at once, applied or not; an entry without a number limits nothing.
+        if (const std::optional<int> maximum = powerOn.shownMaximum(g); maximum && *maximum < fader->value())
+            fader->setValue(*maximum);
+        syncDevice();
+        if (!engine.linkUp())
+            return;
+        fader->setEnabled(false);
+        engine.SendCommand(false, 0, command::Write, group::MasterVolume, 0, g, fader->value());
+        fader->setEnabled(true);
+    }
+
+    void exciterClicked() {
+        syncDevice();
+        if (engine.linkUp())
+            engine.SendCommand(false, 0, command::Write, group::Exciter, 0, 0, c.C_FlagBar1->value() ? 1 : 0);
+    }
+
+    void inputClicked(int k) {
+        selectOnly(c.C_OptionEx2, k);
+        syncDevice();
+        if (engine.linkUp())
+            engine.SendCommand(false, 0, command::Write, group::InputSelect, 0, 0, k);
+    }
+
+    void keyClicked(int k) {
+        selectOnly(c.C_OptionEx1, k);
+        syncDevice();
+        if (engine.linkUp()) {
+            if (!engine.SendCommand(true, 1, command::Write, group::MusicKey, 0, 0, k))
+                return; // the link is gone; the selection stays as clicked
+            if (engine.replyByte(0) == link::TransactionEngine::Ack)
+                return;
+        }
+        q.Timer1.start();
+    }
+
+    void keyReturned() {
+        q.Timer1.stop();
+        selectOnly(c.C_OptionEx1, kNaturalKey);
+        syncDevice();
+    }
+
+    void muteLockResetClicked(int k) {
+        controls::C_OptionEx* button = c.C_OptionEx3[static_cast<std::size_t>(k)];
+        if (k < 2 && !engine.linkUp()) {
+            host.messages().warning(UnavailableMessage);
+            return;
+        }
+        button->setValue(!button->value());
+        if (k == 2) {
+            q.LoadFactoryDefaults();
+            host.messages().warning(ResetDoneMessage);
+            button->setValue(false);
+        }
+        syncDevice();
+        if (!engine.linkUp())
+            return;
+        const WindowDisabled disabled(host);
+        // Lock reaches the unit only with an upload of all settings; reset is never sent.
+        if (k == 0)
+            engine.SendCommand(false, 0, command::Write, group::Mute, 0, 0, button->value() ? 1 : 0, true);
+    }
+
+    // --- choosers
+
+    void pageClicked(int k) { q.ShowMusicPage(k); }
+
+    void musicChosen(int k) {
+        if (k < 0 || k >= bankShape(Bank::Music).presetCount)
+            return;
+        const WindowDisabled disabled(host);
+        store.CurrentMusicPreset = static_cast<std::uint8_t>(k);
+        q.RefreshFaders();
+        if (engine.linkUp())
+            q.pushPreset(Bank::Music, k);
+    }
+
+    void micChosen(int k) {
+        if (k < 0 || k >= bankShape(Bank::Mic).presetCount)
+            return;
+        const WindowDisabled disabled(host);
+        store.CurrentMicPreset = static_cast<std::uint8_t>(k);
+        q.RefreshFaders();
+        if (engine.linkUp())
+            q.pushPreset(Bank::Mic, k);
+    }
+
+    void echoChosen(int k) {
+        if (k < 0 || k >= static_cast<int>(kEchoPrograms.size()))
+            return;
+        const WindowDisabled disabled(host);
+        store.CurrentEffectProgram = static_cast<std::uint8_t>(echoProgramOfItem(k));
+        q.ShowEffectProgram(store.CurrentEffectProgram);
+        q.RefreshFaders();
+        if (engine.linkUp()) {
+            const PresetRef ref = store.currentEchoPreset();
+            q.pushPreset(ref.bank, ref.preset);
+        }
+    }
+
+    // One device-setting read of the sync after connecting; false ends the run.
+    bool readSetting(std::uint8_t group, int b4) {
+        return engine.SendCommand(true, 1, command::Read, group, 0, b4, 0);
+    }
+
+    void wire() {
+        for (Bank bank : kBanks) {
+            const auto row = faders(bank);
+            for (std::size_t s = 0; s < row.size(); ++s)
+                QObject::connect(row[s], &C_ScrollBar::Scroll, &q,
+                                 [this, bank, s] { presetFaderScrolled(bank, static_cast<int>(s)); });
+        }
+        QObject::connect(c.C_FlagBar2, &controls::C_FlagBar::Click, &q,
+                         [this] { musicSwitchClicked(c.C_FlagBar2, 16); });
+        QObject::connect(c.C_FlagBar3, &controls::C_FlagBar::Click, &q,
+                         [this] { musicSwitchClicked(c.C_FlagBar3, 17); });
+        for (int g = 0; g < kVolumeGroups; ++g)
+            QObject::connect(c.C_ScrollBar4[static_cast<std::size_t>(g)], &C_ScrollBar::Scroll, &q,
+                             [this, g] { masterVolumeScrolled(g); });
+        QObject::connect(c.C_FlagBar1, &controls::C_FlagBar::Click, &q, [this] { exciterClicked(); });
+        for (int k = 0; k < kInputChoices; ++k)
+            QObject::connect(c.C_OptionEx2[static_cast<std::size_t>(k)], &controls::C_OptionEx::Click, &q,
+                             [this, k] { inputClicked(k); });
+        for (int k = 0; k < kMusicKeys; ++k)
+            QObject::connect(c.C_OptionEx1[static_cast<std::size_t>(k)], &controls::C_OptionEx::Click, &q,
+                             [this, k] { keyClicked(k); });
+        for (int k = 0; k < 3; ++k)
+            QObject::connect(c.C_OptionEx3[static_cast<std::size_t>(k)], &controls::C_OptionEx::Click, &q,
+                             [this, k] { muteLockResetClicked(k); });
+        for (int k = 0; k < 2; ++k)
+            QObject::connect(c.C_Option1[static_cast<std::size_t>(k)], &controls::C_Option::Click, &q,
+                             [this, k] { pageClicked(k); });
+        QObject::connect(c.C_ComboBox1, &controls::C_ComboBox::ItemClick, &q,
+                         [this](int k) { musicChosen(k); });
+        QObject::connect(c.C_ComboBox2, &controls::C_ComboBox::ItemClick, &q,
+                         [this](int k) { micChosen(k); });
+        QObject::connect(c.C_ComboBox3, &controls::C_ComboBox::ItemClick, &q,
+                         [this](int k) { echoChosen(k); });
+
+        q.Timer1.setSingleShot(true);
+        q.Timer1.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
+        q.Timer1.setInterval(kKeyReturnMs);
+        QObject::connect(&q.Timer1, &QTimer::timeout, &q, [this] { keyReturned(); });
+        QObject::connect(&engine, &link::TransactionEngine::keyReset, &q, [this] { keyReturned(); });
+        if (c.C_ProgressBar1)
+            QObject::connect(&engine, &link::TransactionEngine::progress, c.C_ProgressBar1,
+                             &controls::C_ProgressBar::setValue);
+    }
+};
+
+ParameterPanel::ParameterPanel(PanelControls& controls, PresetStore& store, link::TransactionEngine& engine,
+                               PanelHost& host, bool largeLayout, QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>(*this, controls, store, engine, host, largeLayout)) {
+    d->wire();
+    // The columns are named by the strips above them, not by the faders' own titles.
+    for (Bank bank : kBanks)
+        for (C_ScrollBar* f : d->faders(bank))
+            f->setTitleVisible(false);
+    controls.Text3->setText(headings::MicLine);
+    d->showMicStrip();
+    d->picture(6)->setColumns(headings::EffLabels, {});
+    d->picture(6)->hide();
+    d->showDevice(store.device);
+}
+
+ParameterPanel::~ParameterPanel() = default;
+
+bool ParameterPanel::load(QString* error) {
+    const TagSource tags = [this](const SlotSpec& spec) -> QString {
+        const QWidget* control = spec.kind == ControlKind::Switch
+                                     ? (spec.slot == 16 ? static_cast<QWidget*>(d->c.C_FlagBar2)
+                                                        : static_cast<QWidget*>(d->c.C_FlagBar3))
+                                     : d->faders(spec.bank)[static_cast<std::size_t>(spec.slot)];
+        return control->property("Tag").toString();
+    };
+    if (!LoadParamAddresses(d->store, tags, error))
+        return false;
+    ShowMusicPage(0);
+    ShowEffectProgram(d->store.CurrentEffectProgram);
+    fillPresetLists();
+    LoadFactoryDefaults();
+    return true;
+}
+
+void ParameterPanel::RefreshFaders() {
+    const PresetStore& s = d->store;
+    PanelControls& c = d->c;
+    for (int i = 0; i < 16; ++i)
+        c.C_ScrollBar7[static_cast<std::size_t>(i)]->setValue(s.value(Bank::Music, s.CurrentMusicPreset, i));
+    c.C_FlagBar2->setValue(s.value(Bank::Music, s.CurrentMusicPreset, 16) != 0);
+    c.C_FlagBar3->setValue(s.value(Bank::Music, s.CurrentMusicPreset, 17) != 0);
+    for (int i = 0; i < bankShape(Bank::Mic).slotCount; ++i)
+        c.C_ScrollBar1[static_cast<std::size_t>(i)]->setValue(s.value(Bank::Mic, s.CurrentMicPreset, i));
+    // The hidden echo row keeps what it showed.
+    const PresetRef echo = s.currentEchoPreset();
+    const auto row = d->faders(echo.bank);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        row[i]->setValue(s.value(echo.bank, echo.preset, static_cast<int>(i)));
+}
+
+void ParameterPanel::ShowEffectProgram(int program) {
+    PanelControls& c = d->c;
+    for (C_ScrollBar* f : c.C_ScrollBar3)
+        f->hide();
+    for (C_ScrollBar* f : c.C_ScrollBar2)
+        f->hide();
+    const bool eff = program >= kFirstEffProgram;
+    const auto row = d->faders(eff ? Bank::Eff : Bank::Ktv);
+    const int step = eff ? 1000 : 1260;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        row[i]->move(px(static_cast<int>(i) * step), d->rowTop());
+        row[i]->show();
+    }
+    c.Text4->setText(eff ? headings::EffLine : headings::KtvLine);
+    HeadingStrip* shown = d->picture(eff ? 5 : 4);
+    d->setStripColumns(shown, eff ? headings::EffLabels : headings::KtvLabels, row);
+    d->showMicStrip();
+    d->picture(4)->setVisible(!eff);
+    d->picture(5)->setVisible(eff);
+    // Redraw the panel now: a slow push usually follows.
+    QCoreApplication::processEvents();
+}
+
+void ParameterPanel::ShowMusicPage(int page) {
+    PanelControls& c = d->c;
+    for (C_ScrollBar* f : c.C_ScrollBar7)
+        f->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{c.C_FlagBar2, c.C_FlagBar3, c.Label3, c.Label6})
+        w->hide();
+    const bool aux = page == 1;
+    c.C_Option1[0]->setValue(!aux);
+    c.C_Option1[1]->setValue(aux);
+    const std::span<C_ScrollBar* const> row =
+        std::span<C_ScrollBar* const>(c.C_ScrollBar7).subspan(aux ? 8 : 0, 8);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const int left = aux ? static_cast<int>(i) * 1140 + 1000 : static_cast<int>(i) * 1230;
+        row[i]->move(px(left), d->rowTop());
+        row[i]->show();
+    }
+    if (aux) {
+        c.C_FlagBar2->move(px(300), px(450));
+        c.C_FlagBar3->move(px(300), px(1150));
+        c.Label3->move(px(200), px(250));
+        c.Label6->move(px(200), px(950));
+        for (QWidget* w : std::initializer_list<QWidget*>{c.C_FlagBar2, c.C_FlagBar3, c.Label3, c.Label6})
+            w->show();
+    }
+    c.Text2->setText(aux ? headings::MusicAuxLine : headings::MusicEqLine);
+    d->setStripColumns(d->picture(aux ? 2 : 1), aux ? headings::MusicAuxLabels : headings::MusicEqLabels,
+                       row);
+    d->showMicStrip();
+    d->picture(1)->setVisible(!aux);
+    d->picture(2)->setVisible(aux);
+    d->picture(6)->hide();
+}
+
+void ParameterPanel::fillPresetLists() {
+    PanelControls& c = d->c;
+    const auto fill = [](controls::C_ComboBox* list, Bank bank, const QList<int>& presets) {
+        if (list->count() == 0)
+            for (int p : presets)
+                list->AddItem(presetName(bank, p));
+    };
+    fill(c.C_ComboBox1, Bank::Music, {0, 1, 2, 3, 4, 5});
+    fill(c.C_ComboBox2, Bank::Mic, {0, 1, 2, 3, 4, 5});
+    if (c.C_ComboBox3->count() == 0) {
+        for (int item = 0; item < static_cast<int>(kEchoPrograms.size()); ++item) {
+            const PresetRef ref = echoProgramPreset(echoProgramOfItem(item));
+            c.C_ComboBox3->AddItem(presetName(ref.bank, ref.preset));
+        }
+    }
+    c.C_ComboBox1->setTopIndex(d->store.CurrentMusicPreset);
+    c.C_ComboBox2->setTopIndex(d->store.CurrentMicPreset);
+    c.C_ComboBox3->setTopIndex(itemOfEchoProgram(d->store.CurrentEffectProgram));
+}
+
+void ParameterPanel::showAll() {
+    RefreshFaders();
+    d->showDevice(d->store.device);
+}
+
+void ParameterPanel::ApplyPowerOnEntry(int index) {
+    d->powerOn.ApplyPowerOnEntry(index);
+}
+
+std::optional<int> ParameterPanel::shownMaximum(int volumeGroup) const {
+    return d->powerOn.shownMaximum(volumeGroup);
+}
+
+PowerOnEditor& ParameterPanel::powerOnEditor() {
+    return d->powerOn;
+}
+
+void ParameterPanel::LoadFactoryDefaults() {
+    FactoryResetHooks hooks;
+    hooks.refreshFaders = [this] { RefreshFaders(); };
+    hooks.showEffectProgram = [this](int program) { ShowEffectProgram(program); };
+    hooks.showDeviceSettings = [this](const DeviceSettings& device) { d->showDevice(device); };
+    params::LoadFactoryDefaults(d->store, hooks);
+}
+
+bool ParameterPanel::pushPreset(Bank bank, int preset) {
+    if (!d->engine.linkUp())
+        return false;
+    const PresetStore& s = d->store;
+    for (int slot = 0; slot < bankShape(bank).slotCount; ++slot) {
+        if (!d->engine.SendCommand(false, 0, command::Write, groupOf(bank), presetNumber(bank, preset),
+                                   s.address(bank, slot), s.value(bank, preset, slot)))
+            return false;
+    }
+    return true;
+}
+
+bool ParameterPanel::PostConnectSync() {
+    PresetStore& s = d->store;
+    PanelControls& c = d->c;
+    const WindowDisabled disabled(d->host);
+    const PresetRef echo = s.currentEchoPreset();
+    const int echoFrames = bankShape(echo.bank).slotCount;
+    const TransferRun run(d->engine, bankShape(Bank::Music).slotCount + bankShape(Bank::Mic).slotCount +
+                                         echoFrames + kVolumeGroups + 4);
+
+    if (!pushPreset(Bank::Music, s.CurrentMusicPreset) || !pushPreset(Bank::Mic, s.CurrentMicPreset) ||
+        !pushPreset(echo.bank, echo.preset))
+        return false;
+    for (int g = 0; g < kVolumeGroups; ++g) {
+        if (!d->readSetting(group::MasterVolume, g))
+            return false;
+        C_ScrollBar* master = c.C_ScrollBar4[static_cast<std::size_t>(g)];
+        master->setValue(d->engine.replyByte(0));
+        // Lowered on screen only; the unit keeps its own value until the next edit.
+        if (const std::optional<int> maximum = shownMaximum(g); maximum && *maximum < master->value())
+            master->setValue(*maximum);
+        d->syncDevice();
+    }
+    const std::array<controls::C_OptionEx*, 2> muteLock{c.C_OptionEx3[0], c.C_OptionEx3[1]};
+    const std::array<std::uint8_t, 2> muteLockGroups{group::Mute, group::Lock};
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (!d->readSetting(muteLockGroups[k], 0))
+            return false;
+        muteLock[k]->setValue(d->engine.replyByte(0) != 0);
+        d->syncDevice();
+    }
+    if (!d->readSetting(group::Exciter, 0))
+        return false;
+    c.C_FlagBar1->setValue(d->engine.replyByte(0) != 0);
+    d->syncDevice();
+    if (!d->readSetting(group::InputSelect, 0))
+        return false;
+    const int input = d->engine.replyByte(0);
+    selectOnly(c.C_OptionEx2, input); // an answer naming no button leaves all three unlit
+    d->syncDevice();
+    return input < kInputChoices;
+}
+
+} // namespace qrm::params

@@ -1,0 +1,300 @@
+#include "tests/params/panel_fixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <functional>
+
+using namespace qrm;
+using params::Bank;
+using test::frame;
+
+namespace {
+
+class LiveEditTest : public test::PanelTest {};
+
+TEST_F(LiveEditTest, StartsWithTheFactoryValuesOnTheControls) {
+    EXPECT_EQ(controls.C_ScrollBar7[7]->valueTip(), "0.775V");
+    EXPECT_EQ(controls.C_ScrollBar7[13]->valueTip(), "230Hz");
+    QStringList texts;
+    for (int i = 0; i < 9; ++i)
+        texts << entry(i)->text();
+    EXPECT_EQ(texts, (QStringList{"20", "80", "MUS1", "30", "80", "MIC1", "36", "80", "KTV1"}));
+    EXPECT_EQ((std::array{master(0)->value(), master(1)->value(), master(2)->value()}),
+              (std::array{20, 30, 36}));
+    EXPECT_EQ(selectedKey(), 5);
+    EXPECT_TRUE(controls.C_OptionEx2[1]->value());
+    EXPECT_EQ(store.device, params::factoryDeviceSettings());
+    EXPECT_EQ(controls.C_ComboBox3->text(), "KTV1");
+    EXPECT_EQ(controls.C_ComboBox1->itemText(5), "MUSIC6");
+    EXPECT_EQ(controls.C_ComboBox2->itemText(0), "MIC1");
+    EXPECT_EQ(controls.C_ComboBox3->itemText(3), "EFF2");
+    EXPECT_TRUE(written.isEmpty());
+}
+
+struct EditCase {
+    const char* name;
+    std::function<void(test::PanelTest&)> act;
+    QByteArray expected;
+};
+
+// Each edit sends exactly one frame, after the store (or the control) already holds the value.
+TEST_F(LiveEditTest, EachEditSendsItsFrame) {
+    connectUnit();
+    // A fader is disabled while its own request is under way, and only then.
+    const auto scroll = [this](controls::C_ScrollBar* f, int v) {
+        bool enabledWhileSent = true;
+        const auto watch = QObject::connect(unit.get(), &sim::PtyUnit::requestReceived,
+                                            [&] { enabledWhileSent = f->isEnabled(); });
+        f->setValue(v);
+        emit f->Scroll();
+        QObject::disconnect(watch);
+        EXPECT_FALSE(enabledWhileSent);
+        EXPECT_TRUE(f->isEnabled());
+    };
+    const std::vector<EditCase> cases{
+        {"EFF2 echo volume",
+         [&](test::PanelTest& t) {
+             emit t.controls.C_ComboBox3->ItemClick(3);
+             t.clearRequests();
+             scroll(t.controls.C_ScrollBar2[2], 57);
+             EXPECT_EQ(t.store.value(Bank::Eff, 1, 2), 57);
+         },
+         frame("cd0202156239")},
+        {"MUSIC3 output limit",
+         [&](test::PanelTest& t) {
+             emit t.controls.C_ComboBox1->ItemClick(2);
+             t.clearRequests();
+             scroll(t.controls.C_ScrollBar7[7], 3);
+             EXPECT_EQ(t.store.value(Bank::Music, 2, 7), 3);
+             EXPECT_EQ(t.store.value(Bank::Music, 0, 7), 1);
+         },
+         frame("cd0200021d03")},
+        {"MIC2 low cut at its crossed address",
+         [&](test::PanelTest& t) {
+             emit t.controls.C_ComboBox2->ItemClick(1);
+             t.clearRequests();
+             scroll(t.controls.C_ScrollBar1[8], 9);
+         },
+         frame("cd0201010709")},
+        {"KTV2 echo-B delay",
+         [&](test::PanelTest& t) {
+             emit t.controls.C_ComboBox3->ItemClick(1);
+             t.clearRequests();
+             scroll(t.controls.C_ScrollBar3[7], 100);
+         },
+         frame("cd0202015164")},
+        {"microphone master volume", [&](test::PanelTest& t) { scroll(t.master(1), 45); },
+         frame("cd020600012d")},
+        {"master volume above a typed, unapplied maximum",
+         [&](test::PanelTest& t) {
+             t.entry(1)->setText("30");
+             scroll(t.master(0), 50);
+             EXPECT_EQ(t.master(0)->value(), 30);
+             EXPECT_EQ(t.store.device.masterVolume[0], 30);
+         },
+         frame("cd020600001e")},
+        {"EFF In C shows its off picture: stores 1",
+         [&](test::PanelTest& t) {
+             t.controls.C_FlagBar2->setValue(true);
+             EXPECT_FALSE(t.controls.C_FlagBar2->isOn());
+             emit t.controls.C_FlagBar2->Click();
+             EXPECT_EQ(t.store.value(Bank::Music, 2, 16), 1); // MUSIC3 is still current
+         },
+         frame("cd0200021501")},
+        {"SUB Invert off",
+         [&](test::PanelTest& t) {
+             t.controls.C_FlagBar3->setValue(false);
+             emit t.controls.C_FlagBar3->Click();
+         },
+         frame("cd0200021c00")},
+        {"exciter on",
+         [&](test::PanelTest& t) {
+             t.controls.C_FlagBar1->setValue(true);
+             emit t.controls.C_FlagBar1->Click();
+             EXPECT_TRUE(t.store.device.exciter);
+         },
+         frame("cd020a000001")},
+        {"input AUX",
+         [&](test::PanelTest& t) {
+             emit t.controls.C_OptionEx2[2]->Click();
+             EXPECT_FALSE(t.controls.C_OptionEx2[1]->value());
+             EXPECT_EQ(t.store.device.inputSelect, 2);
+         },
+         frame("cd020c000002")},
+        {"mute on: no pause",
+         [&](test::PanelTest& t) {
+             QElapsedTimer clock;
+             clock.start();
+             emit t.controls.C_OptionEx3[0]->Click();
+             EXPECT_LT(clock.elapsed(), 1000);
+             EXPECT_TRUE(t.controls.C_OptionEx3[0]->value());
+             EXPECT_EQ(t.host.enabledCalls, (std::vector<bool>{false, true}));
+         },
+         frame("cd0207000001")},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearRequests();
+        host.enabledCalls.clear();
+        c.act(*this);
+        EXPECT_EQ(requests(), QList<QByteArray>{c.expected});
+        for (auto* f : controls.C_ScrollBar7)
+            EXPECT_TRUE(f->isEnabled());
+    }
+    EXPECT_TRUE(messages().entries.empty());
+}
+
+TEST_F(LiveEditTest, UnmuteWaitsBeforeTheAnswer) {
+    connectUnit();
+    emit controls.C_OptionEx3[0]->Click();
+    clearRequests();
+    QElapsedTimer clock;
+    clock.start();
+    emit controls.C_OptionEx3[0]->Click();
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_EQ(requests(), QList<QByteArray>{frame("cd0207000000")});
+    EXPECT_FALSE(store.device.mute);
+    EXPECT_TRUE(window.isEnabled());
+}
+
+TEST_F(LiveEditTest, KeyStaysWhenAcceptedAndReturnsWhenRefused) {
+    connectUnit();
+    emit controls.C_OptionEx1[7]->Click();
+    EXPECT_EQ(requests(), QList<QByteArray>{frame("cd020b000007")});
+    EXPECT_EQ(selectedKey(), 7);
+    EXPECT_FALSE(panel->keyTimer().isActive());
+    EXPECT_EQ(store.device.musicKey, 7);
+
+    // The unit's own reset notice returns the selector at once.
+    unit->sendKeyReset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selectedKey() == 5; }, 1000));
+}
+
+TEST_F(LiveEditTest, RefusedKeyFallsBackAfter300Ms) {
+    sim::UnitOptions refusing;
+    refusing.refuseKey = true;
+    connectUnit(refusing);
+    QElapsedTimer clock;
+    clock.start();
+    emit controls.C_OptionEx1[7]->Click();
+    EXPECT_EQ(selectedKey(), 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedKey() == 5; }, 2000));
+    EXPECT_GE(clock.elapsed(), 295);
+    EXPECT_EQ(store.device.musicKey, 5);
+    EXPECT_EQ(requests().size(), 1);
+}
+
+TEST_F(LiveEditTest, WithoutUnitEditsAreStoredAndShownButNotSent) {
+    controls.C_ScrollBar7[3]->setValue(17);
+    emit controls.C_ScrollBar7[3]->Scroll();
+    emit controls.C_OptionEx1[2]->Click();
+    EXPECT_TRUE(panel->keyTimer().isActive());
+    controls.C_FlagBar1->setValue(true);
+    emit controls.C_FlagBar1->Click();
+    emit controls.C_OptionEx2[0]->Click();
+    master(2)->setValue(79);
+    emit master(2)->Scroll();
+
+    EXPECT_EQ(store.value(Bank::Music, 0, 3), 17);
+    EXPECT_EQ(store.value(Bank::Music, 1, 3), 10);
+    EXPECT_TRUE(store.device.exciter);
+    EXPECT_EQ(store.device.inputSelect, 0);
+    EXPECT_EQ(store.device.masterVolume[2], 79);
+    EXPECT_TRUE(master(2)->isEnabled());
+
+    // Another preset and back shows the moved value.
+    emit controls.C_ComboBox1->ItemClick(1);
+    EXPECT_EQ(controls.C_ScrollBar7[3]->value(), 10);
+    emit controls.C_ComboBox1->ItemClick(0);
+    EXPECT_EQ(controls.C_ScrollBar7[3]->value(), 17);
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_TRUE(messages().entries.empty());
+}
+
+// Only the row of the current program can be moved; a stray event from the hidden row must neither
+// write another program's store (KTV preset 20 does not exist) nor reach the unit.
+TEST_F(LiveEditTest, HiddenEchoRowEditsNothing) {
+    connectUnit();
+    const params::PresetStore before = store;
+    controls.C_ScrollBar2[0]->setValue(3);
+    emit controls.C_ScrollBar2[0]->Scroll();
+    EXPECT_TRUE(requests().isEmpty());
+    emit controls.C_ComboBox3->ItemClick(3);
+    clearRequests();
+    controls.C_ScrollBar3[0]->setValue(3);
+    emit controls.C_ScrollBar3[0]->Scroll();
+    EXPECT_EQ(store.EffPresets, before.EffPresets);
+    EXPECT_EQ(store.KtvPresets, before.KtvPresets);
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_TRUE(controls.C_ScrollBar3[0]->isEnabled());
+}
+
+TEST_F(LiveEditTest, MuteAndLockNeedAUnit) {
+    for (int k : {0, 1}) {
+        emit controls.C_OptionEx3[static_cast<std::size_t>(k)]->Click();
+        EXPECT_FALSE(controls.C_OptionEx3[static_cast<std::size_t>(k)]->value());
+    }
+    EXPECT_EQ(messages().texts(), (QStringList{"不可用！", "不可用！"}));
+    EXPECT_TRUE(written.isEmpty());
+
+    connectUnit();
+    emit controls.C_OptionEx3[1]->Click();
+    EXPECT_TRUE(controls.C_OptionEx3[1]->value());
+    EXPECT_TRUE(store.device.lock);
+    EXPECT_TRUE(requests().isEmpty()); // lock travels only with an upload
+    EXPECT_EQ(host.enabledCalls, (std::vector<bool>{false, true}));
+}
+
+TEST_F(LiveEditTest, ResetRestoresDefaultsAndSendsNothing) {
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "with a unit" : "without a unit");
+        if (linked)
+            connectUnit();
+        emit controls.C_ComboBox1->ItemClick(4);
+        emit controls.C_ComboBox3->ItemClick(2);
+        emit controls.C_Option1[1]->Click();
+        controls.C_ScrollBar7[9]->setValue(3);
+        emit controls.C_ScrollBar7[9]->Scroll();
+        emit controls.C_OptionEx1[9]->Click();
+        panel->keyTimer().stop();
+        // A maximum below the factory minimum: a reset must not clamp the new minimum against it.
+        entry(0)->setText("5");
+        panel->ApplyPowerOnEntry(0);
+        entry(1)->setText("10");
+        panel->ApplyPowerOnEntry(1);
+        spin(8)->setValue(6);
+        master(0)->setValue(55);
+        emit master(0)->Scroll();
+        EXPECT_EQ(master(0)->value(), 10);
+        messages().entries.clear();
+        if (linked)
+            clearRequests();
+
+        bool litWhileOpen = false;
+        messages().onMessage = [&](const auto&) { litWhileOpen = controls.C_OptionEx3[2]->value(); };
+        emit controls.C_OptionEx3[2]->Click();
+        messages().onMessage = nullptr;
+
+        EXPECT_EQ(messages().texts(), QStringList{"已复位所有设置值！"});
+        EXPECT_TRUE(litWhileOpen);
+        EXPECT_FALSE(controls.C_OptionEx3[2]->value());
+        EXPECT_EQ(store.value(Bank::Music, 4, 9), 80);
+        EXPECT_EQ(controls.C_ScrollBar7[9]->value(), 80);
+        EXPECT_EQ(entry(0)->text(), "20");
+        EXPECT_EQ(entry(1)->text(), "80");
+        EXPECT_EQ(entry(8)->text(), "KTV1");
+        EXPECT_EQ(master(0)->value(), 20);
+        // Not part of a reset: selections, page and key.
+        EXPECT_EQ(store.CurrentMusicPreset, 4);
+        EXPECT_EQ(store.CurrentEffectProgram, 20);
+        EXPECT_TRUE(controls.C_ScrollBar7[9]->isVisibleTo(&window));
+        EXPECT_EQ(selectedKey(), 9);
+        EXPECT_EQ(store.device, params::factoryDeviceSettings(9));
+        if (linked)
+            EXPECT_TRUE(requests().isEmpty());
+        else
+            EXPECT_TRUE(written.isEmpty());
+    }
+}
+
+} // namespace

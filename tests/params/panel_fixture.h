@@ -1,0 +1,115 @@
+#pragma once
+
+#include "controls/C_ComboBox/c_combo_box.h"
+#include "controls/C_FlagBar/c_flagbar.h"
+#include "controls/C_Option/c_option.h"
+#include "controls/C_OptionEx/c_optionex.h"
+#include "controls/C_ProgressBar/c_progress_bar.h"
+#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "link/comm_log.h"
+#include "link/rs232_port.h"
+#include "link/transaction_engine.h"
+#include "params/factory_defaults.h"
+#include "params/heading_strip.h"
+#include "params/panel_factory.h"
+#include "params/parameter_panel.h"
+#include "params/power_on_editor.h"
+#include "sim/pty_unit.h"
+#include "tests/support/recording_messages.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace qrm::test {
+
+class RecordingHost final : public params::PanelHost {
+public:
+    explicit RecordingHost(QWidget& window) : window_(window) {}
+    void setWindowEnabled(bool enabled) override {
+        enabledCalls.push_back(enabled);
+        window_.setEnabled(enabled);
+    }
+    Messages& messages() override { return messages_; }
+    RecordingMessages& recorded() { return messages_; }
+
+    std::vector<bool> enabledCalls;
+
+private:
+    QWidget& window_;
+    RecordingMessages messages_;
+};
+
+// A loaded panel on a plain window, optionally linked to a simulated unit that starts from the factory
+// values.
+class PanelTest : public ::testing::Test {
+public: // case tables drive the fixture from outside
+    explicit PanelTest(bool largeLayout = true) : large_(largeLayout) {}
+
+    void SetUp() override {
+        controls = params::createPanelControls(&window, large_);
+        QObject::connect(&engine, &link::TransactionEngine::frameWritten,
+                         [this](const QByteArray& f) { written << f; });
+        panel = std::make_unique<params::ParameterPanel>(controls, store, engine, host, large_);
+        QString error;
+        ASSERT_TRUE(panel->load(&error)) << error.toStdString();
+        host.enabledCalls.clear();
+    }
+
+    void connectUnit(sim::UnitOptions options = {}) {
+        unit = std::make_unique<sim::PtyUnit>(options);
+        QString error;
+        ASSERT_TRUE(unit->open(&error)) << error.toStdString();
+        unit->setPacing(false);
+        std::vector<sim::StateEntry> state;
+        for (const params::UnitValue& v : params::factoryUnitState())
+            state.push_back({v.group, v.preset, v.address, v.value});
+        unit->unit().loadState(state);
+        ASSERT_TRUE(port.openPath(unit->devicePath(), &error)) << error.toStdString();
+        ASSERT_TRUE(port.ConfigurePort(9600, 8));
+        engine.setLinkUp(true);
+    }
+
+    QList<QByteArray> requests() const { return unit->unit().requests(); }
+    void clearRequests() {
+        unit->unit().clearRequests();
+        written.clear();
+    }
+    RecordingMessages& messages() { return host.recorded(); }
+
+    controls::C_ScrollBar* master(int g) const { return controls.C_ScrollBar4[static_cast<std::size_t>(g)]; }
+    QLineEdit* entry(int i) const { return controls.Text1[static_cast<std::size_t>(i)]; }
+    QScrollBar* spin(int i) const { return controls.VScroll1[static_cast<std::size_t>(i)]; }
+    int selectedKey() const {
+        for (int k = 0; k < 11; ++k)
+            if (controls.C_OptionEx1[static_cast<std::size_t>(k)]->value())
+                return k;
+        return -1;
+    }
+
+    static link::LinkTiming timing() {
+        link::LinkTiming t;
+        t.replyTimeoutMs = 300;
+        return t; // the 1500 ms pause after an unmute stays as it is
+    }
+
+    bool large_;
+    QWidget window;
+    params::PanelControls controls;
+    params::PresetStore store;
+    link::RS232Port port;
+    link::CommLog log;
+    RecordingHost host{window};
+    link::TransactionEngine engine{port, log, host.messages(), timing()};
+    std::unique_ptr<sim::PtyUnit> unit;
+    std::unique_ptr<params::ParameterPanel> panel;
+    QList<QByteArray> written; // every frame the engine wrote, unit or not
+};
+
+inline QByteArray frame(const char* hex) {
+    return QByteArray::fromHex(hex);
+}
+
+} // namespace qrm::test
