@@ -1,5 +1,5 @@
+#include "app/main_form.h"
 #include "app/message_boxes.h"
-#include "app/panel_window.h"
 #include "app/startup_check.h"
 
 #include <QApplication>
@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
         boxes.warning(decision.message);
         return 1;
     }
-    auto window = qrm::createPanelWindow(decision.layout);
+    auto window = qrm::createMainWindow(decision.layout);
+    // Unloading the window ends the process at once, leaving any wait under way.
+    QObject::connect(window.get(), &qrm::MainForm::unloaded, &app, [] { QCoreApplication::exit(0); });
     window->show();
     return QApplication::exec();
 }

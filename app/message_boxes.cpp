@@ -14,8 +14,10 @@ void MessageBoxes::error(const QString& text) {
 }
 
 bool MessageBoxes::question(const QString& text) {
-    return QMessageBox::question(parent_, QApplication::applicationDisplayName(), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    // A plain question: Yes and No, no icon.
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace qrm

@@ -6,8 +6,11 @@
 #include "sim/pty_unit.h"
 #include "sim/quit_on_signal.h"
 #include "sim/sim_options.h"
+#include "sim/state_file.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTime>
 #include <QTimer>
 #include <cmath>
@@ -57,10 +60,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    QString error;
+    std::vector<StateEntry> state = factoryState();
+    if (!options.stateFile.isEmpty() && !loadStateFile(options.stateFile, state, &error)) {
+        fail(error + QStringLiteral("; give a file the panel saved."));
+        return 1;
+    }
+    // Found out now rather than after a whole session whose state would then be lost.
+    if (!options.dumpFile.isEmpty() && !QFileInfo(options.dumpFile).absoluteDir().exists()) {
+        fail(QStringLiteral("--dump: the folder of %1 does not exist; create it or name another file.")
+                 .arg(options.dumpFile));
+        return 1;
+    }
+
     PtyUnit unit(options.unit);
     unit.setPacing(options.pace);
-    unit.unit().loadState(factoryState());
-    QString error;
+    unit.unit().loadState(state);
     if (!unit.open(&error)) {
         fail(error);
         return 1;
@@ -102,7 +117,11 @@ int main(int argc, char** argv) {
                   .arg(QString::number(options.unit.model, 16).toUpper().rightJustified(2, QLatin1Char('0')))
                   .arg(options.port)
                   .arg(link.path(), unit.devicePath()));
-    const int rc = app.exec();
+    int rc = app.exec();
     link.release();
+    if (!options.dumpFile.isEmpty() && !dumpStateFile(options.dumpFile, unit.unit().state(), &error)) {
+        fail(error + QStringLiteral("; the unit's settings were not saved."));
+        rc = 1;
+    }
     return rc;
 }

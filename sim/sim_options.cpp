@@ -32,6 +32,8 @@ QString helpText() {
         "  --refuse-key         answer music key writes with 00 (key refused)\n"
         "  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds\n"
         "  --log                print each request and answer in hexadecimal with a time stamp\n"
+        "  --state FILE         start from the settings of a configuration file saved by the panel\n"
+        "  --dump FILE          write the unit's settings to a configuration file when it stops\n"
         "  -h, --help           show this help\n");
 }
 
@@ -82,9 +84,10 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             continue;
         }
 
-        const QStringList withValue{QStringLiteral("--port"), QStringLiteral("--model"),
+        const QStringList withValue{QStringLiteral("--port"),         QStringLiteral("--model"),
                                     QStringLiteral("--silent-after"), QStringLiteral("--no-echo-after"),
-                                    QStringLiteral("--fe-every")};
+                                    QStringLiteral("--fe-every"),     QStringLiteral("--state"),
+                                    QStringLiteral("--dump")};
         if (!withValue.contains(arg))
             return fail(arg.startsWith(QLatin1Char('-'))
                             ? QStringLiteral("unknown option %1").arg(arg)
@@ -95,7 +98,11 @@ ParsedArguments parseArguments(const QStringList& arguments) {
         const QString name = arg.mid(2);
         QString error;
         bool ok = false;
-        if (arg == QLatin1String("--port")) {
+        if (arg == QLatin1String("--state") || arg == QLatin1String("--dump")) {
+            if (text.isEmpty())
+                return fail(QStringLiteral("%1 needs a file name").arg(arg));
+            (arg == QLatin1String("--state") ? o.stateFile : o.dumpFile) = text;
+        } else if (arg == QLatin1String("--port")) {
             const int n = text.toInt(&ok);
             if (!ok || n < 1 || n > 12)
                 return fail(QStringLiteral("--port needs a number from 1 to 12, not \"%1\"").arg(text));

@@ -13,6 +13,8 @@ struct SimOptions {
     bool pace = true;
     double feEverySeconds = 0; // 0: never
     bool log = false;
+    QString stateFile; // configuration file the unit starts from; empty: factory values
+    QString dumpFile;  // configuration file the unit's state is written to on exit; empty: none
 };
 
 struct ParsedArguments {

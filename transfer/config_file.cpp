@@ -105,6 +105,11 @@ QString entryValue(const KeySpec& k, const PresetStore& store) {
     return {};
 }
 
+// What a key that is not in the file stands for.
+QString missingKeyDefault(const KeySpec& k) {
+    return QString::number(k.kind == KeyKind::PowerOn && k.item == 1 ? kMaxVolume : 0);
+}
+
 // Puts one key's text into the staged store; false when the setting cannot take it.
 bool applyEntry(const KeySpec& k, const QString& text, PresetStore& staged) {
     DeviceSettings& d = staged.device;
@@ -188,8 +193,8 @@ ImportOutcome importConfig(const ProfileDocument& document, PresetStore& store) 
 
     PresetStore staged = store;
     for (const KeySpec& k : keySpecs()) {
-        const std::optional<QString> text = document.value(section, k.key);
-        if (!text || !applyEntry(k, *text, staged))
+        const QString text = document.value(section, k.key).value_or(missingKeyDefault(k));
+        if (!applyEntry(k, text, staged))
             return {ImportStatus::BadData, QString::fromUtf8(kBadConfigMessage), k.key};
     }
     store = staged;

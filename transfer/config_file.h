@@ -44,7 +44,7 @@ enum class ImportStatus {
     Imported,
     Unreadable, // the file could not be read; message says why
     WrongModel, // "Type" missing or not exactly "QRM-460"
-    BadData,    // a key missing or holding a value its setting cannot take
+    BadData,    // a key holding a value its setting cannot take
 };
 
 struct ImportOutcome {
@@ -54,8 +54,9 @@ struct ImportOutcome {
 };
 
 // All or nothing: every key is checked before anything is applied, and any failure leaves the store as it
-// was. Applies the four banks, the input select, exciter, mute, lock and the power-on settings (a lower
-// maximum also lowers the master volume); the selections, the music key and the addresses stay.
+// was. A missing key stands for 0 (the maximum volumes for 80). Applies the four banks, the input select,
+// exciter, mute, lock and the power-on settings (a lower maximum also lowers the master volume); the
+// selections, the music key and the addresses stay.
 ImportOutcome importConfig(const ProfileDocument& document, params::PresetStore& store);
 ImportOutcome importConfig(const QString& path, params::PresetStore& store);
 

@@ -189,7 +189,8 @@ QString Ini_Oper::ReadProfileValue(const QString& key, const QString& section,
     ProfileDocument document;
     if (!readProfileFile(ProfilePath, document))
         return defaultValue;
-    return document.value(sectionOr(section), key).value_or(defaultValue);
+    const std::optional<QString> value = document.value(sectionOr(section), key);
+    return value ? value->left(kProfileValueMax) : defaultValue;
 }
 
 ProfileStatus Ini_Oper::WriteProfileValue(const QString& key, const QString& value,

@@ -62,6 +62,9 @@ ProfileStatus readProfileFile(const QString& path, ProfileDocument& out);
 // Replaces the file's content atomically (see above).
 ProfileStatus writeProfileFile(const QString& path, const ProfileDocument& document);
 
+// Longest value a read returns; longer values are cut, as the profile service's 250-character buffer does.
+inline constexpr int kProfileValueMax = 249;
+
 // The profile-file operations on one file and default section. A series of writes should use
 // WriteProfileValues: it rewrites the file once.
 class Ini_Oper {
@@ -70,8 +73,9 @@ public:
     Ini_Oper(QString path, QString section)
         : ProfilePath(std::move(path)), ProfileSection(std::move(section)) {}
 
-    // The key's value; defaultValue when the key, the section or the file is missing (or unreadable).
-    // An empty section means ProfileSection. A key present with an empty value reads as empty text.
+    // The key's value, at most kProfileValueMax characters; defaultValue when the key, the section or the
+    // file is missing (or unreadable). An empty section means ProfileSection. A key present with an empty
+    // value reads as empty text, and a value that happens to equal the file's path reads as itself.
     QString ReadProfileValue(const QString& key, const QString& section = {},
                              const QString& defaultValue = {}) const;
 

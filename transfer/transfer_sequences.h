@@ -50,8 +50,8 @@ std::vector<ReadStep> readAllSteps(const params::PresetStore& store);
 // Within a volume group the minimum is taken as read (the maximum that follows belongs with it) and the
 // maximum is then kept at or above it; a lower maximum also lowers the master volume.
 //
-// A read that stops part way leaves a mixture of old and new values; run the steps on a copy of the store
-// and keep the copy only when every step has been answered and applied.
+// A read that stops part way leaves the answers received so far in the store; the window then shows the
+// store, so what is shown is what is stored.
 bool applyReadAnswer(params::PresetStore& store, const ReadStep& step, std::uint8_t answer);
 
 // One upload frame: sent with ExpectCounted false, ReplyLength 0, waiting for 0x33.

@@ -1,5 +1,8 @@
 #include "tests/sim/panel_end.h"
 
+#include "params/factory_defaults.h"
+#include "transfer/config_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -155,6 +158,49 @@ TEST_F(SimCommand, SendsKeyResetPeriodically) {
     startRunning({"--port", "7", "--fe-every", "0.05"});
     PanelEnd panel(comPath(7));
     EXPECT_EQ(panel.read(2), hex("FEFE"));
+}
+
+TEST_F(SimCommand, StartsFromAStateFileAndDumpsItsStateOnExit) {
+    qrm::params::PresetStore store;
+    qrm::params::LoadParamAddresses(store);
+    qrm::params::LoadFactoryDefaults(store);
+    store.setValue(qrm::params::Bank::Eff, 1, 9, 7);
+    store.device.lock = true;
+    const QString state = runtime.filePath(QStringLiteral("state.txt"));
+    const QString dump = runtime.filePath(QStringLiteral("dump.txt"));
+    ASSERT_TRUE(qrm::transfer::saveConfig(state, store));
+
+    QProcess& p = startRunning({"--port", "8", "--no-pace", "--state", state, "--dump", dump});
+    PanelEnd panel(comPath(8));
+    const auto address = char(store.address(qrm::params::Bank::Music, 0));
+    ASSERT_TRUE(panel.write(QByteArray("\xCD\x02\x00\x00", 4) + address + char(42))); // a live edit
+    EXPECT_EQ(panel.read(1), hex("33"));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    store.setValue(qrm::params::Bank::Music, 0, 0, 42);
+    const QString expected = runtime.filePath(QStringLiteral("expected.txt"));
+    ASSERT_TRUE(qrm::transfer::saveConfig(expected, store));
+    QFile a(dump), b(expected);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+}
+
+TEST_F(SimCommand, AStateFileItCannotUseStopsItAtOnce) {
+    const QString other = runtime.filePath(QStringLiteral("other.txt"));
+    ASSERT_TRUE(qrm::transfer::Ini_Oper(other, "Main").WriteProfileValue("Type", "QRM-450"));
+    const std::pair<QString, const char*> cases[] = {
+        {runtime.filePath(QStringLiteral("none.txt")), "--state: there is no file"},
+        {other, "is not a QRM-460 configuration file"}};
+    for (const auto& [file, says] : cases) {
+        QProcess& p = start({"--port", "9", "--state", file});
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(QLatin1String(says))) << err.toStdString();
+        EXPECT_FALSE(QFileInfo(comPath(9)).isSymLink());
+    }
 }
 
 } // namespace

@@ -22,11 +22,13 @@ TEST(SimOptions, DefaultsAreAPacedUnitOnPortOne) {
     EXPECT_FALSE(p.options.unit.refuseKey);
     EXPECT_EQ(p.options.feEverySeconds, 0);
     EXPECT_FALSE(p.options.log);
+    EXPECT_TRUE(p.options.stateFile.isEmpty() && p.options.dumpFile.isEmpty());
 }
 
 TEST(SimOptions, EveryOptionIsTaken) {
-    const ParsedArguments p = parse({"--port", "12", "--model=0x70", "--no-pace", "--silent-after", "5",
-                                     "--no-echo-after=0", "--refuse-key", "--fe-every", "2.5", "--log"});
+    const ParsedArguments p =
+        parse({"--port", "12", "--model=0x70", "--no-pace", "--silent-after", "5", "--no-echo-after=0",
+               "--refuse-key", "--fe-every", "2.5", "--log", "--state", "in.txt", "--dump=out.txt"});
     ASSERT_EQ(p.status, ParsedArguments::Status::Run) << p.error.toStdString();
     EXPECT_EQ(p.options.port, 12);
     EXPECT_EQ(p.options.unit.model, 0x70);
@@ -36,13 +38,16 @@ TEST(SimOptions, EveryOptionIsTaken) {
     EXPECT_TRUE(p.options.unit.refuseKey);
     EXPECT_EQ(p.options.feEverySeconds, 2.5);
     EXPECT_TRUE(p.options.log);
+    EXPECT_EQ(p.options.stateFile, "in.txt");
+    EXPECT_EQ(p.options.dumpFile, "out.txt");
 }
 
 TEST(SimOptions, HelpNamesEveryOption) {
     EXPECT_EQ(parse({"--help"}).status, ParsedArguments::Status::Help);
     EXPECT_EQ(parse({"--port", "3", "-h"}).status, ParsedArguments::Status::Help);
-    for (const char* option : {"--port N", "--model HEX", "--no-pace", "--silent-after N",
-                               "--no-echo-after N", "--refuse-key", "--fe-every SECONDS", "--log"})
+    for (const char* option :
+         {"--port N", "--model HEX", "--no-pace", "--silent-after N", "--no-echo-after N", "--refuse-key",
+          "--fe-every SECONDS", "--log", "--state FILE", "--dump FILE"})
         EXPECT_TRUE(helpText().contains(QLatin1String(option))) << option;
 }
 
@@ -63,6 +68,8 @@ TEST(SimOptions, BadArgumentsAreNamed) {
         {{"--no-echo-after", "x"}, "--no-echo-after needs a whole number of 0 or more"},
         {{"--fe-every", "0"}, "--fe-every needs a number of seconds"},
         {{"--log=yes"}, "--log takes no value"},
+        {{"--state"}, "--state needs a value"},
+        {{"--dump="}, "--dump needs a file name"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"3"}, "unexpected argument \"3\""},
     };

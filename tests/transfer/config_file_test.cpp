@@ -98,11 +98,11 @@ TEST(ConfigImport, AnyBadOrMissingKeyRejectsTheWholeFileAndChangesNothing) {
     const std::vector<Case> cases{
         {"Music0.0", "256", ImportStatus::BadData},    {"Mic5.8", "-1", ImportStatus::BadData},
         {"Eff1.9", "abc", ImportStatus::BadData},      {"Ktv0.3", "", ImportStatus::BadData},
-        {"Music2.5", "1.5", ImportStatus::BadData},    {"Music3.3", std::nullopt, ImportStatus::BadData},
+        {"Music2.5", "1.5", ImportStatus::BadData},    {"Music3.3", "+", ImportStatus::BadData},
         {"INPUTSELECT", "4", ImportStatus::BadData},   {"EX", "on", ImportStatus::BadData},
         {"LOCK", "", ImportStatus::BadData},           {"VOL0.0", "81", ImportStatus::BadData},
         {"VOL1.1", "x", ImportStatus::BadData},        {"VOL0.2", "6", ImportStatus::BadData},
-        {"VOL2.2", "8", ImportStatus::BadData},        {"VOL2.2", std::nullopt, ImportStatus::BadData},
+        {"VOL2.2", "8", ImportStatus::BadData},        {"VOL2.2", "0x1", ImportStatus::BadData},
         {"Type", "qrm-460", ImportStatus::WrongModel}, {"Type", std::nullopt, ImportStatus::WrongModel},
     };
     PresetStore edited = factoryStore();
@@ -126,6 +126,22 @@ TEST(ConfigImport, AnyBadOrMissingKeyRejectsTheWholeFileAndChangesNothing) {
         EXPECT_EQ(store, edited) << c.key.toStdString();
     }
     EXPECT_EQ(wrongModelMessage(), QStringLiteral("您导入的文件不是QRM-460的配置文件。"));
+}
+
+TEST(ConfigImport, MissingKeysTakeTheirDefaults) {
+    ProfileDocument doc;
+    ASSERT_TRUE(doc.setValue("Main", "Type", "QRM-460"));
+    PresetStore store = factoryStore();
+    store.device.mute = store.device.lock = store.device.exciter = true;
+    ASSERT_EQ(importConfig(doc, store).status, ImportStatus::Imported);
+    for (Bank bank : kBanks)
+        for (const ParamSlot& slot : store.bankData(bank))
+            EXPECT_EQ(slot.value, 0);
+    EXPECT_EQ(store.device.inputSelect, 0);
+    EXPECT_FALSE(store.device.mute || store.device.lock || store.device.exciter);
+    for (const PowerOnSetting& on : store.device.powerOn)
+        EXPECT_EQ(on, (PowerOnSetting{0, 80, 0}));
+    EXPECT_EQ(store.MusicPresets[0].address, factoryStore().MusicPresets[0].address); // addresses stay
 }
 
 TEST(ConfigImport, ValuesApplyAsAPairAndLowerTheMasterVolume) {

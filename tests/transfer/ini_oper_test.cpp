@@ -47,6 +47,14 @@ TEST_F(ProfileFileTest, NamesMatchRegardlessOfCaseWithEitherLineEnding) {
     }
 }
 
+TEST_F(ProfileFileTest, LongValuesAreCutAndThePathReadsAsAValue) {
+    ASSERT_TRUE(ini.WriteProfileValue("Long", QString(300, 'x')));
+    EXPECT_EQ(ini.ReadProfileValue("Long"), QString(249, 'x'));
+    // The path is no marker of a missing key here: a value equal to it is still a value.
+    ASSERT_TRUE(ini.WriteProfileValue("Self", path));
+    EXPECT_EQ(ini.ReadProfileValue("Self", {}, "d"), path);
+}
+
 TEST_F(ProfileFileTest, MissingFileReadsDefaultsAndIsCreatedWithCrLf) {
     EXPECT_EQ(ini.ReadProfileValue("Type", {}, "NULL"), "NULL");
     ASSERT_TRUE(ini.WriteProfileValue("Type", "QRM-460"));

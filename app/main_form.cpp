@@ -1,0 +1,314 @@
+#include "app/main_form.h"
+
+#include "transfer/file_dialogs.h"
+#include "transfer/transfer_commands.h"
+
+#include "app/panel_artwork.h"
+#include "controls/C_Button/c_button.h"
+#include "controls/C_FlagBar/c_flagbar.h"
+#include "controls/C_Option/c_option.h"
+#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "link/comm_indicator.h"
+#include "params/factory_defaults.h"
+#include "params/heading_strip.h"
+#include "params/panel_factory.h"
+#include "params/param_map.h"
+#include "params/parameter_panel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+namespace qrm {
+
+namespace {
+
+const QString QuitQuestion = QStringLiteral("确定要退出应用程序吗？");
+const QString LogGreeting = QStringLiteral("双击清空显示 , 可拉长或宽");
+const QString MicHeadingLine =
+    QStringLiteral("       57Hz       134Hz       400Hz        1KHz       2.5KHz       "
+                   "6.3KHz      16KHz    MIC H_Curve   MIC LowCut");
+
+template <std::size_t N, typename T> void forEach(const std::array<T*, N>& row, auto&& f) {
+    for (T* w : row)
+        f(w);
+}
+
+} // namespace
+
+void MainForm::UnloadGuard::warning(const QString& text) {
+    if (!unloaded_)
+        target_.warning(text);
+}
+
+void MainForm::UnloadGuard::error(const QString& text) {
+    if (!unloaded_)
+        target_.error(text);
+}
+
+bool MainForm::UnloadGuard::question(const QString& text) {
+    return !unloaded_ && target_.question(text);
+}
+
+MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timing, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      layout_(layout), design_(WindowDesign::of(layout)), guard_(messages ? *messages : boxes_, unloaded_),
+      engine_(port_, log_, guard_, timing), connection_(engine_) {
+    setObjectName(layout == LayoutKind::Big ? QStringLiteral("MainFrm_Big")
+                                            : QStringLiteral("MainFrm_Small"));
+    setWindowTitle(design_.caption());
+    setWindowIcon(panelIcon());
+    setFixedSize(design_.clientSizePixels());
+    // Moves over the bare background return the push buttons to their normal look.
+    setMouseTracking(true);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    createControls();
+    panel_ = std::make_unique<params::ParameterPanel>(c_, store_, engine_, *this, layout == LayoutKind::Big);
+    connection_.PostConnectSync = [this] { panel_->PostConnectSync(); };
+    // The file dialogs start in the folder the panel was started from.
+    dialogs_ = std::make_unique<transfer::QtFileDialogs>(this);
+    transfers_ = std::make_unique<transfer::TransferCommands>(*panel_, store_, engine_, *this, *dialogs_);
+    commands_ = {[this] { transfers_->ReadAllSettings(); }, [this] { transfers_->UploadAllSettings(); },
+                 [this] { transfers_->ImportConfigFile(); }, [this] { transfers_->SaveConfigFile(); }};
+    for (int i = 0; i < 4; ++i)
+        connect(c_.C_Button1[static_cast<std::size_t>(i)], &controls::C_Button::Click, this,
+                [this, i] { C_Button1_Click(i); });
+    connect(&engine_, &link::TransactionEngine::statusChanged, c_.Label4, [this](const QString& text) {
+        c_.Label4->setText(text);
+        c_.Label4->setAccessibleDescription(text);
+    });
+    // Key preview: typed characters are seen here before the control with the focus gets them.
+    qApp->installEventFilter(this);
+    Form_Load();
+}
+
+MainForm::~MainForm() {
+    // The log window reads the log, which goes before the child windows do.
+    delete indicator_;
+    transfers_.reset();
+    panel_.reset();
+    port_.ClosePort();
+}
+
+QLabel* MainForm::caption(const QString& name) const {
+    return findChild<QLabel*>(name);
+}
+
+void MainForm::place(QWidget* control) {
+    params::applyGeometry(control, design_.record(control->objectName()));
+}
+
+void MainForm::createControls() {
+    c_ = params::createPanelControls(this, layout_ == LayoutKind::Big,
+                                     [this](const QString& name) { return design_.record(name); });
+    // The page options choose what the upper panel shows; they sit on the window beside its preset list,
+    // not inside the panel among the faders.
+    for (controls::C_Option* option : c_.C_Option1) {
+        const bool visible = !option->isHidden();
+        option->setParent(this);
+        place(option);
+        option->setVisible(visible);
+    }
+    for (const QString& name : design_.captionNames()) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->setAccessibleName(name);
+        applyLabelRecord(label, design_.record(name));
+        place(label);
+        if (name == QLatin1String("Label4"))
+            c_.Label4 = label;
+        else if (name == QLatin1String("Label5"))
+            c_.Label5 = label;
+    }
+    c_.Label4->setAccessibleDescription(c_.Label4->text());
+    for (QLabel* label : {c_.Label3, c_.Label6})
+        applyLabelRecord(label, design_.record(label->objectName()));
+    stackOverlaps();
+}
+
+void MainForm::stackOverlaps() {
+    // The echo row is spaced narrower than a fader is wide: each fader covers the empty left margin of its
+    // right neighbour, never the neighbour's scale or knob.
+    for (auto it = c_.C_ScrollBar2.rbegin(); it != c_.C_ScrollBar2.rend(); ++it)
+        (*it)->raise();
+    // Heading strips lie over the faders' (hidden) title band; the switches over the first aux fader's
+    // margin.
+    for (QWidget* w : std::initializer_list<QWidget*>{c_.C_FlagBar2, c_.C_FlagBar3, c_.Label3, c_.Label6})
+        w->raise();
+    forEach(c_.Picture, [](QWidget* w) { w->raise(); });
+}
+
+void MainForm::Form_Load() {
+    using controls::C_ScrollBar;
+    // 1. The heading lines: placed, kept hidden.
+    for (QLineEdit* t : {c_.Text2, c_.Text3, c_.Text4}) {
+        place(t);
+        t->hide();
+    }
+    // 2. The strips: only the microphone strip until a page and a program are shown.
+    for (std::size_t i = 0; i < c_.Picture.size(); ++i) {
+        place(c_.Picture[i]);
+        c_.Picture[i]->setVisible(i == 2);
+    }
+    // 3. Parameter addresses from the controls' tags. The design carries the table's tags, so a failure
+    // here is a broken build, not something a user can cause or fix.
+    QString error;
+    const params::TagSource tagOf = [this](const params::SlotSpec& spec) {
+        const auto* control = findChild<QWidget*>(params::controlName(spec));
+        return control ? control->property("Tag").toString() : QString();
+    };
+    if (!params::LoadParamAddresses(store_, tagOf, &error))
+        qFatal("The window design has a bad parameter address: %s", qPrintable(error));
+    // 4. The microphone faders.
+    forEach(c_.C_ScrollBar1, [this](QWidget* w) { place(w); });
+    // 5. The strips name the faders; their own titles go.
+    forEach(c_.C_ScrollBar7, [](C_ScrollBar* f) { f->setTitleVisible(false); });
+    forEach(c_.C_ScrollBar1, [](C_ScrollBar* f) { f->setTitleVisible(false); });
+    forEach(c_.C_ScrollBar3, [](C_ScrollBar* f) { f->setTitleVisible(false); });
+    forEach(c_.C_ScrollBar2, [](C_ScrollBar* f) { f->setTitleVisible(false); });
+    // 6.
+    c_.Text3->setText(MicHeadingLine);
+    // 7-10. The two panels, each followed by its first view.
+    const auto setUpFrame = [this](QFrame* frame) {
+        frame->setFrameShape(QFrame::NoFrame);
+        frame->setAutoFillBackground(true);
+        QPalette pal = frame->palette();
+        pal.setColor(QPalette::Window, QColor(61, 63, 63));
+        frame->setPalette(pal);
+        place(frame);
+    };
+    setUpFrame(c_.Frame1);
+    panel_->ShowMusicPage(0);
+    setUpFrame(c_.Frame2);
+    c_.Frame2->resize(c_.Frame1->size());
+    panel_->ShowEffectProgram(0);
+    // 11-12.
+    panel_->fillPresetLists();
+    panel_->LoadFactoryDefaults();
+    // 13-14.
+    log_.text = LogGreeting;
+    connection_.start();
+}
+
+void MainForm::showCommIndicator() {
+    if (!indicator_) {
+        indicator_ = new link::CommIndicator(log_, this);
+        indicator_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    indicator_->show();
+    indicator_->raise();
+    indicator_->activateWindow();
+}
+
+void MainForm::C_Button1_Click(int index) {
+    dispatchCommand(index, commands_, guard_);
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    // A key reaches the window system's window first and is then handed to the widget with the focus, so
+    // looking at it there sees each typed character once, whichever control has the focus.
+    if (event->type() == QEvent::KeyPress && !unloaded_ && watched == windowHandle() &&
+        static_cast<QKeyEvent*>(event)->text() == QLatin1String("w"))
+        showCommIndicator();
+    return false;
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    if (unloaded_) {
+        event->accept();
+        return;
+    }
+    if (!guard_.question(QuitQuestion)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    unload();
+}
+
+void MainForm::unload() {
+    unloaded_ = true;
+    if (indicator_)
+        indicator_->close();
+    port_.ClosePort();
+    emit unloaded();
+}
+
+void MainForm::mousePressEvent(QMouseEvent* event) {
+    // Presses a control did not take (a caption, a frame) are not on the window's own surface.
+    if (childAt(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    DragOrigin = event->globalPosition().toPoint();
+    Dragging = true;
+}
+
+void MainForm::mouseMoveEvent(QMouseEvent* event) {
+    if (isMaximized())
+        return;
+    if (Dragging) {
+        const QPoint now = event->globalPosition().toPoint();
+        move(pos() + (now - DragOrigin));
+        DragOrigin = now;
+    } else if (childAt(event->position().toPoint())) {
+        return;
+    }
+    forEach(c_.C_Button1, [](controls::C_Button* b) { b->setState(controls::C_Button::Normal); });
+}
+
+void MainForm::mouseReleaseEvent(QMouseEvent*) {
+    Dragging = false;
+}
+
+std::vector<ArtworkPanel> MainForm::artworkPanels() const {
+    std::vector<ArtworkPanel> out;
+    QHash<QString, QRect> byName;
+    const int pad = design_.panelPadding();
+    for (const WindowDesign::Panel& panel : design_.panels()) {
+        QRect r;
+        for (const QString& name : panel.members)
+            if (const auto* w = findChild<QWidget*>(name))
+                r |= QRect(w->mapTo(this, QPoint(0, 0)), w->size());
+        if (!r.isValid())
+            continue;
+        r.adjust(-pad, -pad, pad, pad);
+        // A panel beside a row reaches as high and as low as the row's panel.
+        if (const QRect row = byName.value(panel.alignWith); row.isValid()) {
+            r.setTop(row.top());
+            r.setBottom(row.bottom());
+        }
+        if (const QRect column = byName.value(panel.alignColumnWith); column.isValid()) {
+            r.setLeft(column.left());
+            r.setRight(column.right());
+        }
+        byName.insert(panel.name, r);
+        out.push_back({r, panel.display});
+    }
+    return out;
+}
+
+void MainForm::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintPanelBackground(p, size(), artworkPanels());
+}
+
+std::unique_ptr<MainForm> createMainWindow(LayoutKind layout, Messages* messages, link::LinkTiming timing) {
+    if (layout == LayoutKind::Big)
+        return std::make_unique<MainFrm_Big>(messages, timing);
+    return std::make_unique<MainFrm_Small>(messages, timing);
+}
+
+} // namespace qrm

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "app/command_dispatch.h"
+#include "app/message_boxes.h"
+#include "app/startup_check.h"
+#include "app/window_design.h"
+#include "link/comm_indicator.h"
+#include "link/comm_log.h"
+#include "link/connection_manager.h"
+#include "link/rs232_port.h"
+#include "link/timing.h"
+#include "link/transaction_engine.h"
+#include "params/panel_controls.h"
+#include "params/panel_host.h"
+#include "params/preset_store.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+
+namespace qrm::params {
+class ParameterPanel;
+}
+namespace qrm::transfer {
+class FileDialogs;
+class TransferCommands;
+} // namespace qrm::transfer
+
+namespace qrm {
+
+// The main window: the application for the whole run. It owns the link, the preset store and every
+// control; the two layouts differ only in their design.
+class MainForm : public QWidget, public params::PanelHost {
+    Q_OBJECT
+public:
+    ~MainForm() override;
+
+    LayoutKind layout() const { return layout_; }
+    const WindowDesign& design() const { return design_; }
+    params::PanelControls& controls() { return c_; }
+    params::PresetStore& store() { return store_; }
+    params::ParameterPanel& panel() { return *panel_; }
+    link::TransactionEngine& engine() { return engine_; }
+    link::ConnectionManager& connection() { return connection_; }
+    link::RS232Port& port() { return port_; }
+    link::CommLog& commLog() { return log_; }
+    link::CommIndicator* commIndicator() const { return indicator_; }
+    QLabel* caption(const QString& name) const; // a caption of the design, e.g. "Caption_PowerOn(0)"
+
+    // The log window, opened modeless or brought to the front.
+    void showCommIndicator();
+    // What the command buttons run; until a command is set its button refuses with "不可用！".
+    void setCommandHandlers(CommandHandlers handlers) { commands_ = std::move(handlers); }
+    void C_Button1_Click(int index);
+
+    bool isDragging() const { return Dragging; }
+    bool isUnloaded() const { return unloaded_; }
+
+    // params::PanelHost
+    void setWindowEnabled(bool enabled) override { setEnabled(enabled); }
+    Messages& messages() override { return guard_; }
+
+signals:
+    // The user confirmed the exit: the port is closed and the process is to end now.
+    void unloaded();
+
+protected:
+    MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timing, QWidget* parent);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Messages stop once the window has unloaded: a transaction cut short by the exit must not report.
+    class UnloadGuard final : public Messages {
+    public:
+        UnloadGuard(Messages& target, const bool& unloaded) : target_(target), unloaded_(unloaded) {}
+        void warning(const QString& text) override;
+        void error(const QString& text) override;
+        bool question(const QString& text) override;
+
+    private:
+        Messages& target_;
+        const bool& unloaded_;
+    };
+
+    void createControls();
+    void Form_Load();
+    void place(QWidget* control);
+    void stackOverlaps();
+    std::vector<struct ArtworkPanel> artworkPanels() const;
+    void unload();
+
+    LayoutKind layout_;
+    const WindowDesign& design_;
+    bool unloaded_ = false;
+    MessageBoxes boxes_{this};
+    UnloadGuard guard_;
+    link::CommLog log_;
+    link::RS232Port port_;
+    link::TransactionEngine engine_;
+    link::ConnectionManager connection_;
+    params::PresetStore store_;
+    params::PanelControls c_;
+    std::unique_ptr<params::ParameterPanel> panel_;
+    std::unique_ptr<transfer::FileDialogs> dialogs_;
+    std::unique_ptr<transfer::TransferCommands> transfers_;
+    CommandHandlers commands_;
+    QPointer<link::CommIndicator> indicator_;
+    bool Dragging = false;
+    QPoint DragOrigin;
+};
+
+class MainFrm_Big final : public MainForm {
+    Q_OBJECT
+public:
+    explicit MainFrm_Big(Messages* messages = nullptr, link::LinkTiming timing = {},
+                         QWidget* parent = nullptr)
+        : MainForm(LayoutKind::Big, messages, timing, parent) {}
+};
+
+class MainFrm_Small final : public MainForm {
+    Q_OBJECT
+public:
+    explicit MainFrm_Small(Messages* messages = nullptr, link::LinkTiming timing = {},
+                           QWidget* parent = nullptr)
+        : MainForm(LayoutKind::Small, messages, timing, parent) {}
+};
+
+// The window of the layout chosen at start-up.
+std::unique_ptr<MainForm> createMainWindow(LayoutKind layout, Messages* messages = nullptr,
+                                           link::LinkTiming timing = {});
+
+} // namespace qrm

@@ -1,0 +1,397 @@
+#include "app/command_dispatch.h"
+#include "app/main_form.h"
+#include "controls/C_Button/c_button.h"
+#include "controls/C_ComboBox/c_combo_box.h"
+#include "controls/C_Option/c_option.h"
+#include "controls/C_ProgressBar/c_progress_bar.h"
+#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "params/heading_strip.h"
+#include "params/parameter_panel.h"
+#include "tests/link/link_fixture.h"
+#include "tests/support/recording_messages.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qrm::LayoutKind;
+using qrm::MainForm;
+using qrm::controls::C_ScrollBar;
+
+int px(int twips) {
+    return qRound(twips / 15.0);
+}
+
+QPoint onWindow(const QWidget* w) {
+    return w->mapTo(w->window(), QPoint(0, 0));
+}
+
+struct Window {
+    explicit Window(LayoutKind layout, qrm::link::LinkTiming timing = qrm::test::shortTiming())
+        : form(qrm::createMainWindow(layout, &messages, timing)) {}
+    qrm::test::PortDirectory ports; // before the window: its scans see only this directory
+    qrm::test::RecordingMessages messages;
+    std::unique_ptr<MainForm> form;
+    qrm::params::PanelControls& c() { return form->controls(); }
+};
+
+// --- layout table
+
+struct LayoutFigures {
+    LayoutKind layout;
+    const char* caption;
+    QSize client;
+    QPoint text2, text3, text4;
+    std::array<QPoint, 6> pictures;
+    int micTop;
+    QRect frame1;
+    QPoint frame2;
+    int faderHeight;
+    int listHeight;
+    QSize progress;
+    const char* model;
+    double modelPoints;
+};
+
+const LayoutFigures kFigures[] = {
+    {LayoutKind::Big,
+     "Tonaro  ",
+     {13980, 10110},
+     {510, 1320},
+     {420, 3660},
+     {480, 6090},
+     {{{810, 1280}, {1540, 1260}, {860, 3640}, {550, 6080}, {600, 6040}, {560, 1280}}},
+     3660,
+     {300, 1240, 10200, 1780},
+     {300, 6030},
+     1660,
+     285,
+     {11070, 375},
+     "QRM-460",
+     21.75},
+    {LayoutKind::Small,
+     "Vireo",
+     {13905, 8445},
+     {590, 1040},
+     {420, 3046},
+     {560, 5060},
+     {{{900, 1000}, {1640, 1000}, {860, 3030}, {600, 5040}, {700, 5020}, {560, 1280}}},
+     3046,
+     {380, 1000, 10200, 1500},
+     {380, 5020},
+     1500,
+     240,
+     {11370, 345},
+     "         ",
+     18},
+};
+
+TEST(MainForm, FollowsTheLayoutTableOfEachLayout) {
+    for (const LayoutFigures& f : kFigures) {
+        SCOPED_TRACE(f.caption);
+        Window w(f.layout);
+        MainForm& form = *w.form;
+        auto& c = w.c();
+        EXPECT_EQ(form.windowTitle(), QString::fromUtf8(f.caption));
+        EXPECT_EQ(form.size(), QSize(px(f.client.width()), px(f.client.height())));
+        EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(form.minimumSize(), form.maximumSize());
+        const auto near = [](QPoint actual, QPoint twips) {
+            return (actual - QPoint(px(twips.x()), px(twips.y()))).manhattanLength() <= 2;
+        };
+        EXPECT_TRUE(near(onWindow(c.Text2), f.text2));
+        EXPECT_TRUE(near(onWindow(c.Text3), f.text3));
+        EXPECT_TRUE(near(onWindow(c.Text4), f.text4));
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_TRUE(near(onWindow(c.Picture[i]), f.pictures[i])) << "Picture" << i + 1;
+        for (int i = 0; i < 9; ++i) {
+            const C_ScrollBar* fader = c.C_ScrollBar1[static_cast<std::size_t>(i)];
+            EXPECT_EQ(fader->pos(), QPoint(px(380 + 1100 * i), px(f.micTop))) << i;
+        }
+        EXPECT_EQ(c.Frame1->geometry(),
+                  QRect(px(f.frame1.x()), px(f.frame1.y()), px(f.frame1.width()), px(f.frame1.height())));
+        EXPECT_EQ(c.Frame2->pos(), QPoint(px(f.frame2.x()), px(f.frame2.y())));
+        EXPECT_EQ(c.Frame2->size(), c.Frame1->size());
+        for (QFrame* frame : {c.Frame1, c.Frame2}) {
+            EXPECT_EQ(frame->frameShape(), QFrame::NoFrame);
+            EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(61, 63, 63));
+        }
+        EXPECT_EQ(c.C_ScrollBar7[0]->height(), px(f.faderHeight));
+        EXPECT_EQ(c.C_ScrollBar1[0]->height(), px(f.faderHeight));
+        EXPECT_EQ(c.C_ComboBox1->height(), px(f.listHeight));
+        EXPECT_EQ(c.C_ProgressBar1->size(), QSize(px(f.progress.width()), px(f.progress.height())));
+        EXPECT_EQ(c.Label5->text(), QString::fromUtf8(f.model));
+        EXPECT_DOUBLE_EQ(c.Label5->font().pointSizeF(), f.modelPoints);
+        EXPECT_TRUE(c.Label5->font().bold());
+        EXPECT_EQ(c.Label4->font().family(), QStringLiteral("幼圆"));
+        EXPECT_DOUBLE_EQ(c.Label4->font().pointSizeF(), 14.25);
+        EXPECT_EQ(c.Label4->palette().color(QPalette::WindowText), QColor(Qt::cyan));
+        EXPECT_TRUE(c.Label4->alignment() & Qt::AlignHCenter);
+        const QStringList captions{"读取", "上传", "导入", "保存"};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(c.C_Button1[static_cast<std::size_t>(i)]->caption(), captions[i]);
+        for (const char* text : {"开机", "最小", "最大", "模式"}) {
+            const QString t = QString::fromUtf8(text);
+            const auto labels = form.findChildren<QLabel*>();
+            EXPECT_EQ(std::count_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == t; }),
+                      3)
+                << text;
+        }
+    }
+}
+
+// Two siblings may share pixels only where the design has to: a heading strip lies on the (hidden)
+// title band of the faders below it, and a narrowly spaced fader's empty left margin may lie under its
+// neighbour or a switch. Anything else overlapping is a layout fault.
+bool toleratedOverlap(const QWidget* a, const QWidget* b) {
+    for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+        const auto* fader = qobject_cast<const C_ScrollBar*>(y);
+        if (!fader)
+            continue;
+        const QRect shared = x->geometry().intersected(fader->geometry()).translated(-fader->pos());
+        if (qobject_cast<const qrm::params::HeadingStrip*>(x) && shared.bottom() < 14)
+            return true; // above the read-out box
+        if (shared.right() < 10)
+            return true; // left of the scale captions, which end just short of the track
+    }
+    return false;
+}
+
+void expectCleanLayout(QWidget* parent) {
+    const auto children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* a : children) {
+        if (a->isHidden() || a->isWindow())
+            continue;
+        const QRect inside = QRect(QPoint(0, 0), parent->size());
+        // Faders inside the short panels stand two pixels lower than the panel is high (layout table).
+        const int slack = qobject_cast<C_ScrollBar*>(a) && qobject_cast<QFrame*>(parent) ? 2 : 0;
+        EXPECT_TRUE(inside.adjusted(0, 0, 0, slack).contains(a->geometry()))
+            << a->objectName().toStdString() << " clipped by " << parent->objectName().toStdString();
+        for (QWidget* b : children) {
+            if (b <= a || b->isHidden() || b->isWindow() || !a->geometry().intersects(b->geometry()))
+                continue;
+            EXPECT_TRUE(toleratedOverlap(a, b))
+                << a->objectName().toStdString() << " overlaps " << b->objectName().toStdString();
+        }
+        expectCleanLayout(a);
+    }
+}
+
+TEST(MainForm, NoVisibleControlsOverlapOnAnyPageOrProgram) {
+    for (LayoutKind layout : {LayoutKind::Big, LayoutKind::Small}) {
+        Window w(layout);
+        for (int page : {0, 1})
+            for (int program : {0, 1, 20, 21}) {
+                SCOPED_TRACE(testing::Message() << int(layout) << " page " << page << " program " << program);
+                w.form->panel().ShowMusicPage(page);
+                w.form->panel().ShowEffectProgram(program);
+                expectCleanLayout(w.form.get());
+            }
+    }
+}
+
+// --- loading
+
+TEST(MainForm, LoadShowsTheFirstViewsAndTheFactoryValuesAndStartsScanning) {
+    Window w(LayoutKind::Big, {});
+    auto& c = w.c();
+    EXPECT_TRUE(c.C_Option1[0]->value());
+    EXPECT_FALSE(c.C_Option1[1]->value());
+    EXPECT_FALSE(c.C_ScrollBar7[0]->isHidden());
+    EXPECT_TRUE(c.C_ScrollBar7[8]->isHidden());
+    EXPECT_FALSE(c.C_ScrollBar3[0]->isHidden());
+    EXPECT_TRUE(c.C_ScrollBar2[0]->isHidden());
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(c.Picture[i]->isHidden(), !(i == 0 || i == 2 || i == 3)) << "Picture" << i + 1;
+    for (QLineEdit* t : {c.Text2, c.Text3, c.Text4})
+        EXPECT_TRUE(t->isHidden());
+    EXPECT_EQ(c.Text3->text(),
+              QStringLiteral("       57Hz       134Hz       400Hz        1KHz       2.5KHz       "
+                             "6.3KHz      16KHz    MIC H_Curve   MIC LowCut"));
+    EXPECT_FALSE(c.C_ScrollBar7[0]->titleVisible());
+    EXPECT_FALSE(c.C_ScrollBar1[0]->titleVisible());
+    EXPECT_FALSE(c.C_ScrollBar3[0]->titleVisible());
+    EXPECT_FALSE(c.C_ScrollBar2[0]->titleVisible());
+
+    EXPECT_EQ(c.C_ComboBox1->topIndex(), 0);
+    EXPECT_EQ(c.C_ComboBox1->itemText(0), QStringLiteral("MUSIC1"));
+    EXPECT_EQ(c.C_ComboBox2->itemText(5), QStringLiteral("MIC6"));
+    EXPECT_EQ(c.C_ComboBox3->count(), 4);
+    EXPECT_EQ(c.C_ComboBox3->itemText(0), QStringLiteral("KTV1"));
+    EXPECT_EQ(w.form->store().CurrentEffectProgram, 0);
+    EXPECT_EQ(w.form->store().address(qrm::params::Bank::Mic, 7), 8); // addresses came from the tags
+
+    EXPECT_EQ(c.C_ScrollBar1[0]->value(), 7); // MIC1's first band
+    EXPECT_EQ(c.C_ScrollBar7[7]->value(), 1);
+    const QStringList powerOn{"20", "80", "MUS1", "30", "80", "MIC1", "36", "80", "KTV1"};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(c.Text1[static_cast<std::size_t>(i)]->text(), powerOn[i]) << i;
+    EXPECT_EQ(c.C_ScrollBar4[0]->value(), 20);
+    EXPECT_EQ(c.C_ScrollBar4[2]->value(), 36);
+
+    EXPECT_EQ(w.form->commLog().text, QStringLiteral("双击清空显示 , 可拉长或宽"));
+    EXPECT_TRUE(w.form->connection().commConnectTimer().isActive());
+    EXPECT_EQ(w.form->connection().commConnectTimer().interval(), 100);
+    EXPECT_EQ(c.Label4->text(), QStringLiteral("未连接"));
+    EXPECT_TRUE(w.messages.entries.empty());
+}
+
+// --- log shortcut
+
+class KeySpy : public QObject {
+public:
+    QString typed;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            typed += static_cast<QKeyEvent*>(event)->text();
+        return false;
+    }
+};
+
+TEST(MainForm, LowercaseWOpensTheLogWindowAndStillReachesTheFocusedField) {
+    Window w(LayoutKind::Small);
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+    QLineEdit* field = w.c().Text1[4];
+    KeySpy spy;
+    field->installEventFilter(&spy);
+    field->setFocus();
+    ASSERT_EQ(w.form->focusWidget(), field);
+
+    QTest::keyClick(w.form->windowHandle(), 'W');
+    EXPECT_EQ(w.form->commIndicator(), nullptr);
+    QTest::keyClick(w.form->windowHandle(), 'w');
+    ASSERT_NE(w.form->commIndicator(), nullptr);
+    EXPECT_TRUE(w.form->commIndicator()->isVisible());
+    EXPECT_EQ(spy.typed, QStringLiteral("Ww"));
+    EXPECT_TRUE(w.form->commLog().enabled);
+}
+
+// --- exit
+
+struct Connected : Window {
+    Connected() : Window(LayoutKind::Big) {
+        unit = &ports.placeUnit(5);
+        QObject::connect(unit, &qrm::sim::PtyUnit::requestReceived,
+                         [this](const QByteArray&) { ++requests; });
+        EXPECT_TRUE(QTest::qWaitFor([this] { return form->engine().linkUp() && form->isEnabled(); }, 10000));
+    }
+    qrm::sim::PtyUnit* unit = nullptr;
+    int requests = 0;
+};
+
+TEST(MainForm, NoToTheExitQuestionChangesNothing) {
+    Connected w;
+    w.form->show();
+    const qrm::params::PresetStore before = w.form->store();
+    w.messages.answer = false;
+    EXPECT_FALSE(w.form->close());
+    ASSERT_EQ(w.messages.entries.size(), 1u);
+    EXPECT_EQ(w.messages.entries[0].kind, QStringLiteral("question"));
+    EXPECT_EQ(w.messages.entries[0].text, QStringLiteral("确定要退出应用程序吗？"));
+    EXPECT_TRUE(w.form->isVisible());
+    EXPECT_TRUE(w.form->port().isOpen());
+    EXPECT_TRUE(w.form->engine().linkUp());
+    EXPECT_EQ(w.form->store(), before);
+    EXPECT_FALSE(w.form->isUnloaded());
+}
+
+TEST(MainForm, YesClosesThePortAndTheUnitHearsNothingMore) {
+    Connected w;
+    w.form->show();
+    w.form->showCommIndicator();
+    QPointer<QWidget> log = w.form->commIndicator();
+    bool unloaded = false;
+    QObject::connect(w.form.get(), &MainForm::unloaded, [&] { unloaded = true; });
+    const int before = w.requests;
+    w.messages.answer = true;
+    EXPECT_TRUE(w.form->close());
+    EXPECT_TRUE(unloaded);
+    EXPECT_FALSE(w.form->port().isOpen());
+    EXPECT_TRUE(!log || !log->isVisible());
+    w.form.reset(); // the process ends with the window
+    QTest::qWait(300);
+    EXPECT_EQ(w.requests, before);
+    EXPECT_EQ(w.messages.entries.size(), 1u);
+}
+
+// --- dragging
+
+QPoint backgroundPoint(const MainForm& form) {
+    const QPoint p(4, form.height() - 4);
+    EXPECT_EQ(form.childAt(p), nullptr);
+    return p;
+}
+
+TEST(MainForm, OnlyAPressOnTheBackgroundDragsTheWindow) {
+    Window w(LayoutKind::Small);
+    MainForm& form = *w.form;
+    form.move(10, 10);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow* win = form.windowHandle();
+    for (QWidget* control : std::initializer_list<QWidget*>{w.c().C_ScrollBar1[0], w.c().C_Button1[1],
+                                                            w.c().Frame1, w.c().Label4}) {
+        const QPoint p = onWindow(control) + QPoint(control->width() / 2, control->height() / 2);
+        QTest::mousePress(win, Qt::LeftButton, {}, p);
+        EXPECT_FALSE(form.isDragging()) << control->objectName().toStdString();
+        QTest::mouseRelease(win, Qt::LeftButton, {}, p);
+    }
+    const QPoint start = backgroundPoint(form);
+    const QPoint origin = form.pos();
+    QTest::mousePress(win, Qt::RightButton, {}, start);
+    EXPECT_TRUE(form.isDragging());
+    QTest::mouseMove(win, start + QPoint(30, 20));
+    EXPECT_EQ(form.pos(), origin + QPoint(30, 20));
+    QTest::mouseRelease(win, Qt::RightButton, {}, start + QPoint(30, 20));
+    EXPECT_FALSE(form.isDragging());
+}
+
+TEST(MainForm, AMoveOverTheBackgroundReturnsPushButtonsToNormal) {
+    Window w(LayoutKind::Small);
+    MainForm& form = *w.form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* button = w.c().C_Button1[2];
+    button->setState(qrm::controls::C_Button::Hover);
+    QTest::mouseMove(form.windowHandle(), backgroundPoint(form));
+    EXPECT_EQ(button->state(), qrm::controls::C_Button::Normal);
+}
+
+// --- command buttons
+
+TEST(CommandDispatch, RunsTheCommandOfEachButtonOrRefuses) {
+    struct Case {
+        int index;
+        const char* ran; // "" when nothing runs
+    };
+    const Case cases[] = {{0, "read"}, {1, "upload"}, {2, "import"}, {3, "save"}, {4, ""}, {-1, ""}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.index);
+        QString ran;
+        qrm::CommandHandlers all{[&] { ran = "read"; }, [&] { ran = "upload"; }, [&] { ran = "import"; },
+                                 [&] { ran = "save"; }};
+        qrm::test::RecordingMessages messages;
+        qrm::dispatchCommand(k.index, all, messages);
+        EXPECT_EQ(ran, QString::fromLatin1(k.ran));
+        EXPECT_TRUE(messages.entries.empty());
+        qrm::dispatchCommand(k.index, {}, messages);
+        EXPECT_EQ(messages.texts(), QString(k.ran).isEmpty() ? QStringList() : QStringList{"不可用！"});
+    }
+}
+
+TEST(MainForm, ReadAndUploadButtonsReachTheirCommands) {
+    Window w(LayoutKind::Big);
+    emit w.c().C_Button1[0]->Click();
+    emit w.c().C_Button1[1]->Click();
+    EXPECT_EQ(w.messages.texts(), (QStringList{"还没有连接到目标机。", "还没有连接到目标机。"}));
+}
+
+} // namespace

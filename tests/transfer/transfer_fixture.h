@@ -1,0 +1,78 @@
+#pragma once
+
+#include "link/comm_log.h"
+#include "link/rs232_port.h"
+#include "link/transaction_engine.h"
+#include "params/factory_defaults.h"
+#include "sim/pty_unit.h"
+#include "tests/support/recording_messages.h"
+
+#include <QByteArray>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace qrm::test {
+
+inline params::PresetStore factoryStore() {
+    params::PresetStore store;
+    params::LoadParamAddresses(store);
+    params::LoadFactoryDefaults(store);
+    return store;
+}
+
+inline std::vector<sim::StateEntry> stateOf(const params::PresetStore& store) {
+    std::vector<sim::StateEntry> out;
+    for (const params::UnitValue& v : params::unitState(store))
+        out.push_back({v.group, v.preset, v.address, v.value});
+    return out;
+}
+
+inline QByteArray frame(int b1, int b2, int b3, int b4, int b5) {
+    return QByteArray{"\xCD"} + char(b1) + char(b2) + char(b3) + char(b4) + char(b5);
+}
+
+// An engine linked to a simulated unit on a pseudo-terminal, with short time-outs.
+class LinkedUnit {
+public:
+    explicit LinkedUnit(sim::UnitOptions options = {}, link::LinkTiming timing = shortTimings())
+        : unit(options) {
+        QString error;
+        EXPECT_TRUE(unit.open(&error)) << error.toStdString();
+        unit.setPacing(false);
+        EXPECT_TRUE(port.openPath(unit.devicePath(), &error)) << error.toStdString();
+        EXPECT_TRUE(port.ConfigurePort(9600, 8));
+        engine = std::make_unique<link::TransactionEngine>(port, log, messages, timing);
+        engine->setLinkUp(true);
+    }
+
+    static link::LinkTiming shortTimings() {
+        link::LinkTiming t;
+        t.replyTimeoutMs = 300;
+        t.zeroPauseMs = 300;
+        t.keepAliveMs = 60'000; // no keep-alive bytes among the frames under test
+        t.watchdogMs = 60'000;
+        return t;
+    }
+
+    // Answers chosen requests with bytes the simulator would not send (it never answers above 251): the
+    // unit stops answering by itself and its core's answers, or the scripted ones, go straight to the engine.
+    void scriptAnswers(std::function<std::optional<QByteArray>(const QByteArray& request)> script) {
+        unit.setAnswering(false);
+        QObject::connect(&unit, &sim::PtyUnit::swallowed, engine.get(), [this, script](const QByteArray& in) {
+            for (const sim::Exchange& e : unit.unit().process(in))
+                engine->sortBytes(script(e.request).value_or(e.answer));
+        });
+    }
+
+    const QList<QByteArray>& requests() const { return unit.unit().requests(); }
+
+    sim::PtyUnit unit;
+    link::RS232Port port;
+    link::CommLog log;
+    RecordingMessages messages;
+    std::unique_ptr<link::TransactionEngine> engine;
+};
+
+} // namespace qrm::test

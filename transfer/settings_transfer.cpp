@@ -1,0 +1,61 @@
+#include "transfer/settings_transfer.h"
+
+#include "transfer/transfer_sequences.h"
+
+namespace qrm::transfer {
+
+namespace {
+
+// Progress counting ends however the run ends.
+class TransferScope {
+public:
+    TransferScope(link::TransactionEngine& engine, int framesTotal) : engine_(engine) {
+        engine_.beginTransfer(framesTotal);
+    }
+    ~TransferScope() { engine_.endTransfer(); }
+    TransferScope(const TransferScope&) = delete;
+    TransferScope& operator=(const TransferScope&) = delete;
+
+private:
+    link::TransactionEngine& engine_;
+};
+
+} // namespace
+
+SettingsTransfer::SettingsTransfer(link::TransactionEngine& engine, params::PresetStore& store)
+    : engine_(engine), store_(store) {}
+
+TransferResult SettingsTransfer::ReadAllSettings() {
+    answersStored_ = 0;
+    if (!engine_.linkUp())
+        return TransferResult::NotConnected;
+    // The addresses are taken before the first frame: nothing in a read changes them.
+    const std::vector<ReadStep> steps = readAllSteps(store_);
+    const TransferScope scope(engine_, kReadAllFrames);
+    for (const ReadStep& step : steps) {
+        const FrameBytes& f = step.frame;
+        if (!engine_.SendCommand(true, 1, f.b1, f.b2, f.b3, f.b4, f.b5))
+            return TransferResult::LinkLost;
+        if (!applyReadAnswer(store_, step, engine_.replyByte(0)))
+            return TransferResult::BadData;
+        ++answersStored_;
+    }
+    return TransferResult::Ok;
+}
+
+TransferResult SettingsTransfer::UploadAllSettings() {
+    if (!engine_.linkUp())
+        return TransferResult::NotConnected;
+    const std::vector<UploadStep> steps = uploadAllSteps(store_);
+    const TransferScope scope(engine_, kUploadAllFrames);
+    for (const UploadStep& step : steps) {
+        const FrameBytes& f = step.frame;
+        // The closing frame is reached only when every value before it was acknowledged; a time-out on it
+        // has still dropped the link, which the caller should know of.
+        if (!engine_.SendCommand(false, 0, f.b1, f.b2, f.b3, f.b4, f.b5, step.pauseIfZero))
+            return TransferResult::LinkLost;
+    }
+    return TransferResult::Ok;
+}
+
+} // namespace qrm::transfer

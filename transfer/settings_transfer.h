@@ -1,0 +1,38 @@
+#pragma once
+
+// Reading every setting from the unit and uploading every setting to it, over the transaction engine and
+// the store alone, so that the window and a command-line tool run the same sequences.
+
+#include "link/transaction_engine.h"
+#include "params/preset_store.h"
+
+namespace qrm::transfer {
+
+enum class TransferResult {
+    Ok,
+    NotConnected, // no unit: nothing was sent
+    LinkLost,     // a request went unanswered; the engine has told the user and dropped the link
+    BadData,      // the unit answered a value its setting cannot hold; the run stopped there
+};
+
+class SettingsTransfer {
+public:
+    SettingsTransfer(link::TransactionEngine& engine, params::PresetStore& store);
+
+    // The 211 reads. Each answer goes into the store as it arrives, so a run that stops early keeps the
+    // values received (see answersStored()).
+    TransferResult ReadAllSettings();
+
+    // The 212 writes, the closing frame only after every value was acknowledged. The store is only read.
+    TransferResult UploadAllSettings();
+
+    // Answers the last read put into the store; the views must be refreshed whenever this is not 0.
+    int answersStored() const { return answersStored_; }
+
+private:
+    link::TransactionEngine& engine_;
+    params::PresetStore& store_;
+    int answersStored_ = 0;
+};
+
+} // namespace qrm::transfer

@@ -1,0 +1,46 @@
+#pragma once
+
+// The four transfer buttons of the main window: read all settings from the unit, upload them, import a
+// configuration file and save one. Each shows its own messages and keeps the window's controls showing
+// exactly what the store holds.
+
+#include "link/transaction_engine.h"
+#include "params/panel_host.h"
+#include "params/parameter_panel.h"
+#include "params/preset_store.h"
+#include "transfer/file_dialogs.h"
+
+#include <QObject>
+
+namespace qrm::transfer {
+
+inline const QString NotConnectedMessage = QStringLiteral("还没有连接到目标机。");
+inline const QString ReadErrorMessage = QStringLiteral("从机器读数据时出错！");
+
+class TransferCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit TransferCommands(params::ParameterPanel& panel, params::PresetStore& store,
+                              link::TransactionEngine& engine, params::PanelHost& host, FileDialogs& dialogs,
+                              QObject* parent = nullptr);
+
+public slots:
+    // 211 reads with the window disabled; whatever was received stays in the store and is shown, also
+    // when the read stops early.
+    void ReadAllSettings();
+    // 212 writes with the window disabled; no message of its own.
+    void UploadAllSettings();
+    // Loads a file only when every value in it is valid, then shows it; sends nothing.
+    void ImportConfigFile();
+    // Writes the store into a file ending in ".txt"; a failure is told and leaves the old file whole.
+    void SaveConfigFile();
+
+private:
+    params::ParameterPanel& panel_;
+    params::PresetStore& store_;
+    link::TransactionEngine& engine_;
+    params::PanelHost& host_;
+    FileDialogs& dialogs_;
+};
+
+} // namespace qrm::transfer
