@@ -1,6 +1,7 @@
 // qrm460-bench: times the panel's own transfer code against the simulator on a paced pseudo-terminal, and
 // measures what the connected panel costs while idle.
 
+#include "app/main_form.h"
 #include "bench/bench_support.h"
 #include "controls/C_ScrollBar/c_scrollbar.h"
 #include "link/connection_manager.h"
@@ -13,10 +14,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 using namespace qrm;
@@ -82,9 +86,57 @@ Row runTransfer(const QString& name, int frames, double extraMs, int runs, bool 
     return row;
 }
 
+// Child process of the start-up measurement: the panel's own start, stamped on the monotonic clock the
+// parent also reads, so the figures include loading the program itself.
+int startupProbe(int argc, char** argv) {
+    QApplication app(argc, argv);
+    BenchHost host;
+    auto window = createMainWindow(LayoutKind::Big, &host);
+    window->show();
+    QTimer::singleShot(0, &app, [] { std::printf("shown %lld\n", monotonicMs()); });
+    QObject::connect(&window->engine(), &link::TransactionEngine::linkUpChanged, &app, [&](bool up) {
+        if (up) {
+            std::printf("connected %lld\n", monotonicMs());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }
+    });
+    QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(1); });
+    return QApplication::exec();
+}
+
+StartupFigures measureStartup(const QString& self, int runs) {
+    StartupFigures f;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        const qint64 t0 = monotonicMs();
+        child.start(self, {QStringLiteral("--startup-probe")});
+        if (!child.waitForFinished(15000) || child.exitCode() != 0)
+            continue;
+        qint64 shown = -1, connected = -1;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2 && parts[0] == "shown")
+                shown = parts[1].toLongLong() - t0;
+            if (parts.size() == 2 && parts[0] == "connected")
+                connected = parts[1].toLongLong() - t0;
+        }
+        if (shown >= 0 && connected >= 0) {
+            f.shownMs.push_back(static_cast<double>(shown));
+            f.connectedMs.push_back(static_cast<double>(connected));
+        }
+    }
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && QByteArray(argv[1]) == "--startup-probe") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return startupProbe(argc, argv);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const PrivatePortDirectory ports; // before anything looks for ports
@@ -142,7 +194,10 @@ int main(int argc, char** argv) {
             const CpuClock cpu;
             QElapsedTimer wall;
             wall.start();
-            QTest::qWait(idleSeconds * 1000);
+            // A plain event loop: QTest::qWait would add wake-ups of its own to what is measured.
+            QEventLoop idleLoop;
+            QTimer::singleShot(idleSeconds * 1000, &idleLoop, &QEventLoop::quit);
+            idleLoop.exec();
             idle.cpuShare = cpu.elapsedMs() / static_cast<double>(wall.elapsed());
             idle.linkUp = panel.engine.linkUp();
         }
@@ -164,6 +219,8 @@ int main(int argc, char** argv) {
         memory.edits = edits;
     }
 
-    printReport(rows, idle, idleSeconds, memory, runs);
+    const StartupFigures startup = measureStartup(QCoreApplication::applicationFilePath(), runs);
+
+    printReport(rows, idle, idleSeconds, memory, startup, runs);
     return 0;
 }

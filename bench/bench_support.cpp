@@ -9,6 +9,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,6 +41,12 @@ double CpuClock::elapsedMs() const {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return toMs(u.ru_utime) + toMs(u.ru_stime) - startMs_;
+}
+
+qint64 monotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 long currentRssKiB() {
@@ -95,7 +102,7 @@ bool SimulatorProcess::start(QString* error) {
 }
 
 void printReport(const std::vector<Row>& rows, const IdleFigures& idle, int idleSeconds,
-                 const MemoryFigures& memory, int runs) {
+                 const MemoryFigures& memory, const StartupFigures& startup, int runs) {
     std::printf("%-24s %-12s %6s %10s %10s %10s %10s %8s %8s\n", "run", "pump", "frames", "wire ms",
                 "median ms", "min ms", "max ms", "ratio", "cpu %");
     QJsonArray json;
@@ -133,7 +140,15 @@ void printReport(const std::vector<Row>& rows, const IdleFigures& idle, int idle
                 "%ld KiB\n",
                 memory.afterStartKiB, memory.afterEditsKiB, memory.edits,
                 memory.afterEditsKiB - memory.afterStartKiB, memory.peakKiB);
+    const double shown = median(startup.shownMs), connected = median(startup.connectedMs);
+    if (startup.shownMs.empty())
+        std::printf("start-up: not measured (the probe did not connect)\n");
+    else
+        std::printf("start-up (median of %zu): main window shown after %.0f ms, connected after %.0f ms\n",
+                    startup.shownMs.size(), shown, connected);
     const QJsonObject all{{"runs", runs},
+                          {"startup_shown_ms", shown},
+                          {"startup_connected_ms", connected},
                           {"transfers", json},
                           {"idle_cpu_percent", 100.0 * idle.cpuShare},
                           {"idle_seconds", idleSeconds},

@@ -24,6 +24,8 @@ private:
     double startMs_ = 0;
 };
 
+// Milliseconds on the monotonic clock, comparable between processes.
+qint64 monotonicMs();
 long currentRssKiB();
 long peakRssKiB();
 
@@ -80,8 +82,13 @@ struct MemoryFigures {
     int edits = 0;
 };
 
+struct StartupFigures {
+    std::vector<double> shownMs;     // process start to the main window shown
+    std::vector<double> connectedMs; // process start to a unit connected on port 1
+};
+
 // The table on standard output, then the same figures as one JSON line.
 void printReport(const std::vector<Row>& rows, const IdleFigures& idle, int idleSeconds,
-                 const MemoryFigures& memory, int runs);
+                 const MemoryFigures& memory, const StartupFigures& startup, int runs);
 
 } // namespace qrm::bench
