@@ -165,8 +165,8 @@ void MainForm::Form_Load() {
     // 3. Parameter addresses from the controls' tags. The design carries the table's tags, so a failure
     // here is a broken build, not something a user can cause or fix.
     QString error;
-    const params::TagSource tagOf = [this](const params::SlotSpec& spec) {
-        const auto* control = findChild<QWidget*>(params::controlName(spec));
+    const params::TagSource tagOf = [this](const params::SlotSpec& slotRow) {
+        const auto* control = findChild<QWidget*>(params::controlName(slotRow));
         return control ? control->property("Tag").toString() : QString();
     };
     if (!params::LoadParamAddresses(store_, tagOf, &error))

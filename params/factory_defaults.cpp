@@ -16,32 +16,32 @@ DeviceSettings factoryDeviceSettings(std::uint8_t musicKey) {
     return device;
 }
 
-QString tableTag(const SlotSpec& spec) {
-    return QString::number(spec.address);
+QString tableTag(const SlotSpec& slotRow) {
+    return QString::number(slotRow.address);
 }
 
 bool LoadParamAddresses(PresetStore& store, const TagSource& tagOf, QString* error) {
     PresetStore loaded = store;
-    for (const SlotSpec& spec : kParamTable) {
-        const QString tag = tagOf(spec);
+    for (const SlotSpec& slotRow : kParamTable) {
+        const QString tag = tagOf(slotRow);
         bool ok = false;
         const uint address = tag.trimmed().toUInt(&ok, 10);
         if (!ok || address > 255) {
             if (error)
                 *error = QStringLiteral("%1 has the tag \"%2\", not an address from 0 to 255")
-                             .arg(controlName(spec), tag);
+                             .arg(controlName(slotRow), tag);
             return false;
         }
-        loaded.setAddress(spec.bank, spec.slot, static_cast<std::uint8_t>(address));
+        loaded.setAddress(slotRow.bank, slotRow.slot, static_cast<std::uint8_t>(address));
     }
     store = loaded;
     return true;
 }
 
 void LoadFactoryDefaults(PresetStore& store, const FactoryResetHooks& hooks) {
-    for (const SlotSpec& spec : kParamTable) {
-        for (int p = 0; p < bankShape(spec.bank).presetCount; ++p)
-            store.setValue(spec.bank, p, spec.slot, spec.defaults[static_cast<std::size_t>(p)]);
+    for (const SlotSpec& slotRow : kParamTable) {
+        for (int p = 0; p < bankShape(slotRow.bank).presetCount; ++p)
+            store.setValue(slotRow.bank, p, slotRow.slot, slotRow.defaults[static_cast<std::size_t>(p)]);
     }
     if (hooks.refreshFaders)
         hooks.refreshFaders();

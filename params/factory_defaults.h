@@ -21,7 +21,7 @@ DeviceSettings factoryDeviceSettings(std::uint8_t musicKey = kNaturalKey);
 // Yields the Tag text of a slot's control. The window passes its controls' tags; the default reads the
 // parameter table.
 using TagSource = std::function<QString(const SlotSpec&)>;
-QString tableTag(const SlotSpec& spec);
+QString tableTag(const SlotSpec& slotRow);
 
 // Fills every slot's address from its control's tag. A tag that is not a decimal number from 0 to 255 fails
 // the whole load (false, message in *error) and leaves the store unchanged.

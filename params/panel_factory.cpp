@@ -44,9 +44,9 @@ void carryTag(QWidget* w, const DesignRecord& r) {
 } // namespace
 
 DesignRecord tableRecord(const QString& name, bool largeLayout) {
-    for (const SlotSpec& spec : kParamTable)
-        if (controlName(spec) == name)
-            return designRecord(spec, largeLayout);
+    for (const SlotSpec& slotRow : kParamTable)
+        if (controlName(slotRow) == name)
+            return designRecord(slotRow, largeLayout);
     for (int g = 0; g < kVolumeGroups; ++g)
         if (name == indexed("C_ScrollBar4", g))
             return masterVolumeDesignRecord(largeLayout);

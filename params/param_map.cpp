@@ -30,9 +30,9 @@ constexpr bool tableIsOrdered() {
 static_assert(tableIsOrdered());
 
 constexpr bool valuesFitControls() {
-    for (const SlotSpec& spec : kParamTable) {
-        for (int p = 0; p < bankShape(spec.bank).presetCount; ++p) {
-            if (spec.defaults[p] > spec.maxValue)
+    for (const SlotSpec& slotRow : kParamTable) {
+        for (int p = 0; p < bankShape(slotRow.bank).presetCount; ++p) {
+            if (slotRow.defaults[p] > slotRow.maxValue)
                 return false;
         }
     }
@@ -81,24 +81,24 @@ QString powerOnModeText(int volumeGroup, int mode) {
     }
 }
 
-QString controlName(const SlotSpec& spec) {
-    if (spec.controlIndex < 0)
-        return text(spec.control);
-    return QStringLiteral("%1(%2)").arg(text(spec.control)).arg(spec.controlIndex);
+QString controlName(const SlotSpec& slotRow) {
+    if (slotRow.controlIndex < 0)
+        return text(slotRow.control);
+    return QStringLiteral("%1(%2)").arg(text(slotRow.control)).arg(slotRow.controlIndex);
 }
 
-QJsonObject designRecord(const SlotSpec& spec, bool largeLayout) {
-    QJsonObject record{{"Tag", QString::number(spec.address)}};
-    if (spec.kind == ControlKind::Switch) {
-        record.insert("ValueInvert", spec.valueInvert);
+QJsonObject designRecord(const SlotSpec& slotRow, bool largeLayout) {
+    QJsonObject record{{"Tag", QString::number(slotRow.address)}};
+    if (slotRow.kind == ControlKind::Switch) {
+        record.insert("ValueInvert", slotRow.valueInvert);
         return record;
     }
-    record.insert("Title", text(spec.title));
-    record.insert("MaxValue", spec.maxValue);
-    record.insert("ValueTipType", spec.valueTipType);
-    record.insert("Text1", text(spec.scaleTop));
-    record.insert("Text2", text(spec.scaleMiddle));
-    record.insert("Text3", text(spec.scaleBottom));
+    record.insert("Title", text(slotRow.title));
+    record.insert("MaxValue", slotRow.maxValue);
+    record.insert("ValueTipType", slotRow.valueTipType);
+    record.insert("Text1", text(slotRow.scaleTop));
+    record.insert("Text2", text(slotRow.scaleMiddle));
+    record.insert("Text3", text(slotRow.scaleBottom));
     record.insert("ValueGlobal", false);
     record.insert("ShowSize", largeLayout);
     return record;

@@ -243,11 +243,11 @@ std::span<const SlotSpec> bankSlots(Bank bank);
 const SlotSpec& slotSpec(Bank bank, int slot);
 
 // "C_ScrollBar7(3)", "C_FlagBar2": the control's name in the design, element index included.
-QString controlName(const SlotSpec& spec);
+QString controlName(const SlotSpec& slotRow);
 
 // The design properties of a slot's control, keyed by the properties' own names, plus "Tag" (decimal text).
 // Faders get every persisted property; ShowSize follows the layout.
-QJsonObject designRecord(const SlotSpec& spec, bool largeLayout);
+QJsonObject designRecord(const SlotSpec& slotRow, bool largeLayout);
 
 // Master volume faders C_ScrollBar4(0..2).
 struct MasterVolumeDesign {

@@ -376,11 +376,11 @@ ParameterPanel::ParameterPanel(PanelControls& controls, PresetStore& store, link
 ParameterPanel::~ParameterPanel() = default;
 
 bool ParameterPanel::load(QString* error) {
-    const TagSource tags = [this](const SlotSpec& spec) -> QString {
-        const QWidget* control = spec.kind == ControlKind::Switch
-                                     ? (spec.slot == 16 ? static_cast<QWidget*>(d->c.C_FlagBar2)
+    const TagSource tags = [this](const SlotSpec& slotRow) -> QString {
+        const QWidget* control = slotRow.kind == ControlKind::Switch
+                                     ? (slotRow.slot == 16 ? static_cast<QWidget*>(d->c.C_FlagBar2)
                                                         : static_cast<QWidget*>(d->c.C_FlagBar3))
-                                     : d->faders(spec.bank)[static_cast<std::size_t>(spec.slot)];
+                                     : d->faders(slotRow.bank)[static_cast<std::size_t>(slotRow.slot)];
         return control->property("Tag").toString();
     };
     if (!LoadParamAddresses(d->store, tags, error))

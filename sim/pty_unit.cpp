@@ -153,17 +153,17 @@ void PtyUnit::readRequests() {
 void PtyUnit::armTimer() {
     if (!timer_.valid())
         return;
-    itimerspec spec{};
+    itimerspec deadline{};
     if (!queue_.empty()) {
         const auto wait = queue_.front().due - now();
         if (wait <= std::chrono::nanoseconds::zero()) {
             flushDue();
             return;
         }
-        spec.it_value.tv_sec = time_t(wait.count() / 1'000'000'000);
-        spec.it_value.tv_nsec = long(wait.count() % 1'000'000'000);
+        deadline.it_value.tv_sec = time_t(wait.count() / 1'000'000'000);
+        deadline.it_value.tv_nsec = long(wait.count() % 1'000'000'000);
     }
-    timerfd_settime(timer_.get(), 0, &spec, nullptr); // all zero disarms
+    timerfd_settime(timer_.get(), 0, &deadline, nullptr); // all zero disarms
 }
 
 void PtyUnit::flushDue() {

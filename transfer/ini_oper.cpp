@@ -1,5 +1,9 @@
 #include "transfer/ini_oper.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -154,16 +158,34 @@ QByteArray ProfileDocument::content() const {
 
 ProfileStatus readProfileFile(const QString& path, ProfileDocument& out) {
     const QFileInfo info(path);
-    if (!info.exists()) {
+    if (!info.exists() && !info.isSymLink()) {
         out = ProfileDocument();
         return {};
     }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        return ProfileStatus::failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray content = file.readAll();
+    const auto refuse = [&](const QString& why) {
+        return ProfileStatus::failure(QStringLiteral("cannot read %1: %2").arg(path, why));
+    };
+    // Never block on a FIFO or a device, even one swapped in after a check: open without waiting, then
+    // look at what was actually opened.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(qt_error_string(errno));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file.errorString());
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return refuse(QStringLiteral("it is not a regular file; choose a configuration file"));
+    if (st.st_size > kMaxProfileFileSize)
+        return refuse(
+            QStringLiteral("at %1 bytes it is far too large to be a configuration file").arg(st.st_size));
+    const QByteArray content = file.read(kMaxProfileFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        return ProfileStatus::failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return refuse(file.errorString());
+    if (content.size() > kMaxProfileFileSize)
+        return refuse(QStringLiteral("it grew past %1 bytes while being read").arg(kMaxProfileFileSize));
     out = ProfileDocument(content);
     return {};
 }

@@ -64,6 +64,8 @@ ProfileStatus writeProfileFile(const QString& path, const ProfileDocument& docum
 
 // Longest value a read returns; longer values are cut, as the profile service's 250-character buffer does.
 inline constexpr int kProfileValueMax = 249;
+// Configuration files are a few kilobytes; anything far larger is not one and is refused unread.
+inline constexpr qint64 kMaxProfileFileSize = 1 << 20;
 
 // The profile-file operations on one file and default section. A series of writes should use
 // WriteProfileValues: it rewrites the file once.
