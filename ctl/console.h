@@ -1,0 +1,38 @@
+#pragma once
+
+#include "link/messages.h"
+#include "link/transaction_engine.h"
+
+#include <QString>
+
+namespace qrm::ctl {
+
+inline constexpr char kProgramName[] = "qrm460-ctl";
+
+// One line on standard output (results) or standard error (what went wrong, what happened).
+void printOut(const QString& line);
+void printErr(const QString& line);
+// A line on standard error that starts with the program's name, as shell tools do.
+void tell(const QString& line);
+
+// A status line on standard error that is redrawn in place (text starts with a carriage return). Any
+// other line on standard error first ends it, so that messages never run into it.
+void redrawLine(const QString& text);
+void endRedrawnLine();
+
+// The link's modal messages become lines on standard error; nothing here can ask the user anything.
+class StderrMessages : public Messages {
+public:
+    void warning(const QString& text) override {
+        // The link's own words are the panel's; a shell user also gets them in English.
+        tell(text == link::LinkLostMessage ? text + QStringLiteral(" (no answer in time; the link is closed)")
+                                           : text);
+    }
+    void error(const QString& text) override { tell(text); }
+    bool question(const QString& text) override {
+        tell(text + QStringLiteral(" (answered No: nothing is asked on the command line)"));
+        return false;
+    }
+};
+
+} // namespace qrm::ctl

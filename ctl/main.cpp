@@ -1,0 +1,26 @@
+// qrm460-ctl: reads, uploads and checks all settings of a QRM-460 from a shell, with no window.
+
+#include "ctl/commands.h"
+#include "ctl/console.h"
+#include "ctl/ctl_options.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+using namespace qrm::ctl;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const ParsedCommandLine parsed = parseCommandLine(app.arguments());
+    switch (parsed.status) {
+    case ParsedCommandLine::Status::Help:
+        std::fputs(helpText().toLocal8Bit().constData(), stdout);
+        return ExitSuccess;
+    case ParsedCommandLine::Status::Error:
+        tell(parsed.error + QStringLiteral("; run qrm460-ctl --help to see the commands."));
+        return ExitUsage;
+    case ParsedCommandLine::Status::Run:
+        break;
+    }
+    return runCommand(parsed.options);
+}

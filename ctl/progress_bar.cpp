@@ -1,0 +1,43 @@
+#include "ctl/progress_bar.h"
+
+#include "ctl/console.h"
+
+#include <algorithm>
+#include <unistd.h>
+#include <utility>
+
+namespace qrm::ctl {
+
+namespace {
+constexpr int kBarWidth = 30;
+}
+
+bool ProgressBar::wanted() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+ProgressBar::ProgressBar(link::TransactionEngine& engine, QString label, int framesTotal)
+    : engine_(engine), label_(std::move(label)), framesTotal_(std::max(1, framesTotal)) {
+    if (!wanted())
+        return;
+    // Counted here: the engine tells of a frame before it counts it.
+    connection_ = QObject::connect(&engine_, &link::TransactionEngine::frameWritten, [this] {
+        if (engine_.transferActive())
+            draw(++framesDone_);
+    });
+    draw(0);
+}
+
+ProgressBar::~ProgressBar() {
+    QObject::disconnect(connection_);
+    endRedrawnLine();
+}
+
+void ProgressBar::draw(int framesDone) {
+    const int done = std::clamp(framesDone, 0, framesTotal_);
+    const int filled = done * kBarWidth / framesTotal_;
+    const QString bar = QString(filled, QLatin1Char('#')) + QString(kBarWidth - filled, QLatin1Char('.'));
+    redrawLine(QStringLiteral("\r%1 [%2] %3/%4").arg(label_, bar).arg(done).arg(framesTotal_));
+}
+
+} // namespace qrm::ctl

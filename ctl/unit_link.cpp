@@ -1,0 +1,136 @@
+#include "ctl/unit_link.h"
+
+#include "link/connection_manager.h"
+#include "link/port_map.h"
+
+#include <QFileInfo>
+
+namespace qrm::ctl {
+
+using link::ConnectionManager;
+
+namespace {
+
+const QString kSeePorts = QStringLiteral("'qrm460-ctl ports' shows what each port holds");
+
+QString hexByte(int b) {
+    return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+bool PortReport::identified() const {
+    return modelByte == ConnectionManager::SupportedModel;
+}
+
+QString openFailure(const QString& device, const QString& reason) {
+    const QFileInfo entry(device);
+    if (entry.isSymLink() && !entry.exists())
+        return QStringLiteral("it leads to %1, which does not exist").arg(entry.symLinkTarget());
+    if (reason.isEmpty())
+        return QStringLiteral("no such device");
+    // The port's reason starts with the device path, which the caller shows already.
+    const QString prefix = device + QStringLiteral(": ");
+    return reason.startsWith(prefix) ? reason.mid(prefix.size()) : reason;
+}
+
+void UnitLink::identifyOpenPort(PortReport& report) {
+    if (!port_.ConfigurePort(9600, 8)) {
+        report.whyNot = QStringLiteral("opens, but cannot be set to 9600 baud 8N1");
+        return;
+    }
+    // The identification of a scan: a short wait, and silence is no error of the link.
+    engine_.setConnecting(true);
+    if (engine_.SendCommand(true, 1, 0xE2, 0, 0, 0, ConnectionManager::SupportedModel))
+        report.modelByte = engine_.replyByte(0);
+    engine_.setConnecting(false);
+}
+
+PortReport UnitLink::probe(int portNumber) {
+    PortReport report;
+    report.port = portNumber;
+    report.device = link::devicePathForPort(portNumber);
+    if (report.device.isEmpty())
+        return report;
+    QString reason;
+    report.opens = port_.OpenPort(portNumber, &reason);
+    if (report.opens)
+        identifyOpenPort(report);
+    else
+        report.whyNot = openFailure(report.device, reason);
+    port_.ClosePort();
+    return report;
+}
+
+bool UnitLink::connectToPort(int portNumber, QString* problem) {
+    PortReport report;
+    report.port = portNumber;
+    report.device = link::devicePathForPort(portNumber);
+    if (report.device.isEmpty()) {
+        *problem = QStringLiteral("port %1 does not exist: there is no com%1 in %2 and fewer than %1 serial "
+                                  "devices; plug in the adapter or start the unit simulator on that port")
+                       .arg(portNumber)
+                       .arg(link::portDirectory());
+        return false;
+    }
+    QString reason;
+    if (!port_.OpenPort(portNumber, &reason)) {
+        *problem = QStringLiteral("port %1 (%2) does not open: %3; %4")
+                       .arg(portNumber)
+                       .arg(report.device, openFailure(report.device, reason), kSeePorts);
+        return false;
+    }
+    identifyOpenPort(report);
+    if (report.identified()) {
+        engine_.setLinkUp(true);
+        engine_.setStatus(link::StatusConnected);
+        portNumber_ = portNumber;
+        return true;
+    }
+    port_.ClosePort();
+    if (!report.whyNot.isEmpty())
+        *problem = QStringLiteral("port %1 (%2) %3; check that it is a serial port")
+                       .arg(portNumber)
+                       .arg(report.device, report.whyNot);
+    else if (report.modelByte)
+        *problem =
+            QStringLiteral("the device on port %1 (%2) answers the identification with model byte "
+                           "%3, not the QRM-460's %4; this tool works with the QRM-460 only")
+                .arg(portNumber)
+                .arg(report.device, hexByte(*report.modelByte), hexByte(ConnectionManager::SupportedModel));
+    else
+        *problem = QStringLiteral("nothing on port %1 (%2) answered the identification request; check that "
+                                  "the unit is switched on and its cable is on this port")
+                       .arg(portNumber)
+                       .arg(report.device);
+    return false;
+}
+
+bool UnitLink::connectByScan(QString* problem) {
+    // Only for finding the unit: once found, each request of a transfer checks the link by itself, so the
+    // manager's keep-alive has nothing to add.
+    ConnectionManager manager(engine_);
+    QList<int> opened;
+    QObject::connect(&manager, &ConnectionManager::portTried, [&opened](int n) { opened << n; });
+    if (manager.ScanPorts()) {
+        portNumber_ = manager.connectedPort();
+        return true;
+    }
+    if (opened.isEmpty()) {
+        *problem = QStringLiteral("no QRM-460 found: none of ports 1 to 12 opens; connect the unit (or start "
+                                  "the unit simulator), and %1")
+                       .arg(kSeePorts);
+    } else {
+        QStringList numbers;
+        for (int n : opened)
+            numbers << QString::number(n);
+        *problem =
+            QStringLiteral("no QRM-460 found: no QRM-460 answered on port%1 %2 (the other ports do "
+                           "not open); check that the unit is switched on and its cable plugged in; %3")
+                .arg(opened.size() > 1 ? QStringLiteral("s") : QString(), numbers.join(QStringLiteral(", ")),
+                     kSeePorts);
+    }
+    return false;
+}
+
+} // namespace qrm::ctl

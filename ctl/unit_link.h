@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ctl/console.h"
+#include "link/comm_log.h"
+#include "link/rs232_port.h"
+#include "link/transaction_engine.h"
+
+#include <QString>
+#include <optional>
+
+namespace qrm::ctl {
+
+// What a port holds, as far as the tool can tell without changing anything on it.
+struct PortReport {
+    int port = 0;
+    QString device; // empty when the port number maps to nothing
+    bool opens = false;
+    QString whyNot;               // why it does not open, or why it is of no use once open
+    std::optional<int> modelByte; // answer to the identification; empty when none came
+    bool identified() const;
+};
+
+// The serial port and the transaction engine with default (real line) timings, for one run of the tool.
+class UnitLink {
+public:
+    // Opens, configures and identifies one port, then closes it again.
+    PortReport probe(int portNumber);
+
+    // Finds the unit as the panel does (ports 1 to 12, the first to answer 6E) and keeps its port open.
+    // On failure `problem` says what happened and what to do.
+    bool connectByScan(QString* problem);
+    // Opens, configures and identifies port N and keeps it open when it holds a QRM-460.
+    bool connectToPort(int portNumber, QString* problem);
+
+    link::TransactionEngine& engine() { return engine_; }
+    // The port the unit was found on; 0 before.
+    int port() const { return portNumber_; }
+    QString device() const { return port_.path(); }
+
+private:
+    // Tries one open port: configure, identify. Leaves the port open.
+    void identifyOpenPort(PortReport& report);
+
+    StderrMessages messages_;
+    link::CommLog log_;
+    link::RS232Port port_;
+    link::TransactionEngine engine_{port_, log_, messages_};
+    int portNumber_ = 0;
+};
+
+// Why a port that maps to `device` failed to open, in words an installer can act on.
+QString openFailure(const QString& device, const QString& reason);
+
+} // namespace qrm::ctl
