@@ -41,6 +41,75 @@ void carryTag(QWidget* w, const DesignRecord& r) {
         w->setProperty("Tag", tag.toString());
 }
 
+// What each control sets, in words, for screen readers and for tests that find controls by name.
+void describe(PanelControls& c) {
+    const auto bankWord = [](Bank bank) {
+        switch (bank) {
+        case Bank::Music:
+            return QStringLiteral("MUSIC");
+        case Bank::Mic:
+            return QStringLiteral("MIC");
+        case Bank::Ktv:
+            return QStringLiteral("KTV");
+        case Bank::Eff:
+            return QStringLiteral("EFF");
+        }
+        return QString();
+    };
+    for (const SlotSpec& row : kParamTable) {
+        const QString text =
+            bankWord(row.bank) + QLatin1Char(' ') +
+            QString::fromUtf8(row.heading.data(), static_cast<qsizetype>(row.heading.size()));
+        if (row.kind == ControlKind::Switch)
+            (row.slot == 16 ? c.C_FlagBar2 : c.C_FlagBar3)->setAccessibleDescription(text);
+        else if (row.bank == Bank::Music)
+            c.C_ScrollBar7[static_cast<std::size_t>(row.slot)]->setAccessibleDescription(text);
+        else if (row.bank == Bank::Mic)
+            c.C_ScrollBar1[static_cast<std::size_t>(row.slot)]->setAccessibleDescription(text);
+        else if (row.bank == Bank::Ktv)
+            c.C_ScrollBar3[static_cast<std::size_t>(row.slot)]->setAccessibleDescription(text);
+        else
+            c.C_ScrollBar2[static_cast<std::size_t>(row.slot)]->setAccessibleDescription(text);
+    }
+    const QStringList groups{QStringLiteral("MUSIC"), QStringLiteral("MIC"), QStringLiteral("EFFECT")};
+    const QStringList settings{QStringLiteral("power-on minimum"), QStringLiteral("power-on maximum"),
+                               QStringLiteral("power-on mode")};
+    for (int g = 0; g < 3; ++g) {
+        c.C_ScrollBar4[static_cast<std::size_t>(g)]->setAccessibleDescription(
+            groups[g] + QStringLiteral(" master volume"));
+        for (int k = 0; k < 3; ++k) {
+            const QString text = groups[g] + QLatin1Char(' ') + settings[k];
+            c.Text1[static_cast<std::size_t>(3 * g + k)]->setAccessibleDescription(text);
+            c.VScroll1[static_cast<std::size_t>(3 * g + k)]->setAccessibleDescription(text);
+        }
+    }
+    for (int k = 0; k < kMusicKeys; ++k) {
+        const QString key = k < kNaturalKey    ? QStringLiteral("flat %1").arg(kNaturalKey - k)
+                            : k == kNaturalKey ? QStringLiteral("natural")
+                                               : QStringLiteral("sharp %1").arg(k - kNaturalKey);
+        c.C_OptionEx1[static_cast<std::size_t>(k)]->setAccessibleDescription(QStringLiteral("music key ") +
+                                                                             key);
+    }
+    const QStringList inputs{QStringLiteral("AUTO"), QStringLiteral("BGM"), QStringLiteral("AUX")};
+    const QStringList switches{QStringLiteral("Mute"), QStringLiteral("Lock"), QStringLiteral("Reset")};
+    for (int k = 0; k < 3; ++k) {
+        c.C_OptionEx2[static_cast<std::size_t>(k)]->setAccessibleDescription(QStringLiteral("input ") +
+                                                                             inputs[k]);
+        c.C_OptionEx3[static_cast<std::size_t>(k)]->setAccessibleDescription(switches[k]);
+    }
+    c.C_FlagBar1->setAccessibleDescription(QStringLiteral("Exciter"));
+    c.C_Option1[0]->setAccessibleDescription(QStringLiteral("均衡"));
+    c.C_Option1[1]->setAccessibleDescription(QStringLiteral("辅助"));
+    c.C_ComboBox1->setAccessibleDescription(QStringLiteral("music preset"));
+    c.C_ComboBox2->setAccessibleDescription(QStringLiteral("microphone preset"));
+    c.C_ComboBox3->setAccessibleDescription(QStringLiteral("echo program"));
+    const QStringList commands{QStringLiteral("读取"), QStringLiteral("上传"), QStringLiteral("导入"),
+                               QStringLiteral("保存")};
+    for (int i = 0; i < 4; ++i)
+        c.C_Button1[static_cast<std::size_t>(i)]->setAccessibleDescription(commands[i]);
+    c.C_ProgressBar1->setAccessibleDescription(QStringLiteral("transfer progress"));
+}
+
 } // namespace
 
 DesignRecord tableRecord(const QString& name, bool largeLayout) {
@@ -189,6 +258,7 @@ PanelControls createPanelControls(QWidget* window, bool largeLayout, const Desig
     for (int i = 0; i < 4; ++i)
         c.C_Button1[i] = make(new controls::C_Button(window), indexed("C_Button1", i));
     c.C_ProgressBar1 = make(new controls::C_ProgressBar(window), QStringLiteral("C_ProgressBar1"));
+    describe(c);
     return c;
 }
 

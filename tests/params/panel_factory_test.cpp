@@ -1,3 +1,5 @@
+#include "controls/C_Button/c_button.h"
+#include "controls/C_FlagBar/c_flagbar.h"
 #include "controls/C_OptionEx/c_optionex.h"
 #include "controls/C_ScrollBar/c_scrollbar.h"
 #include "params/panel_factory.h"
@@ -29,4 +31,9 @@ TEST(PanelFactory, ControlsCarryTheirTableDesignAndNames) {
     EXPECT_TRUE(c.Text1[2]->isReadOnly());
     EXPECT_EQ(c.Text1[1]->maxLength(), 2);
     EXPECT_TRUE(c.Text2->isHidden());
+    EXPECT_EQ(c.C_ScrollBar7[0]->accessibleDescription(), "MUSIC 57Hz");
+    EXPECT_EQ(c.C_ScrollBar2[2]->accessibleDescription(), "EFF Echo Vol");
+    EXPECT_EQ(c.C_FlagBar2->accessibleDescription(), "MUSIC EFF In C");
+    EXPECT_EQ(c.C_OptionEx1[0]->accessibleDescription(), "music key flat 5");
+    EXPECT_EQ(c.C_Button1[0]->accessibleDescription(), "读取");
 }
