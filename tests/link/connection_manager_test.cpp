@@ -105,10 +105,16 @@ TEST_F(ConnectionTest, IdentificationAndKeepAliveAreLogged) {
 TEST_F(ConnectionTest, MissingEchoDropsTheLinkThenScanningResumes) {
     sim::UnitOptions o;
     o.noEchoAfter = 1;
-    auto& unit = ports.placeUnit(4, o);
+    ports.placeUnit(4, o);
     build();
     bool droppedBeforeMessage = false;
-    messages.onMessage = [&](const auto&) { droppedBeforeMessage = !engine->linkUp() && !port.isOpen(); };
+    bool lateEchoChangedNothing = false;
+    messages.onMessage = [&](const auto&) {
+        droppedBeforeMessage = !engine->linkUp() && !port.isOpen();
+        // An echo arriving after the watchdog fired (sorted here, before any new scan can run).
+        engine->sortBytes(QByteArray(1, '\xFC'));
+        lateEchoChangedNothing = !engine->linkUp() && !port.isOpen() && engine->status() == "未连接";
+    };
     manager->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->linkUp(); }, 1000));
 
@@ -118,10 +124,9 @@ TEST_F(ConnectionTest, MissingEchoDropsTheLinkThenScanningResumes) {
     EXPECT_TRUE(droppedBeforeMessage);
     EXPECT_EQ(statuses.mid(statuses.indexOf("连接成功") + 1, 1), QStringList{"未连接"});
 
-    // A late echo changes nothing; the next scan finds the unit again.
-    unit.sendUnsolicited(QByteArray(1, '\xFC'));
-    QTest::qWait(20);
-    EXPECT_FALSE(engine->linkUp());
+    EXPECT_TRUE(lateEchoChangedNothing);
+
+    // The next scan finds the unit again.
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine->linkUp(); }, 1000));
     EXPECT_EQ(messages.entries.size(), 1u);
 }
