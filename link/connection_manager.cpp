@@ -22,6 +22,7 @@ ConnectionManager::ConnectionManager(TransactionEngine& engine, QObject* parent)
     connect(&Timer4, &QTimer::timeout, this, &ConnectionManager::onTimer4);
     connect(&engine_, &TransactionEngine::keepAliveEcho, &Timer4, &QTimer::stop);
     // A link dropped by a transaction time-out must not be reported a second time by the watchdog.
+    connect(&engine_, &TransactionEngine::linkLossReporting, &Timer4, &QTimer::stop);
     connect(&engine_, &TransactionEngine::linkUpChanged, this, [this](bool up) {
         if (!up)
             Timer4.stop();
@@ -92,7 +93,7 @@ void ConnectionManager::SendKeepAlive() {
 }
 
 void ConnectionManager::onTimer3() {
-    if (!engine_.linkUp())
+    if (!engine_.linkUp() || engine_.reportingLinkLoss())
         return;
     SendKeepAlive();
     Timer4.start();
@@ -100,6 +101,8 @@ void ConnectionManager::onTimer3() {
 
 void ConnectionManager::onTimer4() {
     Timer4.stop();
+    if (engine_.reportingLinkLoss())
+        return;
     engine_.setStatus(StatusNotConnected);
     engine_.setLinkUp(false);
     engine_.port().ClosePort();

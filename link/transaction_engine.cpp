@@ -88,7 +88,11 @@ bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1,
         return false;
 
     setStatus(StatusNotConnected);
+    // The message box runs the event loop; the watchdog must not report this loss a second time.
+    reportingLoss_ = true;
+    emit linkLossReporting();
     messages_.warning(LinkLostMessage);
+    reportingLoss_ = false;
     setLinkUp(false);
     port_.ClosePort();
     return false;

@@ -56,6 +56,8 @@ public:
     int framesSent() const { return FramesSent; }
 
     QString status() const { return status_; }
+    // True while the lost-link message of a time-out is open: the link is still nominally up then.
+    bool reportingLinkLoss() const { return reportingLoss_; }
     void setStatus(const QString& text);
 
     const LinkTiming& timing() const { return timing_; }
@@ -77,6 +79,8 @@ signals:
     void keepAliveEcho(); // the unit echoed the keep-alive byte
     void progress(int percent);
     void frameWritten(const QByteArray& frame);
+    // A time-out is about to be reported; the keep-alive must not report the same loss again.
+    void linkLossReporting();
 
 private:
     void WriteFrame();
@@ -93,6 +97,7 @@ private:
     std::vector<QEventLoop*> waits_;
     bool pumping_ = false;
     bool immediatePump_ = true;
+    bool reportingLoss_ = false;
 
     std::array<std::uint8_t, 6> CommandFrame{};
     std::array<std::uint8_t, ReplyBufferSize> ReplyBuffer{};

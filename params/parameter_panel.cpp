@@ -247,7 +247,9 @@ struct ParameterPanel::Impl {
     void keyReturned() {
         q.Timer1.stop();
         selectOnly(c.C_OptionEx1, kNaturalKey);
-        syncDevice();
+        // Only the key: this also runs in the middle of a read of all settings, whose answers fill the
+        // store before the controls show them.
+        store.device.musicKey = kNaturalKey;
     }
 
     void muteLockResetClicked(int k) {
@@ -379,7 +381,7 @@ bool ParameterPanel::load(QString* error) {
     const TagSource tags = [this](const SlotSpec& slotRow) -> QString {
         const QWidget* control = slotRow.kind == ControlKind::Switch
                                      ? (slotRow.slot == 16 ? static_cast<QWidget*>(d->c.C_FlagBar2)
-                                                        : static_cast<QWidget*>(d->c.C_FlagBar3))
+                                                           : static_cast<QWidget*>(d->c.C_FlagBar3))
                                      : d->faders(slotRow.bank)[static_cast<std::size_t>(slotRow.slot)];
         return control->property("Tag").toString();
     };
