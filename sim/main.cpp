@@ -1,7 +1,6 @@
 // qrm460-sim: a QRM-460 effect processor on a pseudo-terminal, for working on the panel without one.
 
 #include "link/port_map.h"
-#include "sim/factory_state.h"
 #include "sim/port_link.h"
 #include "sim/pty_unit.h"
 #include "sim/quit_on_signal.h"

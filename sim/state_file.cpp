@@ -30,6 +30,13 @@ std::vector<StateEntry> stateOfStore(const PresetStore& store) {
     return out;
 }
 
+std::vector<StateEntry> factoryState() {
+    std::vector<StateEntry> out;
+    for (const UnitValue& v : params::factoryUnitState())
+        out.push_back({v.group, v.preset, v.address, v.value});
+    return out;
+}
+
 PresetStore storeOfState(const std::vector<StateEntry>& state) {
     std::map<std::tuple<int, int, int>, int> held;
     for (const StateEntry& e : state)

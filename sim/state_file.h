@@ -16,6 +16,9 @@ namespace qrm::sim {
 // The state a store describes, keyed as its frames address it.
 std::vector<StateEntry> stateOfStore(const params::PresetStore& store);
 
+// The unit as it leaves the factory.
+std::vector<StateEntry> factoryState();
+
 // The store that shows a unit's state: table addresses, each slot's value found under its address (0 when
 // the unit holds none), the device settings as held (an input above 2 means none selected).
 params::PresetStore storeOfState(const std::vector<StateEntry>& state);

@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 #include "params/factory_defaults.h"
 #include "sim/pty_unit.h"
+#include "sim/state_file.h"
 #include "tests/link/link_fixture.h"
 #include "tests/support/recording_messages.h"
 
@@ -30,13 +31,6 @@ inline link::LinkTiming scaledTiming() {
     t.keepAliveMs = 250;
     t.watchdogMs = 200;
     return t;
-}
-
-inline std::vector<sim::StateEntry> factoryState() {
-    std::vector<sim::StateEntry> state;
-    for (const params::UnitValue& v : params::factoryUnitState())
-        state.push_back({v.group, v.preset, v.address, v.value});
-    return state;
 }
 
 inline bool isIdentify(const QByteArray& frame) {
@@ -75,7 +69,7 @@ public:
         QString error;
         EXPECT_TRUE(unit->open(&error)) << error.toStdString();
         unit->setPacing(false);
-        unit->unit().loadState(factoryState());
+        unit->unit().loadState(sim::factoryState());
         ports.link(n, unit->devicePath());
         return unit;
     }

@@ -16,13 +16,6 @@ using qrm::sim::kKeepAlive;
 using qrm::sim::kKeyReset;
 using qrm::test::PanelOnTheLine;
 
-std::vector<qrm::sim::StateEntry> stateOf(const PresetStore& store) {
-    std::vector<qrm::sim::StateEntry> out;
-    for (const qrm::params::UnitValue& v : qrm::params::unitState(store))
-        out.push_back({v.group, v.preset, v.address, v.value});
-    return out;
-}
-
 // The unit's answers come from a protocol core of the test's own, each written in one piece together with
 // the noise around it, so the noise never reaches the panel after it has sent its next request (where no
 // panel could tell it from an answer).
@@ -32,7 +25,7 @@ public:
         qrm::sim::UnitOptions mute;
         mute.silentAfter = 0; // the pseudo-terminal side only passes requests on
         pty_ = w.plugIn(1, mute);
-        core.loadState(qrm::test::factoryState());
+        core.loadState(qrm::sim::factoryState());
         QObject::connect(pty_.get(), &qrm::sim::PtyUnit::requestReceived, pty_.get(),
                          [this](const QByteArray& request) { respond(request); });
     }
@@ -117,7 +110,7 @@ TEST(FaultStrayBytes, DataLandsWhereItBelongsAndTheNoticesAreActedUpon) {
     EXPECT_EQ(unit.core.musicKey(), 8);
 
     const PresetStore pattern = patternStore(w.form->store());
-    unit.core.loadState(stateOf(pattern));
+    unit.core.loadState(qrm::sim::stateOfStore(pattern));
     emit w.c().C_Button1[0]->Click(); // read all
     const PresetStore& read = w.form->store();
     EXPECT_EQ(read.MusicPresets, pattern.MusicPresets);
@@ -134,7 +127,7 @@ TEST(FaultStrayBytes, DataLandsWhereItBelongsAndTheNoticesAreActedUpon) {
     w.frames.clear();
     emit w.c().C_Button1[1]->Click(); // upload all
     EXPECT_EQ(w.frames.size(), 212);
-    for (const qrm::sim::StateEntry& e : stateOf(w.form->store())) {
+    for (const qrm::sim::StateEntry& e : qrm::sim::stateOfStore(w.form->store())) {
         if (e.group == qrm::sim::MasterVolume || e.group == qrm::sim::MusicKey)
             continue; // not part of an upload
         EXPECT_EQ(unit.core.value(e.group, e.preset, e.address), e.value)
@@ -157,7 +150,7 @@ TEST(FaultStrayBytes, AKeyResetNoticeDuringAReadKeepsTheDeviceSettingsRead) {
     const auto unit = w.plugIn(1);
     ASSERT_TRUE(w.waitConnected());
     const PresetStore pattern = patternStore(w.form->store());
-    unit->unit().loadState(stateOf(pattern));
+    unit->unit().loadState(qrm::sim::stateOfStore(pattern));
     // Just before the answer to the last read, the effect group's power-on mode.
     QObject::connect(unit.get(), &qrm::sim::PtyUnit::requestReceived, [&](const QByteArray& request) {
         if (request == QByteArray::fromHex("cd0103000200"))

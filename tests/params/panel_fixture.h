@@ -15,6 +15,7 @@
 #include "params/parameter_panel.h"
 #include "params/power_on_editor.h"
 #include "sim/pty_unit.h"
+#include "sim/state_file.h"
 #include "tests/support/recording_messages.h"
 
 #include <QLineEdit>
@@ -63,10 +64,7 @@ public: // case tables drive the fixture from outside
         QString error;
         ASSERT_TRUE(unit->open(&error)) << error.toStdString();
         unit->setPacing(false);
-        std::vector<sim::StateEntry> state;
-        for (const params::UnitValue& v : params::factoryUnitState())
-            state.push_back({v.group, v.preset, v.address, v.value});
-        unit->unit().loadState(state);
+        unit->unit().loadState(sim::factoryState());
         ASSERT_TRUE(port.openPath(unit->devicePath(), &error)) << error.toStdString();
         ASSERT_TRUE(port.ConfigurePort(9600, 8));
         engine.setLinkUp(true);

@@ -44,7 +44,7 @@ int lastProgress(const QSignalSpy& spy) {
 TEST(ReadAllSettings, ReadsEveryValueInOrderAndEndsAtFullProgress) {
     LinkedUnit link;
     const PresetStore source = sourceStore();
-    link.unit.unit().loadState(test::stateOf(source));
+    link.unit.unit().loadState(sim::stateOfStore(source));
     PresetStore store = test::factoryStore();
     QSignalSpy progress(link.engine.get(), &link::TransactionEngine::progress);
 
@@ -94,7 +94,7 @@ TEST(ReadAllSettings, DeviceAnswersSetTheirSwitches) {
     };
     for (const Case& c : cases) {
         LinkedUnit link;
-        link.unit.unit().loadState(test::stateOf(test::factoryStore()));
+        link.unit.unit().loadState(sim::stateOfStore(test::factoryStore()));
         link.scriptAnswers([&](const QByteArray& request) -> std::optional<QByteArray> {
             if (request[2] == char(c.group))
                 return QByteArray(1, char(c.answer));
@@ -118,7 +118,7 @@ TEST(ReadAllSettings, APowerOnAnswerTheSettingCannotHoldStopsTheRead) {
                           {group::PowerOnMode, 2, 8, 211, {0, 79, 0}}};
     for (const Case& c : cases) {
         LinkedUnit link;
-        link.unit.unit().loadState(test::stateOf(sourceStore()));
+        link.unit.unit().loadState(sim::stateOfStore(sourceStore()));
         link.unit.unit().setValue(c.group, 0, c.volumeGroup, c.answer);
         PresetStore store = test::factoryStore();
         SettingsTransfer transfer(*link.engine, store);
@@ -136,7 +136,7 @@ TEST(ReadAllSettings, AUnitSilentAtFrame50LeavesTheFirst49ValuesStored) {
     options.silentAfter = 49;
     LinkedUnit link(options);
     const PresetStore source = sourceStore();
-    link.unit.unit().loadState(test::stateOf(source));
+    link.unit.unit().loadState(sim::stateOfStore(source));
     PresetStore store = test::factoryStore();
 
     SettingsTransfer transfer(*link.engine, store);

@@ -60,7 +60,7 @@ class CommandsTest : public ::testing::Test {
 protected:
     void start(bool linked = true, sim::UnitOptions options = {}) {
         link = std::make_unique<LinkedUnit>(options);
-        link->unit.unit().loadState(test::stateOf(test::factoryStore()));
+        link->unit.unit().loadState(sim::stateOfStore(test::factoryStore()));
         link->engine->setLinkUp(linked);
         host = std::make_unique<RecordingHost>(window, link->messages);
         controls = createPanelControls(&window, true);
@@ -115,7 +115,7 @@ TEST_F(CommandsTest, TransfersWithoutAUnitAreRefused) {
 
 TEST_F(CommandsTest, ReadShowsTheUnitOnThePages) {
     start();
-    link->unit.unit().loadState(test::stateOf(unitStore()));
+    link->unit.unit().loadState(sim::stateOfStore(unitStore()));
     commands->ReadAllSettings();
     EXPECT_EQ(link->requests().size(), 211);
     EXPECT_TRUE(windowRanDisabled());
@@ -134,7 +134,7 @@ TEST_F(CommandsTest, AReadThatStopsEarlyShowsWhatItStored) {
     sim::UnitOptions options;
     options.silentAfter = 49;
     start(true, options);
-    link->unit.unit().loadState(test::stateOf(unitStore()));
+    link->unit.unit().loadState(sim::stateOfStore(unitStore()));
     commands->ReadAllSettings();
     EXPECT_EQ(link->requests().size(), 50);
     EXPECT_EQ(store.value(Bank::Music, 0, 0), 5);
@@ -148,7 +148,7 @@ TEST_F(CommandsTest, AReadThatStopsEarlyShowsWhatItStored) {
 TEST_F(CommandsTest, AnAnswerAPowerOnControlCannotHoldIsAReadError) {
     start();
     PresetStore unit = unitStore();
-    link->unit.unit().loadState(test::stateOf(unit));
+    link->unit.unit().loadState(sim::stateOfStore(unit));
     link->unit.unit().setValue(group::PowerOnMaximum, 0, 0, 81);
     commands->ReadAllSettings();
     ASSERT_EQ(messages().entries.size(), 1u);

@@ -5,6 +5,7 @@
 #include "link/transaction_engine.h"
 #include "params/factory_defaults.h"
 #include "sim/pty_unit.h"
+#include "sim/state_file.h"
 #include "tests/support/recording_messages.h"
 
 #include <QByteArray>
@@ -20,13 +21,6 @@ inline params::PresetStore factoryStore() {
     params::LoadParamAddresses(store);
     params::LoadFactoryDefaults(store);
     return store;
-}
-
-inline std::vector<sim::StateEntry> stateOf(const params::PresetStore& store) {
-    std::vector<sim::StateEntry> out;
-    for (const params::UnitValue& v : params::unitState(store))
-        out.push_back({v.group, v.preset, v.address, v.value});
-    return out;
 }
 
 inline QByteArray frame(int b1, int b2, int b3, int b4, int b5) {

@@ -6,18 +6,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/render.h"
+
 using qrm::controls::C_FlagBar;
 using qrm::controls::DesignRecord;
 
 namespace {
 
-QImage rendered(QWidget& w) {
-    QImage img(w.size(), QImage::Format_ARGB32);
-    img.setDevicePixelRatio(1);
-    img.fill(Qt::transparent);
-    w.render(&img);
-    return img;
-}
+using qrm::test::rendered;
 
 bool isWhite(QRgb c) {
     return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245;

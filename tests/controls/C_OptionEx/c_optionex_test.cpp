@@ -7,18 +7,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "tests/support/render.h"
+
 using qrm::controls::C_OptionEx;
 using qrm::controls::DesignRecord;
 
 namespace {
 
-QImage rendered(QWidget& w) {
-    QImage img(w.size(), QImage::Format_ARGB32);
-    img.setDevicePixelRatio(1);
-    img.fill(Qt::transparent);
-    w.render(&img);
-    return img;
-}
+using qrm::test::rendered;
 
 int countPixels(const QImage& img, const std::function<bool(QRgb)>& match) {
     int n = 0;

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include "tests/support/render.h"
 #include <vector>
 
 using qrm::controls::C_ScrollBar;
@@ -41,13 +43,7 @@ void release(QWidget& w, QPoint pos) {
     mouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
 }
 
-QImage rendered(QWidget& w) {
-    QImage img(w.size(), QImage::Format_ARGB32);
-    img.setDevicePixelRatio(1);
-    img.fill(Qt::transparent);
-    w.render(&img);
-    return img;
-}
+using qrm::test::rendered;
 
 QString rgb(QRgb c) {
     return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
