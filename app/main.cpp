@@ -1,17 +1,14 @@
+#include "app/application.h"
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "app/startup_check.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QScreen>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qrm460-panel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("QRM-460"));
-    QFont::insertSubstitution(QStringLiteral("幼圆"), QStringLiteral("WenQuanYi Micro Hei"));
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei"));
+    qrm::configureApplication();
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const float twipsPerPixel = screen ? static_cast<float>(1440.0 / screen->logicalDotsPerInchX()) : 0.0f;

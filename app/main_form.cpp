@@ -96,7 +96,7 @@ MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timin
 
 MainForm::~MainForm() {
     // The log window reads the log, which goes before the child windows do.
-    delete indicator_;
+    indicator_.reset();
     transfers_.reset();
     panel_.reset();
     port_.ClosePort();
@@ -203,17 +203,26 @@ void MainForm::Form_Load() {
 }
 
 void MainForm::showCommIndicator() {
-    if (!indicator_) {
-        indicator_ = new link::CommIndicator(log_, this);
-        indicator_->setAttribute(Qt::WA_DeleteOnClose);
-    }
+    if (!indicator_)
+        indicator_ = std::make_unique<link::CommIndicator>(log_);
+    // Kept above the main window by the window manager, as a child window would be.
+    indicator_->winId();
+    if (QWindow* own = windowHandle(); own && indicator_->windowHandle())
+        indicator_->windowHandle()->setTransientParent(own);
     indicator_->show();
     indicator_->raise();
     indicator_->activateWindow();
 }
 
 void MainForm::C_Button1_Click(int index) {
+    // One command at a time: a second one would run inside the first one's wait and interleave its frames
+    // with the first one's (a screen reader can press a button that the disabled window hides from the
+    // mouse).
+    if (commandRunning_ || engine_.transferActive())
+        return;
+    commandRunning_ = true;
     dispatchCommand(index, commands_, guard_);
+    commandRunning_ = false;
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -240,6 +249,8 @@ void MainForm::closeEvent(QCloseEvent* event) {
 
 void MainForm::unload() {
     unloaded_ = true;
+    // No port is opened again, even by a scan that is waiting inside this very question.
+    connection_.stop();
     if (indicator_)
         indicator_->close();
     port_.ClosePort();

@@ -15,7 +15,6 @@
 #include "params/preset_store.h"
 
 #include <QPoint>
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -47,7 +46,7 @@ public:
     link::ConnectionManager& connection() { return connection_; }
     link::RS232Port& port() { return port_; }
     link::CommLog& commLog() { return log_; }
-    link::CommIndicator* commIndicator() const { return indicator_; }
+    link::CommIndicator* commIndicator() const { return indicator_.get(); }
     QLabel* caption(const QString& name) const; // a caption of the design, e.g. "Caption_PowerOn(0)"
 
     // The log window, opened modeless or brought to the front.
@@ -101,6 +100,7 @@ private:
     LayoutKind layout_;
     const WindowDesign& design_;
     bool unloaded_ = false;
+    bool commandRunning_ = false;
     MessageBoxes boxes_{this};
     UnloadGuard guard_;
     link::CommLog log_;
@@ -113,7 +113,9 @@ private:
     std::unique_ptr<transfer::FileDialogs> dialogs_;
     std::unique_ptr<transfer::TransferCommands> transfers_;
     CommandHandlers commands_;
-    QPointer<link::CommIndicator> indicator_;
+    // A window of its own, not a child: disabling the main window during a transfer must leave the
+    // technician's log usable. Closing it only hides it.
+    std::unique_ptr<link::CommIndicator> indicator_;
     bool Dragging = false;
     QPoint DragOrigin;
 };

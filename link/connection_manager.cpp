@@ -30,8 +30,17 @@ ConnectionManager::ConnectionManager(TransactionEngine& engine, QObject* parent)
 }
 
 void ConnectionManager::start() {
+    if (stopped_)
+        return;
     CommConnect.setInterval(engine_.timing().firstScanMs);
     CommConnect.start();
+}
+
+void ConnectionManager::stop() {
+    stopped_ = true;
+    CommConnect.stop();
+    Timer3.stop();
+    Timer4.stop();
 }
 
 void ConnectionManager::onCommConnect() {
@@ -39,7 +48,8 @@ void ConnectionManager::onCommConnect() {
     CommConnect.setInterval(engine_.timing().scanIntervalMs);
     if (!engine_.linkUp())
         ScanPorts();
-    CommConnect.start();
+    if (!stopped_)
+        CommConnect.start();
 }
 
 void ConnectionManager::noteOpenFailure(int n, const QString& reason) {
@@ -52,7 +62,7 @@ void ConnectionManager::noteOpenFailure(int n, const QString& reason) {
 
 bool ConnectionManager::ScanPorts() {
     RS232Port& port = engine_.port();
-    for (int n = FirstPort; n <= LastPort; ++n) {
+    for (int n = FirstPort; n <= LastPort && !stopped_; ++n) {
         QString reason;
         if (port.OpenPort(n, &reason)) {
             lastFailure_.remove(n);
@@ -60,7 +70,7 @@ bool ConnectionManager::ScanPorts() {
             if (port.ConfigurePort(9600, 8)) {
                 engine_.setConnecting(true);
                 if (engine_.SendCommand(true, 1, 0xE2, 0, 0, 0, SupportedModel)) {
-                    if (engine_.replyByte(0) == SupportedModel) {
+                    if (engine_.replyByte(0) == SupportedModel && !stopped_) {
                         engine_.setLinkUp(true);
                         engine_.setStatus(StatusConnected);
                         engine_.setConnecting(false);
@@ -68,7 +78,8 @@ bool ConnectionManager::ScanPorts() {
                         emit connected(n);
                         if (PostConnectSync)
                             PostConnectSync();
-                        Timer3.start();
+                        if (!stopped_)
+                            Timer3.start();
                         return true;
                     }
                     engine_.setStatus(StatusWrongModel);
@@ -106,7 +117,7 @@ void ConnectionManager::onTimer4() {
     engine_.setStatus(StatusNotConnected);
     engine_.setLinkUp(false);
     engine_.port().ClosePort();
-    engine_.messages().warning(LinkLostMessage);
+    engine_.reportLinkLoss();
 }
 
 } // namespace qrm::link

@@ -21,6 +21,8 @@ public:
 
     // Starts scanning; the first scan comes a moment after the window has loaded.
     void start();
+    // For good: no port is opened again, not even by a scan under way, and the keep-alive ends.
+    void stop();
     bool ScanPorts();
     void SendKeepAlive();
 
@@ -46,6 +48,7 @@ private:
     QTimer Timer3;
     QTimer Timer4;
     int connectedPort_ = 0;
+    bool stopped_ = false;
     QHash<int, QString> lastFailure_;
 };
 

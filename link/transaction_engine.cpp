@@ -89,13 +89,24 @@ bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1,
 
     setStatus(StatusNotConnected);
     // The message box runs the event loop; the watchdog must not report this loss a second time.
+    const bool outer = reportingLoss_;
     reportingLoss_ = true;
     emit linkLossReporting();
-    messages_.warning(LinkLostMessage);
-    reportingLoss_ = false;
+    reportLinkLoss();
+    reportingLoss_ = outer;
     setLinkUp(false);
     port_.ClosePort();
     return false;
+}
+
+void TransactionEngine::reportLinkLoss() {
+    if (lossMessageOpen_) {
+        log_.append(LinkLostMessage);
+        return;
+    }
+    lossMessageOpen_ = true;
+    messages_.warning(LinkLostMessage);
+    lossMessageOpen_ = false;
 }
 
 void TransactionEngine::WriteFrame() {

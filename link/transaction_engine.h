@@ -58,6 +58,10 @@ public:
     QString status() const { return status_; }
     // True while the lost-link message of a time-out is open: the link is still nominally up then.
     bool reportingLinkLoss() const { return reportingLoss_; }
+    // Tells the user the link is lost. At most one such message is open at a time: a loss while it is
+    // open (the scan may have found the unit again behind it) goes to the log instead.
+    void reportLinkLoss();
+    bool linkLossMessageOpen() const { return lossMessageOpen_; }
     void setStatus(const QString& text);
 
     const LinkTiming& timing() const { return timing_; }
@@ -98,6 +102,7 @@ private:
     bool pumping_ = false;
     bool immediatePump_ = true;
     bool reportingLoss_ = false;
+    bool lossMessageOpen_ = false;
 
     std::array<std::uint8_t, 6> CommandFrame{};
     std::array<std::uint8_t, ReplyBufferSize> ReplyBuffer{};

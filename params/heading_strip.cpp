@@ -28,25 +28,39 @@ void HeadingStrip::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(90, 96, 100), 1));
     p.setBrush(g);
     p.drawRoundedRect(r, 3, 3);
-    QFont f(QStringLiteral("Arial"));
-    f.setBold(true);
     p.setPen(QColor(120, 220, 235));
     const int n = static_cast<int>(std::min(labels_.size(), centres_.size()));
     for (int i = 0; i < n; ++i) {
-        // A label may use the room up to halfway to each neighbour, so close columns never overlap.
-        int room = width();
-        if (i > 0)
-            room = std::min(room, centres_[i] - centres_[i - 1]);
-        if (i + 1 < n)
-            room = std::min(room, centres_[i + 1] - centres_[i]);
-        room = std::max(room - 4, 8);
-        int size = std::clamp(height() - 6, 9, 13);
-        f.setPixelSize(size);
-        while (size > 7 && QFontMetrics(f).horizontalAdvance(labels_[i]) > room)
-            f.setPixelSize(--size);
-        p.setFont(f);
-        p.drawText(QRect(centres_[i] - room / 2, 0, room, height()), Qt::AlignCenter, labels_[i]);
+        const LabelPlace place = labelPlace(i);
+        p.setFont(labelFont(place.pixelSize));
+        p.drawText(place.rect, Qt::AlignCenter, labels_[i]);
     }
+}
+
+QFont HeadingStrip::labelFont(int pixelSize) {
+    QFont f(QStringLiteral("Arial"));
+    f.setBold(true);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+HeadingStrip::LabelPlace HeadingStrip::labelPlace(int i) const {
+    const int n = static_cast<int>(std::min(labels_.size(), centres_.size()));
+    constexpr int kMargin = 2;
+    // A label may use the room up to halfway to each neighbour, so close columns never overlap.
+    int room = width() - 2 * kMargin;
+    if (i > 0)
+        room = std::min(room, centres_[i] - centres_[i - 1]);
+    if (i + 1 < n)
+        room = std::min(room, centres_[i + 1] - centres_[i]);
+    room = std::max(room - 4, 8);
+    int size = std::clamp(height() - 6, 9, 13);
+    while (size > 7 && QFontMetrics(labelFont(size)).horizontalAdvance(labels_[i]) > room)
+        --size;
+    // The outer columns sit near the strip's ends: move a label inwards rather than cut it.
+    const int w = std::max(room, QFontMetrics(labelFont(size)).horizontalAdvance(labels_[i]));
+    const int left = std::clamp(centres_[i] - w / 2, kMargin, std::max(kMargin, width() - kMargin - w));
+    return {QRect(left, 0, w, height()), size};
 }
 
 } // namespace qrm::params

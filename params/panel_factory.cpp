@@ -84,7 +84,8 @@ void describe(PanelControls& c) {
         }
     }
     for (int k = 0; k < kMusicKeys; ++k) {
-        const QString key = k < kNaturalKey    ? QStringLiteral("flat %1").arg(kNaturalKey - k)
+        // As the buttons' pictures read: flat 1 to 5 from the left.
+        const QString key = k < kNaturalKey    ? QStringLiteral("flat %1").arg(k + 1)
                             : k == kNaturalKey ? QStringLiteral("natural")
                                                : QStringLiteral("sharp %1").arg(k - kNaturalKey);
         c.C_OptionEx1[static_cast<std::size_t>(k)]->setAccessibleDescription(QStringLiteral("music key ") +

@@ -233,6 +233,8 @@ struct ParameterPanel::Impl {
     }
 
     void keyClicked(int k) {
+        // A return still pending from an earlier refused key must not undo this one.
+        q.Timer1.stop();
         selectOnly(c.C_OptionEx1, k);
         syncDevice();
         if (engine.linkUp()) {

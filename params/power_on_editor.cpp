@@ -168,13 +168,29 @@ bool PowerOnEditor::eventFilter(QObject* watched, QEvent* event) {
         setTextColour(index, AppliedText);
         return true;
     }
+    // Decided by the key, not by the text the platform attaches: X11 gives Delete the text "\x7f".
+    switch (key->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    case Qt::Key_Backspace:
+        return true;
+    default:
+        break;
+    }
+    // Focus moves and shortcuts (copy, paste) keep working; so do keys that type nothing.
     const QString text = key->text();
-    // Keys without a character (Delete, arrows), focus moves and shortcuts (copy, paste) keep working.
-    if (text.isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
-        (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+    if (text.isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
         return false;
     const bool digit = text.size() == 1 && text[0] >= u'0' && text[0] <= u'9';
-    return !digit; // every other character, Backspace included, is dropped here
+    return !digit; // every other character is dropped here
 }
 
 } // namespace qrm::params

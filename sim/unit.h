@@ -95,6 +95,8 @@ public:
     void discardPartialFrame() { pending_.clear(); }
 
     const UnitOptions& options() const { return options_; }
+    // A unit that changes its mind (a key refused now, accepted next), for tests.
+    void setOptions(const UnitOptions& options) { options_ = options; }
     int framesAnswered() const { return framesAnswered_; }
     int echoesSent() const { return echoesSent_; }
     bool silent() const;

@@ -32,11 +32,12 @@ TransferResult SettingsTransfer::ReadAllSettings() {
     // The addresses are taken before the first frame: nothing in a read changes them.
     const std::vector<ReadStep> steps = readAllSteps(store_);
     const TransferScope scope(engine_, kReadAllFrames);
+    ReadAnswers answers(store_);
     for (const ReadStep& step : steps) {
         const FrameBytes& f = step.frame;
         if (!engine_.SendCommand(true, 1, f.b1, f.b2, f.b3, f.b4, f.b5))
             return TransferResult::LinkLost;
-        if (!applyReadAnswer(store_, step, engine_.replyByte(0)))
+        if (!answers.apply(step, engine_.replyByte(0)))
             return TransferResult::BadData;
         ++answersStored_;
     }

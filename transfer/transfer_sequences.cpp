@@ -52,7 +52,8 @@ std::vector<ReadStep> readAllSteps(const PresetStore& store) {
     return steps;
 }
 
-bool applyReadAnswer(PresetStore& store, const ReadStep& step, std::uint8_t answer) {
+bool ReadAnswers::apply(const ReadStep& step, std::uint8_t answer) {
+    PresetStore& store = store_;
     DeviceSettings& d = store.device;
     switch (step.target) {
     case ReadTarget::PresetValue:
@@ -73,10 +74,15 @@ bool applyReadAnswer(PresetStore& store, const ReadStep& step, std::uint8_t answ
     case ReadTarget::PowerOnMinimum:
         if (answer > kMaxVolume)
             return false;
-        d.powerOn[index(step.volumeGroup)].minimum = answer;
+        pendingMinimum_[index(step.volumeGroup)] = answer;
         return true;
-    case ReadTarget::PowerOnMaximum:
-        return setPowerOnRange(d, step.volumeGroup, d.powerOn[index(step.volumeGroup)].minimum, answer);
+    case ReadTarget::PowerOnMaximum: {
+        std::optional<std::uint8_t>& minimum = pendingMinimum_[index(step.volumeGroup)];
+        const bool ok = setPowerOnRange(d, step.volumeGroup,
+                                        minimum.value_or(d.powerOn[index(step.volumeGroup)].minimum), answer);
+        minimum.reset();
+        return ok;
+    }
     case ReadTarget::PowerOnMode:
         return setPowerOnMode(d, step.volumeGroup, answer);
     }

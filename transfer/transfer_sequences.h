@@ -1,11 +1,13 @@
 #pragma once
 
 // The frames of reading every setting from the unit and of uploading every setting to it, as data:
-// the handlers only send them in order and, for a read, hand each answer to applyReadAnswer.
+// the handlers only send them in order and, for a read, hand each answer to ReadAnswers.
 
 #include "params/preset_store.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace qrm::transfer {
@@ -45,14 +47,26 @@ inline constexpr int kUploadAllFrames = 212;
 // and mode.
 std::vector<ReadStep> readAllSteps(const params::PresetStore& store);
 
-// Puts one answer where the step says. False when the setting cannot hold the answer (a power-on volume
-// above 80 or a mode beyond its group's range): the read is then in error and the target is unchanged.
-// Within a volume group the minimum is taken as read (the maximum that follows belongs with it) and the
-// maximum is then kept at or above it; a lower maximum also lowers the master volume.
+// Puts the answers of one read, in the order of readAllSteps, where each step says. apply() is false when
+// the setting cannot hold the answer (a power-on volume above 80 or a mode beyond its group's range): the
+// read is then in error and the target is unchanged.
 //
-// A read that stops part way leaves the answers received so far in the store; the window then shows the
-// store, so what is shown is what is stored.
-bool applyReadAnswer(params::PresetStore& store, const ReadStep& step, std::uint8_t answer);
+// A group's power-on minimum and maximum are one range: the minimum is held back until the maximum that
+// belongs with it has been read, and then both are applied (the maximum kept at or above the minimum; a
+// lower maximum also lowers the master volume). A read that stops between the two leaves the group's
+// range as it was, never half of the unit's beside half of the panel's.
+//
+// Every other answer is stored at once: a read that stops part way leaves the answers received so far in
+// the store, and the window then shows the store, so what is shown is what is stored.
+class ReadAnswers {
+public:
+    explicit ReadAnswers(params::PresetStore& store) : store_(store) {}
+    bool apply(const ReadStep& step, std::uint8_t answer);
+
+private:
+    params::PresetStore& store_;
+    std::array<std::optional<std::uint8_t>, params::kVolumeGroups> pendingMinimum_{};
+};
 
 // One upload frame: sent with ExpectCounted false, ReplyLength 0, waiting for 0x33.
 struct UploadStep {

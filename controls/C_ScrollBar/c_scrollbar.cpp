@@ -383,6 +383,9 @@ void C_ScrollBar::mouseMoveEvent(QMouseEvent* event) {
         lastReported_ = value_;
         notifyValueChanged();
         emit Scroll();
+        // The owner may have corrected the value (a limit): the rest of the drag compares against what is
+        // shown, so the knob cannot creep back past the correction without another Scroll.
+        lastReported_ = value_;
     }
 }
 

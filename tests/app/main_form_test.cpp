@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/command_dispatch.h"
 #include "app/main_form.h"
 #include "controls/C_Button/c_button.h"
@@ -13,7 +14,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -392,6 +396,112 @@ TEST(MainForm, ReadAndUploadButtonsReachTheirCommands) {
     emit w.c().C_Button1[0]->Click();
     emit w.c().C_Button1[1]->Click();
     EXPECT_EQ(w.messages.texts(), (QStringList{"还没有连接到目标机。", "还没有连接到目标机。"}));
+}
+
+// The log is the technician's window: while a read holds the main window disabled, it stays enabled
+// and its text can be scrolled, selected and cleared by a double-click.
+TEST(MainForm, TheLogWindowStaysUsableWhileTheMainWindowIsDisabled) {
+    Connected w;
+    w.form->show();
+    w.form->showCommIndicator();
+    qrm::link::CommIndicator* log = w.form->commIndicator();
+    ASSERT_NE(log, nullptr);
+    bool checked = false;
+    QObject::connect(w.unit, &qrm::sim::PtyUnit::requestReceived, [&](const QByteArray&) {
+        if (checked || w.requests < 100)
+            return;
+        checked = true;
+        EXPECT_FALSE(w.form->isEnabled());
+        EXPECT_TRUE(log->isEnabled());
+        EXPECT_TRUE(log->text()->isEnabled());
+        log->refresh();
+        QWidget* view = log->text()->viewport();
+        const QPoint p = view->rect().center();
+        QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(p), QPointF(view->mapToGlobal(p)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        EXPECT_TRUE(w.form->commLog().text.size() < 10);
+    });
+    w.form->C_Button1_Click(0);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(w.form->isEnabled());
+}
+
+// Yes to the exit question while a scan waits for an answer: no port is opened after it.
+TEST(MainForm, ExitDuringAScanOpensNoFurtherPort) {
+    qrm::test::PortDirectory ports;
+    qrm::sim::UnitOptions mute;
+    mute.silentAfter = 0;
+    for (int n = 1; n <= 12; ++n)
+        ports.placeUnit(n, mute);
+    qrm::test::RecordingMessages messages;
+    messages.answer = true;
+    auto form = qrm::createMainWindow(LayoutKind::Big, &messages, qrm::test::shortTiming());
+    QList<int> tried;
+    bool unloaded = false;
+    QObject::connect(&form->connection(), &qrm::link::ConnectionManager::portTried, [&](int n) {
+        tried << n;
+        if (n == 2)
+            QTimer::singleShot(10, form.get(), [&] { form->close(); });
+    });
+    QObject::connect(form.get(), &MainForm::unloaded, [&] { unloaded = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unloaded; }, 5000));
+    QTest::qWait(3 * qrm::test::shortTiming().connectTimeoutMs + qrm::test::shortTiming().scanIntervalMs);
+    EXPECT_EQ(tried, (QList<int>{1, 2}));
+    EXPECT_FALSE(form->port().isOpen());
+    EXPECT_FALSE(form->engine().linkUp());
+}
+
+// A command started inside another one's wait (the window is disabled, but a handler can still be
+// reached) does nothing: one read, 211 frames.
+TEST(MainForm, ACommandNeverStartsInsideAnother) {
+    Connected w;
+    w.form->show();
+    const int before = w.requests;
+    QObject::connect(w.unit, &qrm::sim::PtyUnit::requestReceived, [&](const QByteArray&) {
+        if (w.requests == before + 50)
+            for (int k : {0, 1, 3})
+                w.form->C_Button1_Click(k);
+    });
+    w.form->C_Button1_Click(0);
+    EXPECT_EQ(w.requests - before, 211);
+    EXPECT_TRUE(w.messages.entries.empty());
+    // The guard ends with the command: the next read runs.
+    w.form->C_Button1_Click(0);
+    EXPECT_EQ(w.requests - before, 422);
+}
+
+// The window captions are the design's own: Qt's window system layer appends a set display name to every
+// caption, so the panel sets none and names its desktop entry instead.
+TEST(Application, CaptionsCarryNoSuffix) {
+    qrm::configureApplication();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("qrm460-panel"));
+}
+
+// Every heading of every strip is drawn whole and inside its strip, in both layouts and every view.
+TEST(MainForm, HeadingLabelsFitInsideTheirStrips) {
+    for (LayoutKind layout : {LayoutKind::Big, LayoutKind::Small}) {
+        Window w(layout);
+        for (int page : {0, 1})
+            for (int program : {0, 20}) {
+                w.form->panel().ShowMusicPage(page);
+                w.form->panel().ShowEffectProgram(program);
+                for (const qrm::params::HeadingStrip* strip : w.c().Picture) {
+                    if (strip->isHidden())
+                        continue;
+                    for (int i = 0; i < strip->labels().size(); ++i) {
+                        SCOPED_TRACE(testing::Message()
+                                     << int(layout) << " " << strip->labels()[i].toStdString());
+                        const auto place = strip->labelPlace(i);
+                        const QFontMetrics fm(qrm::params::HeadingStrip::labelFont(place.pixelSize));
+                        EXPECT_GE(place.rect.left(), 0);
+                        EXPECT_LE(place.rect.right(), strip->width() - 1);
+                        EXPECT_LE(fm.horizontalAdvance(strip->labels()[i]), place.rect.width());
+                    }
+                }
+            }
+    }
 }
 
 } // namespace

@@ -121,4 +121,37 @@ TEST(FaultSilenceSlowReader, OneMessageEvenWhileTheFirstIsStillOpen) {
     EXPECT_TRUE(w.dropped());
 }
 
+// A unit that answers frames but not keep-alives: behind the open message the scan finds it again and
+// the watchdog loses it again, over and over. Those later losses go to the log; the user sees one box,
+// not a stack of boxes each one event loop deeper.
+TEST(FaultSilenceKeepAlive, LossesWhileTheMessageIsOpenAreLoggedNotStacked) {
+    PanelOnTheLine w;
+    qrm::sim::UnitOptions deaf;
+    deaf.noEchoAfter = 2;
+    const auto unit = w.plugIn(1, deaf);
+    ASSERT_TRUE(w.waitConnected());
+    w.form->commLog().enabled = true;
+    w.form->commLog().text.clear();
+    const auto t = qrm::test::scaledTiming();
+    qsizetype identifiesBehind = 0;
+    std::size_t messagesBehind = 0;
+    w.messages.onMessage = [&](const qrm::test::RecordingMessages::Entry&) {
+        if (w.messages.entries.size() != 1)
+            return;
+        const auto identifies = [&] {
+            return std::count_if(w.frames.begin(), w.frames.end(), qrm::test::isIdentify);
+        };
+        const qsizetype before = identifies();
+        // Long enough for several rounds of scan, sync, keep-alives and watchdog.
+        QTest::qWait(6 * (t.scanIntervalMs + 3 * t.keepAliveMs + t.watchdogMs));
+        identifiesBehind = identifies() - before;
+        messagesBehind = w.messages.entries.size();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.messages.entries.empty(); }, 10000));
+    w.messages.onMessage = nullptr;
+    EXPECT_GE(identifiesBehind, 2); // the unit was found again, and lost again, behind the box
+    EXPECT_EQ(messagesBehind, 1u);
+    EXPECT_GE(w.form->commLog().text.count(qrm::link::LinkLostMessage), 1);
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "tests/params/panel_fixture.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTest>
 #include <functional>
 
@@ -9,6 +11,18 @@ using params::Bank;
 using test::frame;
 
 namespace {
+
+// Mouse events as the window system delivers them to the control.
+void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void click(QWidget* w) {
+    const QPoint centre = w->rect().center();
+    mouse(w, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+}
 
 class LiveEditTest : public test::PanelTest {};
 
@@ -295,6 +309,57 @@ TEST_F(LiveEditTest, ResetRestoresDefaultsAndSendsNothing) {
         else
             EXPECT_TRUE(written.isEmpty());
     }
+}
+
+// The fader is dragged by the pointer far above the group's maximum: each step past it is pulled back, and
+// when the drag ends the fader, the store and the last frame all hold the maximum.
+TEST_F(LiveEditTest, MasterVolumeDraggedPastItsMaximumEndsAtIt) {
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "with a unit" : "without a unit");
+        if (linked)
+            connectUnit();
+        panel->LoadFactoryDefaults();
+        entry(1)->selectAll();
+        QTest::keyClicks(entry(1), "60");
+        QTest::keyClick(entry(1), Qt::Key_Return);
+        if (linked)
+            clearRequests();
+        controls::C_ScrollBar* f = master(0);
+        const QPoint knob(52, f->knobCentre());
+        mouse(f, QEvent::MouseMove, knob, Qt::NoButton, Qt::NoButton);
+        mouse(f, QEvent::MouseButtonPress, knob, Qt::LeftButton, Qt::LeftButton);
+        for (int y = knob.y(); y >= 30; --y) {
+            mouse(f, QEvent::MouseMove, {52, y}, Qt::NoButton, Qt::LeftButton);
+            mouse(f, QEvent::MouseMove, {52, y}, Qt::NoButton, Qt::LeftButton);
+        }
+        mouse(f, QEvent::MouseButtonRelease, {52, 30}, Qt::LeftButton, Qt::NoButton);
+
+        EXPECT_EQ(f->value(), 60);
+        EXPECT_EQ(f->valueTip(), "60");
+        EXPECT_EQ(store.device.masterVolume[0], 60);
+        if (linked) {
+            const QList<QByteArray> sent = requests();
+            ASSERT_FALSE(sent.isEmpty());
+            EXPECT_EQ(sent.back(), frame("cd020600003c"));
+            for (const QByteArray& r : sent)
+                EXPECT_LE(quint8(r.at(5)), 60) << r.toHex().toStdString();
+        }
+    }
+}
+
+// A key the unit refuses arms the return to natural; a key it accepts within those 300 ms stops it.
+TEST_F(LiveEditTest, AnAcceptedKeyCancelsTheReturnOfARefusedOne) {
+    sim::UnitOptions refusing;
+    refusing.refuseKey = true;
+    connectUnit(refusing);
+    click(controls.C_OptionEx1[7]);
+    ASSERT_TRUE(panel->keyTimer().isActive());
+    unit->unit().setOptions({});
+    click(controls.C_OptionEx1[8]);
+    EXPECT_EQ(requests(), (QList<QByteArray>{frame("cd020b000007"), frame("cd020b000008")}));
+    QTest::qWait(400);
+    EXPECT_EQ(selectedKey(), 8);
+    EXPECT_EQ(store.device.musicKey, 8);
 }
 
 } // namespace

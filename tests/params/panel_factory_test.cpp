@@ -34,6 +34,13 @@ TEST(PanelFactory, ControlsCarryTheirTableDesignAndNames) {
     EXPECT_EQ(c.C_ScrollBar7[0]->accessibleDescription(), "MUSIC 57Hz");
     EXPECT_EQ(c.C_ScrollBar2[2]->accessibleDescription(), "EFF Echo Vol");
     EXPECT_EQ(c.C_FlagBar2->accessibleDescription(), "MUSIC EFF In C");
-    EXPECT_EQ(c.C_OptionEx1[0]->accessibleDescription(), "music key flat 5");
+    // As the pictures read, left to right.
+    QStringList keys;
+    for (auto* b : c.C_OptionEx1)
+        keys << b->accessibleDescription();
+    EXPECT_EQ(keys,
+              (QStringList{"music key flat 1", "music key flat 2", "music key flat 3", "music key flat 4",
+                           "music key flat 5", "music key natural", "music key sharp 1", "music key sharp 2",
+                           "music key sharp 3", "music key sharp 4", "music key sharp 5"}));
     EXPECT_EQ(c.C_Button1[0]->accessibleDescription(), "读取");
 }

@@ -55,6 +55,22 @@ TEST_F(PowerOnTest, EntriesAndSpins) {
              QTest::keyClicks(t.entry(3), "b5");
          },
          3, "45", 30, true, 20},
+        // Keys as X11 delivers them: Delete carries "\x7f" and Backspace "\b"; the key decides, not the text.
+        {"Delete works though the platform attaches a character",
+         [](PowerOnTest& t) {
+             t.entry(1)->setFocus();
+             QTest::keyClick(t.entry(1), Qt::Key_Home);
+             QTest::sendKeyEvent(QTest::Click, t.entry(1), Qt::Key_Delete, QStringLiteral("\x7f"),
+                                 Qt::NoModifier);
+         },
+         1, "0", 80, true, 20},
+        {"Backspace with its character is still dropped",
+         [](PowerOnTest& t) {
+             QTest::keyClick(t.entry(1), Qt::Key_End);
+             QTest::sendKeyEvent(QTest::Click, t.entry(1), Qt::Key_Backspace, QStringLiteral("\b"),
+                                 Qt::NoModifier);
+         },
+         1, "80", 80, false, 20},
         {"Enter applies in black", [](PowerOnTest& t) { t.typeAndEnter(3, "45"); }, 3, "45", 45, false, 20},
         {"applying the value in force still rewrites it",
          [](PowerOnTest& t) {

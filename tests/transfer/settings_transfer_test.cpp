@@ -114,7 +114,8 @@ TEST(ReadAllSettings, APowerOnAnswerTheSettingCannotHoldStopsTheRead) {
         int group, volumeGroup, answer, framesSent;
         PowerOnSetting left; // the refused value keeps the factory's
     };
-    const Case cases[] = {{group::PowerOnMaximum, 1, 81, 207, {5, 80, 0}},
+    // A refused maximum leaves its whole range as it was: the minimum read before it is not applied alone.
+    const Case cases[] = {{group::PowerOnMaximum, 1, 81, 207, {30, 80, 0}},
                           {group::PowerOnMode, 2, 8, 211, {0, 79, 0}}};
     for (const Case& c : cases) {
         LinkedUnit link;

@@ -145,6 +145,26 @@ TEST_F(CommandsTest, AReadThatStopsEarlyShowsWhatItStored) {
     EXPECT_FALSE(link->port.isOpen());
 }
 
+// Before: 20/50 on the panel; the unit holds 10/70; the read is lost at the music maximum. The pair shown
+// (and uploaded later) is the panel's own, not 10/50 or 20/70.
+TEST_F(CommandsTest, AReadLostBetweenAMinimumAndItsMaximumKeepsThePair) {
+    sim::UnitOptions options;
+    options.silentAfter = 203; // answers the music minimum, not its maximum
+    start(true, options);
+    controls.Text1[1]->setText("50");
+    panel->ApplyPowerOnEntry(1);
+    link->unit.unit().loadState(sim::stateOfStore(unitStore()));
+    commands->ReadAllSettings();
+    ASSERT_EQ(link->requests().size(), 204);
+    EXPECT_EQ(messages().texts(), QStringList{link::LinkLostMessage});
+    EXPECT_EQ(controls.VScroll1[0]->value(), 20);
+    EXPECT_EQ(controls.VScroll1[1]->value(), 50);
+    EXPECT_EQ(controls.Text1[0]->text(), "20");
+    EXPECT_EQ(controls.Text1[1]->text(), "50");
+    EXPECT_EQ(store.device.powerOn[0], (PowerOnSetting{20, 50, 0}));
+    EXPECT_EQ(musicFader(0), 5); // what was read before stays read
+}
+
 TEST_F(CommandsTest, AnAnswerAPowerOnControlCannotHoldIsAReadError) {
     start();
     PresetStore unit = unitStore();

@@ -78,9 +78,10 @@ TEST(ReadAll, AnsweringFromAUnitReproducesItsState) {
     const PresetStore source = editedStore();
     const std::map<UnitKey, int> unit = unitMap(unitState(source));
     PresetStore target = factoryStore();
+    ReadAnswers answers(target);
     for (const ReadStep& s : readAllSteps(target))
-        ASSERT_TRUE(applyReadAnswer(
-            target, s, static_cast<std::uint8_t>(unit.at({s.frame.b2, s.frame.b3, s.frame.b4}))));
+        ASSERT_TRUE(
+            answers.apply(s, static_cast<std::uint8_t>(unit.at({s.frame.b2, s.frame.b3, s.frame.b4}))));
     EXPECT_EQ(target, source);
 }
 
@@ -112,7 +113,12 @@ TEST(ReadAll, AnswersThatASettingCannotHold) {
     const std::vector<ReadStep> steps = readAllSteps(base);
     for (const Case& c : cases) {
         PresetStore store = base;
-        EXPECT_EQ(applyReadAnswer(store, steps[c.step], c.answer), c.accepted) << c.step;
+        ReadAnswers answers(store);
+        if (steps[c.step].target == ReadTarget::PowerOnMaximum) { // its minimum as the unit holds it
+            const auto group = static_cast<std::size_t>(steps[c.step].volumeGroup);
+            ASSERT_TRUE(answers.apply(steps[c.step - 1], base.device.powerOn[group].minimum));
+        }
+        EXPECT_EQ(answers.apply(steps[c.step], c.answer), c.accepted) << c.step;
         EXPECT_EQ(store.device, c.expected) << c.step;
     }
 }
@@ -121,9 +127,27 @@ TEST(ReadAll, ANewMinimumIsNotClampedByTheOldMaximum) {
     PresetStore store = factoryStore();
     ASSERT_TRUE(setPowerOnRange(store.device, 0, 5, 10));
     const std::vector<ReadStep> steps = readAllSteps(store);
-    ASSERT_TRUE(applyReadAnswer(store, steps[202], 20));
-    ASSERT_TRUE(applyReadAnswer(store, steps[203], 60));
+    ReadAnswers answers(store);
+    ASSERT_TRUE(answers.apply(steps[202], 20));
+    ASSERT_TRUE(answers.apply(steps[203], 60));
     EXPECT_EQ(store.device.powerOn[0], (PowerOnSetting{20, 60, 0}));
+}
+
+// A read that ends after a group's minimum keeps the group's range as it was: 20/50 before, the unit
+// holding 60/80, the read lost at the maximum; and a minimum read without a maximum is never applied later.
+TEST(ReadAll, AGroupsRangeIsAppliedOnlyWhole) {
+    PresetStore store = factoryStore();
+    ASSERT_TRUE(setPowerOnRange(store.device, 0, 20, 50));
+    const std::vector<ReadStep> steps = readAllSteps(store);
+    {
+        ReadAnswers answers(store);
+        ASSERT_TRUE(answers.apply(steps[202], 60));
+    }
+    EXPECT_EQ(store.device.powerOn[0], (PowerOnSetting{20, 50, 0}));
+    ReadAnswers again(store);
+    ASSERT_TRUE(again.apply(steps[206], 75)); // the microphone maximum, its minimum not read in this run
+    EXPECT_EQ(store.device.powerOn[0], (PowerOnSetting{20, 50, 0}));
+    EXPECT_EQ(store.device.powerOn[1], (PowerOnSetting{30, 75, 0}));
 }
 
 TEST(UploadAll, FramesInOrderFromTheStore) {
