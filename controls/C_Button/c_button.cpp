@@ -13,7 +13,7 @@ namespace qrm::controls {
 
 namespace {
 
-constexpr qreal kTwipsPerPixel = 15.0;
+constexpr int kTwipsPerPixel = 15;
 
 bool validSet(int index) {
     return index == 0 || index == 1;
@@ -73,9 +73,9 @@ void drawFace(QPainter& p, const QRectF& r, int state) {
     }
 }
 
-class ButtonAccessible : public QAccessibleWidget {
+class ButtonAccessible : public ControlAccessible {
 public:
-    explicit ButtonAccessible(C_Button* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    explicit ButtonAccessible(C_Button* button) : ControlAccessible(button, QAccessible::Button) {}
 
     QString text(QAccessible::Text t) const override {
         const QString own = QAccessibleWidget::text(t);
@@ -91,11 +91,13 @@ public:
     QStringList actionNames() const override {
         return QStringList(pressAction()) + QAccessibleWidget::actionNames();
     }
-    void doAction(const QString& name) override {
+
+protected:
+    void act(const QString& name) override {
         if (name == pressAction())
             emit button()->Click();
         else
-            QAccessibleWidget::doAction(name);
+            ControlAccessible::act(name);
     }
 
 private:
@@ -160,6 +162,8 @@ void C_Button::applyLook() {
     if (!validState(state_))
         return;
     captionColour_ = state_ == Pressed ? QColor(192, 192, 255) : QColor(223, 225, 227);
+    // Whole pixels, as a label is placed: 5, 4 and 6, so the caption visibly rises a pixel on hover and sinks
+    // one when pressed. Fractional tops would round 70 and 80 twips to the same row.
     static constexpr int topTwips[] = {80, 70, 90};
     captionTop_ = topTwips[state_] / kTwipsPerPixel;
 }
@@ -191,9 +195,16 @@ void C_Button::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+// While a button is held Qt keeps the mouse grabbed and holds the leave notice back until the release, so
+// the pointer's going and coming back during a press is followed here.
 void C_Button::mouseMoveEvent(QMouseEvent* event) {
-    setState(pressed_ ? Pressed : Hover);
     event->accept();
+    if (!rect().contains(event->position().toPoint())) {
+        pointerLeft();
+        return;
+    }
+    setState(pressed_ ? Pressed : Hover);
+    pointerEntered();
 }
 
 // Any button raises Click, wherever the pointer is when it comes up.
@@ -206,6 +217,15 @@ void C_Button::mouseReleaseEvent(QMouseEvent* event) {
 
 void C_Button::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
+    pointerEntered();
+}
+
+void C_Button::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    pointerLeft();
+}
+
+void C_Button::pointerEntered() {
     if (pointerInside_)
         return;
     pointerInside_ = true;
@@ -214,8 +234,7 @@ void C_Button::enterEvent(QEnterEvent* event) {
 }
 
 // Pressed stays as it is: a release delivered later still clicks.
-void C_Button::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
+void C_Button::pointerLeft() {
     if (!pointerInside_)
         return;
     pointerInside_ = false;

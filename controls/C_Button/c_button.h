@@ -65,6 +65,9 @@ protected:
 private:
     void applyLook();
     void resizeToPicture();
+    // Once per entry and once per exit, whether or not a mouse button is held.
+    void pointerEntered();
+    void pointerLeft();
 
     int state_ = Normal;
     int buttonIndex_ = 0;
@@ -73,7 +76,7 @@ private:
     bool pointerInside_ = false;
     int captionPointSize_ = 12;
     QColor captionColour_{223, 225, 227};
-    qreal captionTop_ = 80.0 / 15.0;
+    qreal captionTop_ = 80 / 15; // whole pixels, like a placed label
 };
 
 } // namespace qrm::controls

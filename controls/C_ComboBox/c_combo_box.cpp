@@ -117,9 +117,9 @@ private:
 
 namespace {
 
-class ComboBoxAccessible : public QAccessibleWidget {
+class ComboBoxAccessible : public ControlAccessible {
 public:
-    explicit ComboBoxAccessible(C_ComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    explicit ComboBoxAccessible(C_ComboBox* combo) : ControlAccessible(combo, QAccessible::ComboBox) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
@@ -136,11 +136,13 @@ public:
     QStringList actionNames() const override {
         return QStringList{pressAction(), showMenuAction()} + QAccessibleWidget::actionNames();
     }
-    void doAction(const QString& name) override {
+
+protected:
+    void act(const QString& name) override {
         if (name == pressAction() || name == showMenuAction())
             combo()->toggleList();
         else
-            QAccessibleWidget::doAction(name);
+            ControlAccessible::act(name);
     }
 
 private:

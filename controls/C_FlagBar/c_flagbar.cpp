@@ -62,9 +62,9 @@ void drawPicture(QPainter& p, bool on) {
 } // namespace
 
 // What assistive technology sees: a check box that is checked while the on picture shows.
-class FlagBarAccessible : public QAccessibleWidget {
+class FlagBarAccessible : public ControlAccessible {
 public:
-    explicit FlagBarAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::CheckBox) {}
+    explicit FlagBarAccessible(QWidget* w) : ControlAccessible(w, QAccessible::CheckBox) {}
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -73,14 +73,16 @@ public:
         return s;
     }
     QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
-    void doAction(const QString& name) override {
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    void act(const QString& name) override {
         // A press on the half that flips the switch, as a pointer user would do.
-        if ((name == pressAction() || name == toggleAction()) && flag()->isEnabled()) {
+        if (name == pressAction() || name == toggleAction()) {
             flag()->showState(!flag()->isOn());
             emit flag()->Click();
         }
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     C_FlagBar* flag() const { return static_cast<C_FlagBar*>(widget()); }

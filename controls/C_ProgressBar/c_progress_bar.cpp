@@ -32,25 +32,23 @@ QFont textFont() {
     return f;
 }
 
-class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class ProgressBarAccessible : public ValueControlAccessible {
 public:
-    explicit ProgressBarAccessible(C_ProgressBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+    explicit ProgressBarAccessible(C_ProgressBar* bar)
+        : ValueControlAccessible(bar, QAccessible::ProgressBar) {}
 
-    void* interface_cast(QAccessible::InterfaceType t) override {
-        if (t == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
             return QString::number(bar()->value()) + QLatin1Char('%');
         return QAccessibleWidget::text(t);
     }
     QVariant currentValue() const override { return bar()->value(); }
-    void setCurrentValue(const QVariant&) override {} // the user cannot set a progress
     QVariant maximumValue() const override { return 100; }
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 1; }
+
+protected:
+    void setValueByUser(const QVariant&) override {} // the user cannot set a progress
 
 private:
     C_ProgressBar* bar() const { return static_cast<C_ProgressBar*>(widget()); }

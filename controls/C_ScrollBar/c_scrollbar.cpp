@@ -127,36 +127,32 @@ std::optional<QString> formatValueTip(int type, int v) {
 }
 
 // What assistive technology sees: a slider with the read-out as its value text.
-class ScrollBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class ScrollBarAccessible : public ValueControlAccessible {
 public:
-    explicit ScrollBarAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Slider) {}
-
-    void* interface_cast(QAccessible::InterfaceType t) override {
-        if (t == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
+    explicit ScrollBarAccessible(QWidget* w) : ValueControlAccessible(w, QAccessible::Slider) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
             return bar()->valueTip();
-        return QAccessibleWidget::text(t);
+        return ValueControlAccessible::text(t);
     }
 
     QVariant currentValue() const override { return bar()->value(); }
-    void setCurrentValue(const QVariant& v) override { bar()->userSetValue(v.toInt()); }
     QVariant maximumValue() const override { return bar()->maxValue(); }
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 1; }
 
     QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
-    void doAction(const QString& name) override {
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    void setValueByUser(const QVariant& v) override { bar()->userSetValue(v.toInt()); }
+    void act(const QString& name) override {
         if (name == increaseAction())
             bar()->stepBy(1);
         else if (name == decreaseAction())
             bar()->stepBy(-1);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     C_ScrollBar* bar() const { return static_cast<C_ScrollBar*>(widget()); }
@@ -175,8 +171,11 @@ float C_ScrollBar::pixelsPerStep() const {
     return (tall_ ? 69.0f : 58.0f) / static_cast<float>(max_);
 }
 
+// Single precision on purpose, here and in the drag: in double, 3.45 x 10 rounds to 35 where the design's
+// single-precision product 34.5 rounds to 34, and the knob would sit a pixel off its tick.
 int C_ScrollBar::knobCentre() const {
-    return roundHalfEven(double(pixelsPerStep()) * (double(max_) - value_)) + TrackTop + 8;
+    const float offset = pixelsPerStep() * static_cast<float>(max_ - value_);
+    return roundHalfEven(offset) + TrackTop + 8;
 }
 
 QRect C_ScrollBar::titleRect() const {
@@ -375,7 +374,8 @@ void C_ScrollBar::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_)
         return;
 
-    const double raw = double(max_) - double(p.y() - (TrackTop + 8)) / double(pixelsPerStep());
+    const float steps = static_cast<float>(p.y() - (TrackTop + 8)) / pixelsPerStep();
+    const float raw = static_cast<float>(max_) - steps;
     value_ = std::clamp(roundHalfEven(raw), 0, max_);
     reformatTip();
     update();

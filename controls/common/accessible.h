@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QVariant>
 
 namespace qrm::controls {
 
@@ -20,10 +22,46 @@ template <typename C, typename A> void installAccessibleFactory() {
     Q_UNUSED(installed);
 }
 
-// A radio-like button: checked while its Value is true; its press action raises Click.
-template <typename C> class OptionAccessible : public QAccessibleWidget {
+// Base of every control's accessible interface. A disabled control, or one inside a disabled window, ignores
+// every action, as it ignores the mouse: a screen reader must not start a second read while the window is
+// disabled for the first one.
+class ControlAccessible : public QAccessibleWidget {
 public:
-    explicit OptionAccessible(C* w) : QAccessibleWidget(w, QAccessible::RadioButton) {}
+    using QAccessibleWidget::QAccessibleWidget;
+
+    void doAction(const QString& name) final {
+        if (widget()->isEnabled())
+            act(name);
+    }
+
+protected:
+    // An action on an enabled control.
+    virtual void act(const QString& name) { QAccessibleWidget::doAction(name); }
+};
+
+// A control whose value assistive technology reads and may set; setting it obeys the same rule as actions.
+class ValueControlAccessible : public ControlAccessible, public QAccessibleValueInterface {
+public:
+    using ControlAccessible::ControlAccessible;
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return ControlAccessible::interface_cast(t);
+    }
+    void setCurrentValue(const QVariant& value) final {
+        if (widget()->isEnabled())
+            setValueByUser(value);
+    }
+
+protected:
+    virtual void setValueByUser(const QVariant& value) = 0;
+};
+
+// A radio-like button: checked while its Value is true; its press action raises Click.
+template <typename C> class OptionAccessible : public ControlAccessible {
+public:
+    explicit OptionAccessible(C* w) : ControlAccessible(w, QAccessible::RadioButton) {}
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -32,11 +70,13 @@ public:
         return s;
     }
     QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& name) override {
-        if (name == pressAction() && control()->isEnabled())
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    void act(const QString& name) override {
+        if (name == pressAction())
             emit control()->Click();
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     C* control() const { return static_cast<C*>(widget()); }

@@ -2,9 +2,14 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCursor>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+#include "tests/support/render.h"
+#include <utility>
 
 using qrm::controls::C_Button;
 using qrm::controls::DesignRecord;
@@ -17,6 +22,9 @@ protected:
     void SetUp() override {
         window.resize(200, 100);
         button->move(20, 20);
+        // Away from where the window opens: a window shown under the pointer left there by an earlier test
+        // would enter the button before the test begins.
+        QCursor::setPos(700, 700);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::mouseMove(&window, QPoint(150, 80));
@@ -79,6 +87,92 @@ TEST_F(ButtonOnWindow, LeaveWhilePressedThenReleaseStillClicks) {
     EXPECT_EQ(button->state(), C_Button::Hover);
 }
 
+// Qt keeps the mouse grabbed while a button is held and holds the leave notice back until the release; the
+// press is driven through the window, where that grab lives.
+TEST_F(ButtonOnWindow, LeavingAndReturningWhilePressedFollowThePointer) {
+    QWindow* w = window.windowHandle();
+    ASSERT_NE(w, nullptr);
+    C_Button normal, pressed;
+    pressed.setState(C_Button::Pressed);
+    using qrm::test::rendered;
+
+    moveOnto();
+    QTest::mousePress(w, Qt::LeftButton, {}, button->pos() + QPoint(10, 10));
+    ASSERT_EQ(button->state(), C_Button::Pressed);
+
+    QTest::mouseMove(w, QPoint(150, 80));
+    EXPECT_EQ(leaves.count(), 1);
+    EXPECT_EQ(button->state(), C_Button::Normal);
+    EXPECT_TRUE(button->isPressed());
+    EXPECT_EQ(rendered(*button), rendered(normal));
+    QTest::mouseMove(w, QPoint(160, 85)); // still off: nothing new
+    EXPECT_EQ(leaves.count(), 1);
+    EXPECT_EQ(rendered(*button), rendered(normal));
+
+    QTest::mouseMove(w, button->pos() + QPoint(12, 12));
+    EXPECT_EQ(enters.count(), 2);
+    QTest::mouseMove(w, button->pos() + QPoint(14, 12));
+    EXPECT_EQ(enters.count(), 2);
+    EXPECT_EQ(button->state(), C_Button::Pressed);
+    EXPECT_EQ(rendered(*button), rendered(pressed));
+
+    QTest::mouseMove(w, QPoint(150, 80));
+    EXPECT_EQ(leaves.count(), 2);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(150, 80));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_FALSE(button->isPressed());
+    EXPECT_EQ(button->state(), C_Button::Hover);
+    EXPECT_EQ(leaves.count(), 2); // the leave Qt held back is not a second one
+    EXPECT_EQ(enters.count(), 2);
+}
+
+namespace {
+
+// The rows the caption covers: where the button drawn with its caption differs from it drawn without.
+std::pair<int, int> captionRows(C_Button& b) {
+    const QString caption = b.caption();
+    const QImage with = qrm::test::rendered(b);
+    b.setCaption(QString());
+    const QImage without = qrm::test::rendered(b);
+    b.setCaption(caption);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+    return {top, bottom};
+}
+
+} // namespace
+
+// Both artwork sets: the caption rises a pixel on hover and sinks a pixel when pressed.
+TEST_F(ButtonOnWindow, CaptionRisesOnHoverAndSinksWhenPressed) {
+    for (int set : {0, 1}) {
+        SCOPED_TRACE(set);
+        button->setButtonIndex(set);
+        button->setCaption(QStringLiteral("读取"));
+        moveOff();
+        ASSERT_EQ(button->state(), C_Button::Normal);
+        const auto normal = captionRows(*button);
+        ASSERT_GE(normal.first, 0);
+
+        moveOnto();
+        ASSERT_EQ(button->state(), C_Button::Hover);
+        const auto hover = captionRows(*button);
+        EXPECT_EQ(hover.first, normal.first - 1);
+        EXPECT_EQ(hover.second, normal.second - 1);
+
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+        const auto pressed = captionRows(*button);
+        EXPECT_EQ(pressed.first, normal.first + 1);
+        EXPECT_EQ(pressed.second, normal.second + 1);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+}
+
 TEST(Button, SizeAndCaptionFollowTheArtworkSet) {
     struct Case {
         int set;
@@ -101,8 +195,9 @@ TEST(Button, CaptionColourAndHeightFollowTheLook) {
         QColor colour;
         qreal top;
     };
-    for (const Case& c : {Case{2, {192, 192, 255}, 6.0}, Case{1, {223, 225, 227}, 70 / 15.0},
-                          Case{0, {223, 225, 227}, 80 / 15.0}}) {
+    // 90, 70 and 80 twips, placed on whole pixels as a label is.
+    for (const Case& c :
+         {Case{2, {192, 192, 255}, 6.0}, Case{1, {223, 225, 227}, 4.0}, Case{0, {223, 225, 227}, 5.0}}) {
         b.setState(c.state);
         EXPECT_EQ(b.captionColour(), c.colour) << c.state;
         EXPECT_DOUBLE_EQ(b.captionTop(), c.top) << c.state;

@@ -437,3 +437,109 @@ TEST_F(Fader, ExposesASliderWithItsValue) {
     iface->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     EXPECT_EQ(scrolls.count(), 1);
 }
+
+namespace {
+
+// A fader on a shown window, driven by QTest's mouse as a user drives it.
+struct FaderOnWindow : ::testing::Test {
+    QWidget window;
+    C_ScrollBar* bar = new C_ScrollBar(&window);
+
+    void SetUp() override {
+        window.resize(140, 130);
+        bar->move(10, 10);
+        bar->resize(88, 100);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void configure(bool tall, int max, int value) {
+        bar->setShowSize(tall);
+        bar->setMaxValue(max);
+        bar->setValue(value);
+    }
+    // Grabs the knob where it is drawn and drags it to y.
+    void dragKnobTo(int y) {
+        const QPoint knob(52, bar->knobCentre());
+        QTest::mouseMove(&window, QPoint(130, 120)); // off the fader, so the next move enters the knob
+        QTest::mouseMove(bar, knob);
+        ASSERT_TRUE(bar->isHot());
+        QTest::mousePress(bar, Qt::LeftButton, {}, knob);
+        QTest::mouseMove(bar, QPoint(52, y));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(52, y));
+    }
+};
+
+// Rows where the design's single-precision product lands on a .5 that a double product misses, so the knob
+// would sit one pixel off: the equaliser's 0 dB on a tall 20-step fader among them.
+struct KnobCase {
+    bool tall;
+    int max, value, centre;
+};
+const KnobCase knobCases[] = {
+    {true, 20, 10, 70},
+    {true, 40, 20, 70},
+    {true, 60, 10, 94},
+    {true, 60, 50, 48},
+    {true, 80, 40, 70},
+    {false, 20, 15, 50},
+    {false, 40, 30, 50},
+    {false, 60, 15, 80},
+    {false, 80, 60, 50},
+    {false, 100, 25, 80},
+    // Ordinary rows, either precision agrees.
+    {true, 20, 20, 36},
+    {true, 20, 0, 105},
+    {true, 15, 8, 68},
+    {false, 15, 8, 63},
+    {false, 6, 3, 65},
+    {false, 10, 0, 94},
+};
+
+QString describe(const KnobCase& c) {
+    return QStringLiteral("%1 %2@%3").arg(c.tall ? "tall" : "short").arg(c.max).arg(c.value);
+}
+
+} // namespace
+
+TEST_F(FaderOnWindow, KnobIsDrawnWhereTheSinglePrecisionScalePutsIt) {
+    for (const KnobCase& c : knobCases) {
+        SCOPED_TRACE(describe(c).toStdString());
+        configure(c.tall, c.max, c.value);
+        EXPECT_EQ(bar->knobCentre(), c.centre);
+        // The amber index line is the knob's rows 4 and 5: the centre line and the one above it.
+        const QImage img = rendered(*bar);
+        EXPECT_EQ(rgb(img.pixel(40, c.centre - 1)), rgb(Amber4));
+        EXPECT_EQ(rgb(img.pixel(40, c.centre)), rgb(Amber5));
+        EXPECT_EQ(rgb(img.pixel(40, c.centre + 1)), rgb(Edge));
+    }
+}
+
+// Dropping the knob on a drawn position gives back the value drawn there, wherever a step is at least a pixel
+// (finer scales draw several values on one row).
+TEST_F(FaderOnWindow, DraggingToADrawnKnobPositionGivesItsValue) {
+    for (const KnobCase& c : knobCases) {
+        if (c.max > (c.tall ? 69 : 58))
+            continue;
+        SCOPED_TRACE(describe(c).toStdString());
+        configure(c.tall, c.max, c.value == c.max ? 0 : c.max);
+        dragKnobTo(c.centre);
+        EXPECT_EQ(bar->value(), c.value);
+    }
+}
+
+// The drag's own rounding in single precision: where the quotient lands on exactly .5 in float, halves go to
+// the even neighbour; a double quotient falls just short of it.
+TEST_F(FaderOnWindow, DragRoundsTheSinglePrecisionQuotient) {
+    struct Case {
+        bool tall;
+        int max, y, value;
+    };
+    for (const Case& c : {Case{false, 15, 65, 8}, Case{false, 127, 65, 64}, Case{true, 20, 71, 10},
+                          Case{true, 15, 90, 3}, Case{false, 6, 60, 4}}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2 y %3").arg(c.tall ? "tall" : "short").arg(c.max).arg(c.y).toStdString());
+        configure(c.tall, c.max, c.max);
+        dragKnobTo(c.y);
+        EXPECT_EQ(bar->value(), c.value);
+    }
+}
