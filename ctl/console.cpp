@@ -8,12 +8,35 @@ namespace {
 
 bool lineOpen = false; // a redrawn line stands on standard error without its line break
 
+bool mustEscape(char32_t c) {
+    // C0, DEL and C1 controls; the line and paragraph separators; the bidirectional embeddings, overrides
+    // and isolates, which reorder what follows them on screen.
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
+           c == 0x061C;
+}
+
 void printTo(std::FILE* to, const QString& line) {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), to);
+    std::fputs((printable(line) + QLatin1Char('\n')).toLocal8Bit().constData(), to);
     std::fflush(to);
 }
 
 } // namespace
+
+QString printable(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (!mustEscape(c))
+            out += QString::fromUcs4(&c, 1);
+        else if (c < 0x100)
+            out += QStringLiteral("\\x") +
+                   QString::number(uint(c), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\u{") + QString::number(uint(c), 16).toUpper() + QLatin1Char('}');
+    }
+    return out;
+}
 
 void redrawLine(const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stderr);

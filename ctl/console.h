@@ -4,12 +4,19 @@
 #include "link/transaction_engine.h"
 
 #include <QString>
+#include <QStringView>
 
 namespace qrm::ctl {
 
 inline constexpr char kProgramName[] = "qrm460-ctl";
 
-// One line on standard output (results) or standard error (what went wrong, what happened).
+// Text from a file, a device or the command line made safe to show: control characters (escape sequences,
+// NUL, line breaks, bidirectional overrides) become visible escapes such as \x1B or \u{202E}, so they can
+// neither drive the terminal nor cut a message short.
+QString printable(QStringView text);
+
+// One line on standard output (results) or standard error (what went wrong, what happened). Every line
+// passes through printable(), whatever it quotes.
 void printOut(const QString& line);
 void printErr(const QString& line);
 // A line on standard error that starts with the program's name, as shell tools do.

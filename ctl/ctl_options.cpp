@@ -10,21 +10,42 @@ QString helpText() {
         "       qrm460-ctl read FILE [--port N]\n"
         "       qrm460-ctl upload FILE [--port N]\n"
         "       qrm460-ctl verify FILE [--port N]\n"
-        "Reads, uploads and checks all settings of a QRM-460 effect processor, with the panel's frames\n"
-        "and its configuration file format.\n"
+        "       qrm460-ctl params [--names]\n"
+        "       qrm460-ctl show [FILE] [--json] [--port N]\n"
+        "       qrm460-ctl get NAME... [--raw] [--port N]\n"
+        "       qrm460-ctl set NAME=VALUE... [--file FILE | --port N]\n"
+        "       qrm460-ctl diff A B [--port N]\n"
+        "Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel's "
+        "frames,\n"
+        "its parameter names and read-outs, and its configuration file format.\n"
         "\n"
         "Commands:\n"
         "  ports         list ports 1 to 12: device, whether it opens, the answer to identification\n"
         "  read FILE     read all settings (211 requests) and save them to FILE\n"
         "  upload FILE   check the whole of FILE, then upload it (212 requests)\n"
-        "  verify FILE   read the unit and list every value that differs from FILE\n"
+        "  verify FILE   read the unit and list every setting that differs from FILE\n"
+        "  params        list every setting's name, range and read-outs\n"
+        "  show [FILE]   every setting of FILE (or of the unit) with its read-out and raw value\n"
+        "  get NAME...   read those settings from the unit and print their read-outs, one a line\n"
+        "  set NAME=VALUE...\n"
+        "                send each value as the panel's control does; VALUE is a read-out (-3dB,\n"
+        "                184ms, BGM, on) or a raw number\n"
+        "  diff A B      list every setting that differs; A and B are files or the word 'unit'\n"
+        "\n"
+        "Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut, ktv2.echo-a-rep,\n"
+        "eff2.echo-vol), master.music|mic|echo, poweron.music|mic|echo.min|max|mode, mute, lock,\n"
+        "exciter, input, key. 'qrm460-ctl params' lists them all.\n"
         "\n"
         "Options:\n"
         "  --port N      use port N (1 to 12) instead of scanning ports 1 to 12 for the unit\n"
+        "  --file FILE   set: edit FILE (in one replacement) instead of the unit\n"
+        "  --json        show: one JSON array for scripts\n"
+        "  --raw         get: print raw values instead of read-outs\n"
+        "  --names       params: the names alone\n"
         "  -h, --help    show this help\n"
         "\n"
-        "Exit codes: 0 success, 1 differences (verify), 2 usage, 3 no unit found, 4 link lost,\n"
-        "5 bad file.\n");
+        "Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of\n"
+        "range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.\n");
 }
 
 ParsedCommandLine parseCommandLine(const QStringList& arguments) {
@@ -38,26 +59,49 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
 
     QStringList words;
     bool portGiven = false;
+    bool fileGiven = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             result.status = ParsedCommandLine::Status::Help;
             return result;
         }
-        if (arg == QLatin1String("--port") || arg.startsWith(QLatin1String("--port="))) {
+        const QString option = arg.section(QLatin1Char('='), 0, 0);
+        if (option == QLatin1String("--port") || option == QLatin1String("--file")) {
+            const bool port = option == QLatin1String("--port");
             QString value;
             if (arg.contains(QLatin1Char('=')))
                 value = arg.section(QLatin1Char('='), 1);
             else if (i + 1 < arguments.size())
                 value = arguments.at(++i);
             else
-                return fail(QStringLiteral("--port needs a port number from 1 to 12"));
+                return fail(port ? QStringLiteral("--port needs a port number from 1 to 12")
+                                 : QStringLiteral("--file needs the name of a configuration file"));
+            if (!port) {
+                if (value.isEmpty())
+                    return fail(QStringLiteral("--file needs the name of a configuration file"));
+                o.file = value;
+                fileGiven = true;
+                continue;
+            }
             bool ok = false;
             const int n = value.toInt(&ok);
             if (!ok || n < link::ConnectionManager::FirstPort || n > link::ConnectionManager::LastPort)
                 return fail(QStringLiteral("--port needs a port number from 1 to 12, not \"%1\"").arg(value));
             o.port = n;
             portGiven = true;
+            continue;
+        }
+        if (arg == QLatin1String("--json")) {
+            o.json = true;
+            continue;
+        }
+        if (arg == QLatin1String("--raw")) {
+            o.raw = true;
+            continue;
+        }
+        if (arg == QLatin1String("--names")) {
+            o.namesOnly = true;
             continue;
         }
         if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-"))
@@ -68,20 +112,83 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     if (words.isEmpty())
         return fail(QStringLiteral("no command given"));
     const QString command = words.takeFirst();
-    if (command == QLatin1String("ports")) {
-        if (!words.isEmpty() || portGiven)
-            return fail(QStringLiteral("ports takes no FILE and no --port: it lists every port"));
-        o.command = Command::Ports;
-        return result;
+    const struct {
+        const char* word;
+        Command command;
+    } commands[] = {{"ports", Command::Ports},   {"read", Command::Read},     {"upload", Command::Upload},
+                    {"verify", Command::Verify}, {"params", Command::Params}, {"show", Command::Show},
+                    {"get", Command::Get},       {"set", Command::Set},       {"diff", Command::Diff}};
+    bool known = false;
+    for (const auto& c : commands) {
+        if (command == QLatin1String(c.word)) {
+            o.command = c.command;
+            known = true;
+        }
     }
-    if (command == QLatin1String("read"))
-        o.command = Command::Read;
-    else if (command == QLatin1String("upload"))
-        o.command = Command::Upload;
-    else if (command == QLatin1String("verify"))
-        o.command = Command::Verify;
-    else
+    if (!known)
         return fail(QStringLiteral("unknown command \"%1\"").arg(command));
+
+    // Options that mean nothing to a command are refused rather than ignored: a script relying on one would
+    // silently get something else.
+    const auto only = [&](bool given, const char* option, std::initializer_list<Command> with) {
+        if (!given)
+            return true;
+        for (Command c : with)
+            if (o.command == c)
+                return true;
+        fail(QStringLiteral("%1 takes no %2").arg(command, QLatin1String(option)));
+        return false;
+    };
+    if (!only(o.json, "--json", {Command::Show}) || !only(o.raw, "--raw", {Command::Get}) ||
+        !only(o.namesOnly, "--names", {Command::Params}) || !only(fileGiven, "--file", {Command::Set}) ||
+        !only(portGiven, "--port",
+              {Command::Read, Command::Upload, Command::Verify, Command::Show, Command::Get, Command::Set,
+               Command::Diff}))
+        return result;
+
+    switch (o.command) {
+    case Command::Ports:
+        if (!words.isEmpty())
+            return fail(QStringLiteral("ports takes no FILE: it lists every port"));
+        return result;
+    case Command::Params:
+        if (!words.isEmpty())
+            return fail(QStringLiteral("params takes no other word, not \"%1\"").arg(words.first()));
+        return result;
+    case Command::Show:
+        if (words.size() > 1)
+            return fail(QStringLiteral("show takes at most one FILE, not also \"%1\"").arg(words.at(1)));
+        if (!words.isEmpty() && portGiven)
+            return fail(QStringLiteral("show FILE reads no unit, so it takes no --port"));
+        o.file = words.value(0);
+        return result;
+    case Command::Get:
+        if (words.isEmpty())
+            return fail(QStringLiteral("get needs at least one NAME (qrm460-ctl params lists them)"));
+        o.words = words;
+        return result;
+    case Command::Set:
+        if (words.isEmpty())
+            return fail(QStringLiteral("set needs at least one NAME=VALUE"));
+        if (fileGiven && portGiven)
+            return fail(QStringLiteral("set takes either --file or --port: a file is edited without a unit"));
+        o.words = words;
+        return result;
+    case Command::Diff:
+        if (words.size() != 2)
+            return fail(QStringLiteral("diff needs two sides, each a FILE or the word 'unit'"));
+        if (words.at(0) == QLatin1String(kUnitSide) && words.at(1) == QLatin1String(kUnitSide))
+            return fail(QStringLiteral("diff compares the unit with a file, or two files; not the unit with "
+                                       "itself"));
+        if (portGiven && !words.contains(QLatin1String(kUnitSide)))
+            return fail(QStringLiteral("diff of two files reads no unit, so it takes no --port"));
+        o.words = words;
+        return result;
+    case Command::Read:
+    case Command::Upload:
+    case Command::Verify:
+        break;
+    }
 
     if (words.isEmpty())
         return fail(QStringLiteral("%1 needs a FILE").arg(command));

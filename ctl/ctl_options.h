@@ -8,19 +8,24 @@ namespace qrm::ctl {
 // The exit codes, as the manual page lists them.
 enum ExitCode : int {
     ExitSuccess = 0,
-    ExitDifferences = 1, // verify: the unit and the file differ
-    ExitUsage = 2,       // the command line is wrong
+    ExitDifferences = 1, // verify, diff: the two sides differ
+    ExitUsage = 2,       // the command line is wrong (an unknown name or a value out of range included)
     ExitNoUnit = 3,      // no QRM-460 found (or the given port has none)
     ExitLinkLost = 4,    // the unit stopped answering, or answered what no setting can hold
     ExitBadFile = 5,     // the file cannot be read or written, or is not a usable configuration file
+    ExitRefused = 6,     // set: the unit refused the value (the music key)
 };
 
-enum class Command { Ports, Read, Upload, Verify };
+enum class Command { Ports, Read, Upload, Verify, Params, Show, Get, Set, Diff };
 
 struct CtlOptions {
     Command command = Command::Ports;
-    QString file;
-    int port = 0; // 0: scan ports 1 to 12 as the panel does
+    QString file;           // read, upload, verify, show (empty: the unit), set --file (empty: the unit)
+    QStringList words;      // get: names; set: NAME=VALUE; diff: the two sides
+    int port = 0;           // 0: scan ports 1 to 12 as the panel does
+    bool json = false;      // show
+    bool raw = false;       // get
+    bool namesOnly = false; // params
 };
 
 struct ParsedCommandLine {
@@ -29,6 +34,9 @@ struct ParsedCommandLine {
     CtlOptions options;
     QString error; // what is wrong, for Status::Error
 };
+
+// The word of `diff` that stands for the unit rather than a file.
+inline constexpr char kUnitSide[] = "unit";
 
 // arguments[0] is the program name.
 ParsedCommandLine parseCommandLine(const QStringList& arguments);

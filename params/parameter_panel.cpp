@@ -8,6 +8,7 @@
 #include "controls/C_ScrollBar/c_scrollbar.h"
 #include "params/factory_defaults.h"
 #include "params/heading_strip.h"
+#include "params/live_edit.h"
 #include "params/panel_headings.h"
 #include "params/power_on_editor.h"
 
@@ -163,6 +164,11 @@ struct ParameterPanel::Impl {
 
     // --- live editing
 
+    bool send(const EditRequest& r) {
+        return engine.SendCommand(r.expectCounted, r.replyLength, r.b1, r.b2, r.b3, r.b4, r.b5,
+                                  r.pauseIfZero);
+    }
+
     void presetFaderScrolled(Bank bank, int slot) {
         int preset = 0;
         switch (bank) {
@@ -192,8 +198,8 @@ struct ParameterPanel::Impl {
             store.setValue(bank, preset, slot, value);
         }
         if (engine.linkUp())
-            engine.SendCommand(false, 0, command::Write, groupOf(bank), presetNumber(bank, preset),
-                               tagOf(fader, store.address(bank, slot)), fader->value());
+            send(presetEdit(bank, preset, static_cast<std::uint8_t>(tagOf(fader, store.address(bank, slot))),
+                            static_cast<std::uint8_t>(fader->value())));
         fader->setEnabled(true);
     }
 
@@ -202,8 +208,9 @@ struct ParameterPanel::Impl {
         const int preset = store.CurrentMusicPreset;
         store.setValue(Bank::Music, preset, slot, static_cast<std::uint8_t>(value));
         if (engine.linkUp())
-            engine.SendCommand(false, 0, command::Write, group::Music, preset,
-                               tagOf(flag, store.address(Bank::Music, slot)), value);
+            send(presetEdit(Bank::Music, preset,
+                            static_cast<std::uint8_t>(tagOf(flag, store.address(Bank::Music, slot))),
+                            static_cast<std::uint8_t>(value)));
     }
 
     void masterVolumeScrolled(int g) {
@@ -215,21 +222,21 @@ struct ParameterPanel::Impl {
         if (!engine.linkUp())
             return;
         fader->setEnabled(false);
-        engine.SendCommand(false, 0, command::Write, group::MasterVolume, 0, g, fader->value());
+        send(masterVolumeEdit(g, static_cast<std::uint8_t>(fader->value())));
         fader->setEnabled(true);
     }
 
     void exciterClicked() {
         syncDevice();
         if (engine.linkUp())
-            engine.SendCommand(false, 0, command::Write, group::Exciter, 0, 0, c.C_FlagBar1->value() ? 1 : 0);
+            send(exciterEdit(c.C_FlagBar1->value()));
     }
 
     void inputClicked(int k) {
         selectOnly(c.C_OptionEx2, k);
         syncDevice();
         if (engine.linkUp())
-            engine.SendCommand(false, 0, command::Write, group::InputSelect, 0, 0, k);
+            send(inputSelectEdit(k));
     }
 
     void keyClicked(int k) {
@@ -238,7 +245,7 @@ struct ParameterPanel::Impl {
         selectOnly(c.C_OptionEx1, k);
         syncDevice();
         if (engine.linkUp()) {
-            if (!engine.SendCommand(true, 1, command::Write, group::MusicKey, 0, 0, k))
+            if (!send(musicKeyEdit(k)))
                 return; // the link is gone; the selection stays as clicked
             if (engine.replyByte(0) == link::TransactionEngine::Ack)
                 return;
@@ -272,7 +279,7 @@ struct ParameterPanel::Impl {
         const WindowDisabled disabled(host);
         // Lock reaches the unit only with an upload of all settings; reset is never sent.
         if (k == 0)
-            engine.SendCommand(false, 0, command::Write, group::Mute, 0, 0, button->value() ? 1 : 0, true);
+            send(muteEdit(button->value()));
     }
 
     // --- choosers

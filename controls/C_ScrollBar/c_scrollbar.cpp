@@ -1,5 +1,6 @@
 #include "controls/C_ScrollBar/c_scrollbar.h"
 
+#include "controls/C_ScrollBar/value_tip.h"
 #include "controls/common/accessible.h"
 #include "controls/common/hand_cursor.h"
 
@@ -37,11 +38,6 @@ constexpr std::array<QRgb, 10> KnobRows = {
     KnobEdge, qRgb(155, 157, 158), qRgb(143, 145, 149), KnobEdge};
 constexpr QRgb KnobIndexHot = qRgb(255, 255, 0);
 
-constexpr std::array<const char*, 16> EchoDelays = {"12ms",  "24ms",  "36ms",  "49ms",  "61ms",  "73ms",
-                                                    "86ms",  "98ms",  "110ms", "122ms", "135ms", "147ms",
-                                                    "159ms", "172ms", "184ms", "196ms"};
-constexpr std::array<const char*, 7> OutputLimits = {"OFF", "0.775V", "1V", "1.2V", "1.5V", "1.75V", "2V"};
-
 // Knob zone, horizontally; vertically it is the knob centre +-6.
 constexpr int ZoneLeft = 33;
 constexpr int ZoneRight = 69;
@@ -76,10 +72,6 @@ void vLine(QPainter& p, int x, int y1, int y2, int w, QRgb c) {
     p.fillRect(QRect(x - w / 2, y1, w, y2 - y1), QColor(c));
 }
 
-template <std::size_t N> QString tableEntry(const std::array<const char*, N>& table, int v) {
-    return QString::fromLatin1(table[static_cast<std::size_t>(std::clamp(v, 0, int(N) - 1))]);
-}
-
 } // namespace
 
 int roundHalfEven(double x) {
@@ -93,37 +85,6 @@ int roundHalfEven(double x) {
     if (d > 0.5 || (d == 0.5 && std::fmod(f, 2.0) != 0.0))
         r = f + 1.0;
     return static_cast<int>(r);
-}
-
-std::optional<QString> formatValueTip(int type, int v) {
-    switch (type) {
-    case 0:
-        return QString::number(v);
-    case 1:
-        return tableEntry(EchoDelays, v);
-    case 2: {
-        // Integer arithmetic: exactly one decimal, no binary-fraction surprises.
-        const QString sign = v < 0 ? QStringLiteral("-") : QString();
-        const int a = std::abs(v);
-        return QStringLiteral("%1%2.%3s").arg(sign).arg(a / 10).arg(a % 10);
-    }
-    case 3:
-        return QStringLiteral("%1ms").arg(v);
-    case 4:
-        return QStringLiteral("%1ms").arg(qint64(v) * 3);
-    case 5:
-        return QStringLiteral("%1dB").arg(v);
-    case 6:
-        if (v > 10)
-            return QStringLiteral("+%1dB").arg(v - 10);
-        return QStringLiteral("%1dB").arg(qint64(v) - 10);
-    case 8:
-        return QStringLiteral("%1Hz").arg(qint64(v) * 10 + 20);
-    case 9:
-        return tableEntry(OutputLimits, v);
-    default:
-        return std::nullopt; // 7 and unknown types keep the hand-set text
-    }
 }
 
 // What assistive technology sees: a slider with the read-out as its value text.

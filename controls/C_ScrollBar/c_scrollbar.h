@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/C_ScrollBar/value_tip.h"
 #include "controls/common/design_record.h"
 
 #include <QString>
@@ -10,10 +11,6 @@ namespace qrm::controls {
 
 // Nearest integer, halves to the even neighbour (7.5 -> 8, 6.5 -> 6).
 int roundHalfEven(double x);
-
-// The read-out text for a value under a tip type 0..9. Returns nothing for the types that keep the text last
-// set by hand (7 and any type outside 0..9). A value beyond a table shows the table's last entry.
-std::optional<QString> formatValueTip(int type, int value);
 
 // The owner-drawn vertical fader: title, sunken read-out box, eleven-tick track with three scale captions
 // and a knob that is dragged or stepped with the arrow keys while the pointer rests on it.

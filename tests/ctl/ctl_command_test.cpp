@@ -4,6 +4,10 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -99,6 +103,32 @@ protected:
                 QString::fromLocal8Bit(p.readAllStandardError())};
     }
 
+    // The requests a simulator started with --log has received so far, oldest first, as "CD,02,...". Waits
+    // until at least `atLeast` are in.
+    static QStringList requests(QProcess& unit, int atLeast) {
+        QStringList out;
+        auto take = [&] {
+            while (unit.canReadLine())
+                if (const QString line = QString::fromLocal8Bit(unit.readLine()).trimmed();
+                    line.contains(QLatin1String("<- ")))
+                    out << line.section(QLatin1String("<- "), 1);
+        };
+        take();
+        while (out.size() < atLeast && unit.waitForReadyRead(5000))
+            take();
+        return out;
+    }
+
+    // A configuration file of the factory values.
+    QString factoryFile() {
+        PresetStore store;
+        qrm::params::LoadParamAddresses(store);
+        qrm::params::LoadFactoryDefaults(store);
+        const QString path = file(QStringLiteral("factory.txt"));
+        EXPECT_TRUE(qrm::transfer::saveConfig(path, store));
+        return path;
+    }
+
     qrm::test::PortDirectory ports;
     QTemporaryDir files;
     QString state; // configuration file of changedStore()
@@ -135,16 +165,203 @@ TEST_F(Ctl, VerifyListsExactlyTheValuesThatDiffer) {
         QStringList lines;
     } cases[] = {
         {state, 0, {}},
-        {changed, 1, {QStringLiteral("key file unit"), QStringLiteral("Eff1.9 8 7")}},
+        {changed, 1, {QStringLiteral("eff2.rev-h-cut2: 8 → 7")}},
     };
     for (const auto& c : cases) {
         const Result r = ctl({QStringLiteral("verify"), c.file, QStringLiteral("--port=4")});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (QString& line : lines)
-            line = line.simplified();
-        EXPECT_EQ(lines, c.lines) << r.out.toStdString();
+        EXPECT_EQ(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.lines) << r.out.toStdString();
     }
+}
+
+TEST_F(Ctl, SetSendsThePanelsFramesAndGetReadsThemBack) {
+    // The state's microphone maximum is 60, which limits the microphone master volume.
+    QProcess& unit = startSim(3, {QStringLiteral("--log"), QStringLiteral("--state"), state});
+    const Result set =
+        ctl({QStringLiteral("set"), QStringLiteral("mic1.57hz=-3dB"), QStringLiteral("eff2.echo-vol=57"),
+             QStringLiteral("music3.out-limit=3"), QStringLiteral("key=7"), QStringLiteral("master.mic=45"),
+             QStringLiteral("master.mic=70"), QStringLiteral("--port"), QStringLiteral("3")});
+    EXPECT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_TRUE(set.err.contains(QLatin1String("master.mic 70 is above poweron.mic.max 60; sending 60")))
+        << set.err.toStdString();
+    const QStringList expected{"CD,E2,00,00,00,6E", // identification
+                               "CD,02,01,00,00,07", "CD,02,02,15,62,39",
+                               "CD,02,00,02,1D,03", "CD,02,0B,00,00,07",
+                               "CD,01,05,00,01,00", "CD,02,06,00,01,2D",  // the maximum first, then 45
+                               "CD,01,05,00,01,00", "CD,02,06,00,01,3C"}; // 70 goes out as 60
+    EXPECT_EQ(requests(unit, int(expected.size())), expected);
+
+    const QStringList names{QStringLiteral("get"),           QStringLiteral("mic1.57hz"),
+                            QStringLiteral("eff2.echo-vol"), QStringLiteral("music3.out-limit"),
+                            QStringLiteral("master.mic"),    QStringLiteral("ktv2.echo-b-dly"),
+                            QStringLiteral("--port=3")};
+    const Result get = ctl(names);
+    EXPECT_EQ(get.exitCode, 0) << get.err.toStdString();
+    EXPECT_EQ(get.out, QStringLiteral("-3dB\n57\n1.2V\n60\n9ms\n"));
+    const Result raw = ctl(names + QStringList{QStringLiteral("--raw")});
+    EXPECT_EQ(raw.out, QStringLiteral("7\n57\n3\n60\n3\n"));
+    EXPECT_EQ(requests(unit, 3).mid(0, 3),
+              (QStringList{"CD,E2,00,00,00,6E", "CD,01,01,00,00,00", "CD,01,02,15,62,00"}));
+}
+
+TEST_F(Ctl, KeyRefusedByTheUnitExits6) {
+    startSim(4, {QStringLiteral("--refuse-key")});
+    const Result r = ctl({QStringLiteral("set"), QStringLiteral("key=sharp1"), QStringLiteral("--port=4")});
+    EXPECT_EQ(r.exitCode, 6);
+    EXPECT_TRUE(r.err.contains(QLatin1String("refused key sharp1 (it answered 00 instead of 33)")))
+        << r.err.toStdString();
+}
+
+// With no unit on any port, reaching for one would end in exit code 3.
+TEST_F(Ctl, NamesAndValuesAreRefusedBeforeThePortIsOpened) {
+    const QString copy = file(QStringLiteral("copy.txt"));
+    ASSERT_TRUE(QFile::copy(state, copy));
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"set", "music3.out-limit=9"}, "music3.out-limit takes OFF to 2V (0 to 6), not \"9\""},
+        {{"set", "mic1.57hz=-3dB", "mic1.lowcut=80Hz"}, "no setting named \"mic1.lowcut\""},
+        {{"set", "lock=on"}, "only with an upload of all settings"},
+        {{"set", "poweron.mic.max=60"}, "only with an upload of all settings"},
+        {{"get", "mic1.57hz", "music0.57hz"}, "no setting named \"music0.57hz\""},
+        {{"get", "key"}, "cannot be asked for key"},
+        {{"set", "--file", copy, "master.mic=3"}, "not kept in a configuration file"},
+        {{"set", "--file", copy, "poweron.mic.min=61"}, "above poweron.mic.max 60"},
+        {{"set", "--file", copy, "input=none"}, "AUTO, BGM or AUX (0 to 2)"},
+    };
+    for (const auto& c : cases) {
+        const Result r = ctl(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.says;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_EQ(contents(copy), contents(state));
+}
+
+TEST_F(Ctl, ShowPrintsTheReadOutsOfTheFaders) {
+    const Result r = ctl({QStringLiteral("show"), factoryFile()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 1 + 211);
+    EXPECT_EQ(lines.value(0).simplified(), QStringLiteral("NAME BANK PRESET PARAMETER READ-OUT RAW"));
+    QStringList rows;
+    for (const QString& line : lines)
+        rows << line.simplified();
+    for (const char* row :
+         {"music1.57hz MUSIC MUSIC1 57Hz 0dB 10", "music3.out-limit MUSIC MUSIC3 Out Limit 0.775V 1",
+          "music6.sub-freq MUSIC MUSIC6 SUB Freq 230Hz 21", "music1.eff-in-c MUSIC MUSIC1 EFF In C 0 0",
+          "mic1.57hz MIC MIC1 57Hz -3dB 7", "mic2.mic-lowcut MIC MIC2 MIC LowCut 50Hz 3",
+          "ktv1.echo-a-dly KTV KTV1 Echo-A Dly 184ms 14", "ktv2.echo-b-dly KTV KTV2 Echo-B Dly 198ms 66",
+          "eff1.rev-1-time EFF EFF1 REV 1 Time 5.0s 50", "eff2.echo-vol EFF EFF2 Echo Vol 50 50",
+          "input device - Input BGM 1", "poweron.echo.min power-on ECHO Min 36 36",
+          "poweron.echo.mode power-on ECHO Mode KTV1 0"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row;
+
+    const Result json = ctl({QStringLiteral("show"), factoryFile(), QStringLiteral("--json")});
+    const QJsonArray settings = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(settings.size(), 211) << json.out.left(200).toStdString();
+    EXPECT_EQ(settings[7].toObject()["name"].toString(), QStringLiteral("music1.out-limit"));
+    EXPECT_EQ(settings[7].toObject()["readout"].toString(), QStringLiteral("0.775V"));
+    EXPECT_EQ(settings[7].toObject()["raw"].toInt(), 1);
+}
+
+TEST_F(Ctl, DiffListsExactlyTheChangedParameters) {
+    const QString changed = file(QStringLiteral("changed.txt"));
+    ASSERT_TRUE(QFile::copy(state, changed));
+    ASSERT_TRUE(qrm::transfer::Ini_Oper(changed, "Main")
+                    .WriteProfileValues({{"Music2.7", "6"},
+                                         {"Mic0.8", "13"},
+                                         {"Ktv1.1", "0"},
+                                         {"INPUTSELECT", "0"},
+                                         {"VOL2.2", "4"}}));
+    const Result same = ctl({QStringLiteral("diff"), state, state});
+    EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
+    EXPECT_TRUE(same.out.isEmpty()) << same.out.toStdString();
+
+    const QStringList lines{"music3.out-limit: 0.775V → 2V", "mic1.mic-lowcut: 80Hz → 150Hz",
+                            "ktv2.echo-a-dly: 184ms → 12ms", "input: AUX → AUTO",
+                            "poweron.echo.mode: EFF3 → EFF1"};
+    const Result files = ctl({QStringLiteral("diff"), state, changed});
+    EXPECT_EQ(files.exitCode, 1) << files.err.toStdString();
+    EXPECT_EQ(files.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);
+
+    startSim(5, {QStringLiteral("--state"), state});
+    const Result unit =
+        ctl({QStringLiteral("diff"), QStringLiteral("unit"), changed, QStringLiteral("--port=5")});
+    EXPECT_EQ(unit.exitCode, 1) << unit.err.toStdString();
+    EXPECT_EQ(unit.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);
+}
+
+TEST_F(Ctl, SetOnAFileRewritesOnlyItsLines) {
+    const QString edited = file(QStringLiteral("edited.txt"));
+    const QByteArray original = contents(state) + "; kept comment\r\n[Other]\r\nMusic0.0=99\r\n";
+    {
+        QFile f(edited);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    const Result r =
+        ctl({QStringLiteral("set"), QStringLiteral("--file"), edited, QStringLiteral("mic6.mic-lowcut=150Hz"),
+             QStringLiteral("input=AUTO"), QStringLiteral("eff2.rev-1-time=2.5s")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QByteArray expected = original;
+    expected.replace("Mic5.8=1\r\n", "Mic5.8=13\r\n")
+        .replace("INPUTSELECT=2\r\n", "INPUTSELECT=0\r\n")
+        .replace("Eff1.4=50\r\n", "Eff1.4=25\r\n");
+    EXPECT_EQ(contents(edited), expected);
+}
+
+// Text from files, devices and the command line never reaches the terminal raw.
+TEST_F(Ctl, QuotedTextIsShownWithControlCharactersEscaped) {
+    const QString hostile = file(QStringLiteral("hostile.txt"));
+    QByteArray text = contents(state);
+    text.replace("Music0.0=10\r\n", QByteArray("Music0.0=1") + '\0' + "\x1b]0;owned\x07\x1b[2J\r\n");
+    {
+        QFile f(hostile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const QString input = file(QStringLiteral("input.txt"));
+    ASSERT_TRUE(QFile::copy(state, input));
+    ASSERT_TRUE(qrm::transfer::Ini_Oper(input, "Main").WriteProfileValue("INPUTSELECT", "4"));
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"upload", hostile}, "\"1\\x00\\x1B]0;owned\\x07\\x1B[2J\" of Music0.0"},
+        {{"upload", hostile}, "correct that line and try again"}, // what followed the NUL
+        {{"upload", file(QStringLiteral("a\x1b[2Jb.txt"))}, "a\\x1B[2Jb.txt does not exist"},
+        {{"set", QStringLiteral("mic1.57hz=\x1b[31m")}, "not \"\\x1B[31m\""},
+        {{"bogus\u202e"}, "unknown command \"bogus\\u{202E}\""},
+        {{"upload", input}, "INPUTSELECT 0 to 3, 3 meaning no input selected"},
+    };
+    for (const auto& c : cases) {
+        const Result r = ctl(c.args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        for (QChar raw : {QChar(0x1b), QChar(0), QChar(7), QChar(0x202e)})
+            EXPECT_FALSE(r.err.contains(raw)) << r.err.toStdString();
+    }
+}
+
+TEST_F(Ctl, ReadFindsAnUnwritableTargetBeforeAnyRequest) {
+    if (!QFileInfo(QStringLiteral("/sys")).isDir())
+        GTEST_SKIP() << "no /sys";
+    // sysfs takes no new file, even from root; no unit is on any port, so trying one would exit 3.
+    const Result r = ctl({QStringLiteral("read"), QStringLiteral("/sys/qrm460-ctl-test.txt")});
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_TRUE(r.err.contains(QLatin1String("check the permissions"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("space"))) << r.err.toStdString();
+}
+
+TEST_F(Ctl, UnansweredClosingFrameIsReportedAsSuch) {
+    // The identification and the 211 values are answered, the closing frame is not.
+    startSim(7, {QStringLiteral("--silent-after"), QStringLiteral("212")});
+    const Result r = ctl({QStringLiteral("upload"), state, QStringLiteral("--port=7")});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_TRUE(r.err.contains(QLatin1String("acknowledged all 211 values"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("some old"))) << r.err.toStdString();
 }
 
 TEST_F(Ctl, UnitFallingSilentMidReadLeavesTheFileAlone) {
@@ -302,6 +519,40 @@ TEST_F(Ctl, ProgressBarCountsFramesOnATerminal) {
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(screen.contains("\rreading   [..............................] 0/211")) << screen.constData();
     EXPECT_TRUE(screen.contains("[##############################] 211/211\r\n")) << screen.constData();
+}
+
+TEST_F(Ctl, BashCompletionOffersCommandsNamesAndPorts) {
+    const struct {
+        QStringList words; // the last one is being completed
+        QStringList offered;
+    } cases[] = {
+        {{"ge"}, {"get"}},
+        {{"--port", "2", "d"}, {"diff"}},
+        {{"get", "eff2.echo-v"}, {"eff2.echo-vol"}},
+        {{"set", "mic1.mic-l"}, {"mic1.mic-lowcut="}},
+        {{"set", "--file", "x.txt", "poweron.echo.m"},
+         {"poweron.echo.max=", "poweron.echo.min=", "poweron.echo.mode="}},
+        {{"get", "--port", "1"}, {"1", "10", "11", "12"}},
+        {{"diff", "un"}, {"unit"}},
+        {{"show", "--j"}, {"--json"}},
+    };
+    for (const auto& c : cases) {
+        QString script = QStringLiteral("source \"$1\"; COMP_WORDS=(\"$2\"");
+        for (qsizetype i = 0; i < c.words.size(); ++i)
+            script += QStringLiteral(" '%1'").arg(c.words[i]);
+        script += QStringLiteral("); COMP_CWORD=%1; _qrm460_ctl; printf '%s\\n' \"${COMPREPLY[@]}\"")
+                      .arg(c.words.size());
+        QProcess bash;
+        bash.start(QStringLiteral("bash"),
+                   {QStringLiteral("--norc"), QStringLiteral("-c"), script, QStringLiteral("bash"),
+                    QStringLiteral(QRM460_CTL_COMPLETION), QStringLiteral(QRM460_CTL)});
+        ASSERT_TRUE(bash.waitForFinished(10000));
+        QStringList offered =
+            QString::fromLocal8Bit(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        offered.sort();
+        EXPECT_EQ(offered, c.offered)
+            << c.words.join(' ').toStdString() << ": " << bash.readAllStandardError().toStdString();
+    }
 }
 
 TEST_F(Ctl, LinksNoWindowLibrary) {

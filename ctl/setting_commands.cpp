@@ -1,0 +1,416 @@
+#include "ctl/setting_commands.h"
+
+#include "ctl/console.h"
+#include "ctl/steps.h"
+#include "ctl/unit_link.h"
+#include "params/factory_defaults.h"
+#include "transfer/config_file.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <vector>
+
+namespace qrm::ctl {
+
+using params::PresetStore;
+
+namespace {
+
+const QString kSeeParams = QStringLiteral("'qrm460-ctl params' lists every name with its range");
+
+// Columns separated by two blanks, each as wide as its widest cell; the last one is not padded.
+void printTable(const QList<QStringList>& rows) {
+    QList<qsizetype> widths;
+    for (const QStringList& row : rows)
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (widths.size() <= c)
+                widths << 0;
+            widths[c] = std::max(widths[c], row[c].size());
+        }
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype c = 0; c < row.size(); ++c)
+            line += c + 1 < row.size() ? row[c].leftJustified(widths[c] + 2) : row[c];
+        printOut(line);
+    }
+}
+
+// The settings of a file, in file order.
+std::vector<const Setting*> fileSettings() {
+    std::vector<const Setting*> out;
+    for (const Setting& s : allSettings())
+        if (s.inFile())
+            out.push_back(&s);
+    return out;
+}
+
+const Setting* powerOnMaximumOf(int volumeGroup) {
+    for (const Setting& s : allSettings())
+        if (s.kind == SettingKind::PowerOnMaximum && s.volumeGroup == volumeGroup)
+            return &s;
+    return nullptr;
+}
+
+QString uses(const Setting& s) {
+    QStringList out;
+    if (s.inFile())
+        out << QStringLiteral("file");
+    if (s.readable())
+        out << QStringLiteral("get");
+    if (s.liveEdit())
+        out << QStringLiteral("set");
+    else
+        out << QStringLiteral("set --file");
+    return out.join(QStringLiteral(", "));
+}
+
+// A store the way a side of a comparison or a show is filled: from a file, or from the unit.
+int loadSide(const QString& side, int port, PresetStore& store, UnitLink& unit, const QString& outcome) {
+    if (!startingStore(store))
+        return ExitBadFile;
+    if (side != QLatin1String(kUnitSide))
+        return loadFile(side, store);
+    if (!connect(unit, port))
+        return ExitNoUnit;
+    return readUnit(unit, store, outcome);
+}
+
+bool send(link::TransactionEngine& engine, const params::EditRequest& r) {
+    return engine.SendCommand(r.expectCounted, r.replyLength, r.b1, r.b2, r.b3, r.b4, r.b5, r.pauseIfZero);
+}
+
+bool sendRead(link::TransactionEngine& engine, const transfer::FrameBytes& f) {
+    return engine.SendCommand(true, 1, f.b1, f.b2, f.b3, f.b4, f.b5);
+}
+
+QString hexByte(int b) {
+    return QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
+    for (const Assignment& a : assignments) {
+        if (!a.setting->inFile()) {
+            tell(QStringLiteral("%1 is not kept in a configuration file, only by the unit; set it without "
+                                "--file. %2 was not changed.")
+                     .arg(a.setting->name, o.file));
+            return ExitUsage;
+        }
+    }
+    PresetStore before;
+    transfer::ProfileDocument document;
+    if (!startingStore(before))
+        return ExitBadFile;
+    if (const int rc = loadFile(o.file, before, &document); rc != ExitSuccess)
+        return rc;
+    PresetStore after = before;
+    for (const Assignment& a : assignments) {
+        if (QString why; !setStoredValue(*a.setting, after, a.value, &why)) {
+            tell(QStringLiteral("%1; %2 was not changed.").arg(why, o.file));
+            return ExitUsage;
+        }
+    }
+    // Only the lines whose values change are touched; the rest of the file stays as it was.
+    const auto was = transfer::configEntries(before);
+    const auto now = transfer::configEntries(after);
+    int changed = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (i < was.size() && was[i] == now[i])
+            continue;
+        if (transfer::ProfileStatus set =
+                document.setValue(QLatin1String(transfer::kConfigSection), now[i].first, now[i].second);
+            !set) {
+            tell(set.message + QStringLiteral("; %1 was not changed.").arg(o.file));
+            return ExitBadFile;
+        }
+        ++changed;
+    }
+    if (changed == 0) {
+        tell(QStringLiteral("%1 already holds these values; it was not rewritten").arg(o.file));
+        return ExitSuccess;
+    }
+    if (transfer::ProfileStatus written = transfer::writeProfileFile(o.file, document); !written) {
+        tell(written.message +
+             QStringLiteral("; %1 was not changed: %2, then try again.").arg(o.file, saveAdvice(o.file)));
+        return ExitBadFile;
+    }
+    for (const Assignment& a : assignments)
+        tell(QStringLiteral("%1 = %2 in %3")
+                 .arg(a.setting->name, a.setting->describe(storedValue(*a.setting, after)), o.file));
+    return ExitSuccess;
+}
+
+int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
+    for (const Assignment& a : assignments) {
+        if (!a.setting->liveEdit()) {
+            tell(QStringLiteral(
+                     "the panel sends %1 to the unit only with an upload of all settings; use "
+                     "'qrm460-ctl set --file FILE %1=...' and 'qrm460-ctl upload FILE'. Nothing was "
+                     "sent.")
+                     .arg(a.setting->name));
+            return ExitUsage;
+        }
+    }
+    PresetStore store;
+    if (!startingStore(store))
+        return ExitBadFile;
+    UnitLink unit;
+    if (!connect(unit, o.port))
+        return ExitNoUnit;
+    link::TransactionEngine& engine = unit.engine();
+    const auto lost = [&](const Assignment& a, const QString& what) {
+        tell(QStringLiteral(
+                 "the unit did not answer %1 of %2; the values before it were set. Check the unit's "
+                 "power and cable, then try again.")
+                 .arg(what, a.setting->name));
+        return ExitLinkLost;
+    };
+    for (const Assignment& a : assignments) {
+        const Setting& s = *a.setting;
+        int value = a.value;
+        if (s.kind == SettingKind::MasterVolume) {
+            // The panel never lets a master volume stand above the group's power-on maximum.
+            const Setting& maximum = *powerOnMaximumOf(s.volumeGroup);
+            if (!sendRead(engine, readFrame(maximum, store)))
+                return lost(a, QStringLiteral("the read of %1 before the setting").arg(maximum.name));
+            if (const int limit = engine.replyByte(0); value > limit) {
+                tell(QStringLiteral("%1 %2 is above %3 %4; sending %4, as the panel does")
+                         .arg(s.name)
+                         .arg(value)
+                         .arg(maximum.name)
+                         .arg(limit));
+                value = limit;
+            }
+        }
+        const params::EditRequest request = editRequest(s, store, value);
+        if (!send(engine, request))
+            return lost(a, QStringLiteral("the setting"));
+        if (request.expectCounted && engine.replyByte(0) != link::TransactionEngine::Ack) {
+            tell(QStringLiteral("the unit refused %1 %2 (it answered %3 instead of %4) and keeps its key")
+                     .arg(s.name, s.readout(value), hexByte(engine.replyByte(0)),
+                          hexByte(link::TransactionEngine::Ack)));
+            return ExitRefused;
+        }
+        tell(QStringLiteral("%1 = %2 (sent %3)").arg(s.name, s.describe(value), frameText(request)));
+    }
+    return ExitSuccess;
+}
+
+// Names an unknown one was probably meant to be: those holding its last part ("lowcut" in
+// "mic1.mic-lowcut"), the same preset first; else those sharing the most leading characters.
+QStringList nearestNames(const QString& word) {
+    const QString wanted = word.toLower();
+    const QString part = nameOf(wanted.section(QLatin1Char('.'), -1));
+    const QString preset = wanted.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.');
+    QStringList holding;
+    QStringList samePreset;
+    for (const Setting& s : allSettings()) {
+        if (part.isEmpty() || !s.name.section(QLatin1Char('.'), 1).contains(part))
+            continue;
+        (s.name.startsWith(preset) ? samePreset : holding) << s.name;
+    }
+    QStringList out = (samePreset + holding).mid(0, 4);
+    if (!out.isEmpty())
+        return out;
+    const auto common = [&wanted](const QString& name) {
+        qsizetype n = 0;
+        while (n < name.size() && n < wanted.size() && name[n] == wanted[n])
+            ++n;
+        return n;
+    };
+    qsizetype best = 1;
+    for (const Setting& s : allSettings()) {
+        const qsizetype n = common(s.name);
+        if (n > best) {
+            best = n;
+            out.clear();
+        }
+        if (n == best && out.size() < 4)
+            out << s.name;
+    }
+    return out;
+}
+
+} // namespace
+
+const Setting* parseName(const QString& word, QString* why) {
+    if (const Setting* s = findSetting(word))
+        return s;
+    const QStringList near = nearestNames(word);
+    *why =
+        QStringLiteral("there is no setting named \"%1\"%2; %3")
+            .arg(word,
+                 near.isEmpty() ? QString()
+                                : QStringLiteral(" (did you mean %1?)").arg(near.join(QStringLiteral(", "))),
+                 kSeeParams);
+    return nullptr;
+}
+
+std::optional<Assignment> parseAssignment(const QString& word, QString* why) {
+    const qsizetype eq = word.indexOf(QLatin1Char('='));
+    if (eq < 0) {
+        *why = QStringLiteral("\"%1\" is not NAME=VALUE; write for example mic1.57hz=-3dB").arg(word);
+        return std::nullopt;
+    }
+    const Setting* s = parseName(word.left(eq), why);
+    if (!s)
+        return std::nullopt;
+    const QString text = word.mid(eq + 1);
+    const std::optional<int> value = s->parse(text);
+    if (!value) {
+        *why = QStringLiteral("%1 takes %2, not \"%3\"; give a read-out or a raw value in that range")
+                   .arg(s->name, s->rangeText(), text);
+        return std::nullopt;
+    }
+    return Assignment{s, *value};
+}
+
+QString frameText(const params::EditRequest& r) {
+    QStringList bytes{hexByte(link::TransactionEngine::FrameStart)};
+    for (int b : {r.b1, r.b2, r.b3, r.b4, r.b5})
+        bytes << hexByte(b);
+    return bytes.join(QLatin1Char(' '));
+}
+
+int printDifferences(const PresetStore& left, const PresetStore& right) {
+    int differences = 0;
+    for (const Setting* s : fileSettings()) {
+        const int a = storedValue(*s, left);
+        const int b = storedValue(*s, right);
+        if (a == b)
+            continue;
+        ++differences;
+        printOut(QStringLiteral("%1: %2 → %3").arg(s->name, s->describe(a), s->describe(b)));
+    }
+    return differences;
+}
+
+int runParams(const CtlOptions& o) {
+    if (o.namesOnly) {
+        for (const Setting& s : allSettings())
+            printOut(s.name);
+        return ExitSuccess;
+    }
+    PresetStore factory;
+    if (!startingStore(factory))
+        return ExitBadFile;
+    QList<QStringList> rows{{QStringLiteral("NAME"), QStringLiteral("TAKES"), QStringLiteral("FACTORY"),
+                             QStringLiteral("USED BY")}};
+    for (const Setting& s : allSettings())
+        rows << QStringList{s.name, s.rangeText(), s.readout(storedValue(s, factory)), uses(s)};
+    printTable(rows);
+    return ExitSuccess;
+}
+
+int runShow(const CtlOptions& o) {
+    PresetStore store;
+    UnitLink unit;
+    const QString side = o.file.isEmpty() ? QString::fromLatin1(kUnitSide) : o.file;
+    if (const int rc = loadSide(side, o.port, store, unit, QStringLiteral("nothing was shown"));
+        rc != ExitSuccess)
+        return rc;
+    if (o.json) {
+        QJsonArray settings;
+        for (const Setting* s : fileSettings()) {
+            const int value = storedValue(*s, store);
+            settings.append(QJsonObject{{"name", s->name},
+                                        {"bank", s->bankLabel()},
+                                        {"preset", s->presetLabel()},
+                                        {"parameter", s->parameterLabel()},
+                                        {"readout", s->readout(value)},
+                                        {"raw", value}});
+        }
+        const QString text = QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Indented));
+        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            printOut(line);
+        return ExitSuccess;
+    }
+    QList<QStringList> rows{{QStringLiteral("NAME"), QStringLiteral("BANK"), QStringLiteral("PRESET"),
+                             QStringLiteral("PARAMETER"), QStringLiteral("READ-OUT"), QStringLiteral("RAW")}};
+    for (const Setting* s : fileSettings()) {
+        const int value = storedValue(*s, store);
+        rows << QStringList{s->name,           s->bankLabel(),        s->presetLabel(), s->parameterLabel(),
+                            s->readout(value), QString::number(value)};
+    }
+    printTable(rows);
+    return ExitSuccess;
+}
+
+int runGet(const CtlOptions& o) {
+    std::vector<const Setting*> settings;
+    for (const QString& word : o.words) {
+        QString why;
+        const Setting* s = parseName(word, &why);
+        if (!s) {
+            tell(why);
+            return ExitUsage;
+        }
+        if (!s->readable()) {
+            tell(QStringLiteral("the unit cannot be asked for %1: it has no read request for it (the panel "
+                                "never reads it either)")
+                     .arg(s->name));
+            return ExitUsage;
+        }
+        settings.push_back(s);
+    }
+    PresetStore store;
+    if (!startingStore(store))
+        return ExitBadFile;
+    UnitLink unit;
+    if (!connect(unit, o.port))
+        return ExitNoUnit;
+    for (const Setting* s : settings) {
+        if (!sendRead(unit.engine(), readFrame(*s, store))) {
+            tell(QStringLiteral(
+                     "the unit did not answer the read of %1; check the unit's power and cable, then "
+                     "try again")
+                     .arg(s->name));
+            return ExitLinkLost;
+        }
+        const int answer = unit.engine().replyByte(0);
+        printOut(o.raw ? QString::number(answer) : s->describe(answer));
+    }
+    return ExitSuccess;
+}
+
+int runSet(const CtlOptions& o) {
+    // Every word is checked before a file is read or a port opened.
+    std::vector<Assignment> assignments;
+    for (const QString& word : o.words) {
+        QString why;
+        const std::optional<Assignment> a = parseAssignment(word, &why);
+        if (!a) {
+            tell(why + QStringLiteral(". Nothing was set."));
+            return ExitUsage;
+        }
+        assignments.push_back(*a);
+    }
+    return o.file.isEmpty() ? setOnUnit(o, assignments) : setInFile(o, assignments);
+}
+
+int runDiff(const CtlOptions& o) {
+    const QString& leftSide = o.words.at(0);
+    const QString& rightSide = o.words.at(1);
+    PresetStore left;
+    PresetStore right;
+    UnitLink unit;
+    // Files first: a bad file is refused before the port is opened.
+    const bool unitLeft = leftSide == QLatin1String(kUnitSide);
+    const QString outcome = QStringLiteral("nothing was compared");
+    if (const int rc = unitLeft ? loadSide(rightSide, o.port, right, unit, outcome)
+                                : loadSide(leftSide, o.port, left, unit, outcome);
+        rc != ExitSuccess)
+        return rc;
+    if (const int rc = unitLeft ? loadSide(leftSide, o.port, left, unit, outcome)
+                                : loadSide(rightSide, o.port, right, unit, outcome);
+        rc != ExitSuccess)
+        return rc;
+    const int differences = printDifferences(left, right);
+    if (differences == 0)
+        return ExitSuccess;
+    tell(QStringLiteral("%1 of %2 settings differ").arg(differences).arg(fileSettings().size()));
+    return ExitDifferences;
+}
+
+} // namespace qrm::ctl

@@ -1,0 +1,399 @@
+#include "ctl/settings.h"
+
+#include "controls/C_ScrollBar/value_tip.h"
+
+#include <algorithm>
+
+namespace qrm::ctl {
+
+using namespace qrm::params;
+
+namespace {
+
+const QString kGroupNames[kVolumeGroups] = {QStringLiteral("music"), QStringLiteral("mic"),
+                                            QStringLiteral("echo")};
+
+QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+const QString& groupName(int g) {
+    return kGroupNames[static_cast<std::size_t>(g)];
+}
+
+// "flat1".."flat5", "natural", "sharp1".."sharp5": the key buttons from left to right.
+QString keyName(int key) {
+    if (key < kNaturalKey)
+        return QStringLiteral("flat%1").arg(key + 1);
+    if (key == kNaturalKey)
+        return QStringLiteral("natural");
+    return QStringLiteral("sharp%1").arg(key - kNaturalKey);
+}
+
+const QString kInputNames[kInputChoices] = {QStringLiteral("AUTO"), QStringLiteral("BGM"),
+                                            QStringLiteral("AUX")};
+
+std::optional<int> wholeNumber(QStringView text) {
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return text.toInt();
+}
+
+bool isSwitch(const Setting& s) {
+    return s.kind == SettingKind::PresetValue && slotSpec(s.bank, s.slot).kind == ControlKind::Switch;
+}
+
+bool isOnOff(const Setting& s) {
+    return s.kind == SettingKind::Mute || s.kind == SettingKind::Lock || s.kind == SettingKind::Exciter;
+}
+
+// The fader read-out type of a setting shown on a fader; nothing for the others.
+std::optional<int> tipType(const Setting& s) {
+    switch (s.kind) {
+    case SettingKind::PresetValue:
+        if (isSwitch(s))
+            return std::nullopt;
+        return slotSpec(s.bank, s.slot).valueTipType;
+    case SettingKind::MasterVolume:
+        return MasterVolumeDesign::valueTipType;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::vector<Setting> buildSettings() {
+    std::vector<Setting> out;
+    for (Bank bank : kBanks) {
+        const BankShape shape = bankShape(bank);
+        for (int p = 0; p < shape.presetCount; ++p) {
+            for (const SlotSpec& row : bankSlots(bank)) {
+                Setting s;
+                s.name = presetName(bank, p).toLower() + QLatin1Char('.') + nameOf(text(row.heading));
+                s.bank = bank;
+                s.preset = p;
+                s.slot = row.slot;
+                s.maxValue = row.maxValue;
+                out.push_back(s);
+            }
+        }
+    }
+    const auto device = [&out](QString name, SettingKind kind, int maxValue, int volumeGroup = 0) {
+        Setting s;
+        s.name = std::move(name);
+        s.kind = kind;
+        s.maxValue = maxValue;
+        s.volumeGroup = volumeGroup;
+        out.push_back(s);
+    };
+    device(QStringLiteral("input"), SettingKind::InputSelect, kInputChoices - 1);
+    device(QStringLiteral("exciter"), SettingKind::Exciter, 1);
+    device(QStringLiteral("mute"), SettingKind::Mute, 1);
+    device(QStringLiteral("lock"), SettingKind::Lock, 1);
+    for (int g = 0; g < kVolumeGroups; ++g) {
+        const QString prefix = QStringLiteral("poweron.") + groupName(g);
+        device(prefix + QStringLiteral(".min"), SettingKind::PowerOnMinimum, kMaxVolume, g);
+        device(prefix + QStringLiteral(".max"), SettingKind::PowerOnMaximum, kMaxVolume, g);
+        device(prefix + QStringLiteral(".mode"), SettingKind::PowerOnMode,
+               kMaxPowerOnMode[static_cast<std::size_t>(g)], g);
+    }
+    for (int g = 0; g < kVolumeGroups; ++g)
+        device(QStringLiteral("master.") + groupName(g), SettingKind::MasterVolume,
+               MasterVolumeDesign::maxValue, g);
+    device(QStringLiteral("key"), SettingKind::MusicKey, kMusicKeys - 1);
+    return out;
+}
+
+} // namespace
+
+QString nameOf(QStringView text) {
+    QString out;
+    bool gap = false;
+    for (QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            if (gap && !out.isEmpty())
+                out += QLatin1Char('-');
+            out += c.toLower();
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    return out;
+}
+
+const std::vector<Setting>& allSettings() {
+    static const std::vector<Setting> settings = buildSettings();
+    return settings;
+}
+
+const Setting* findSetting(QStringView name) {
+    const QString wanted = name.toString().toLower();
+    for (const Setting& s : allSettings())
+        if (s.name == wanted)
+            return &s;
+    return nullptr;
+}
+
+QString Setting::bankLabel() const {
+    switch (kind) {
+    case SettingKind::PresetValue:
+        return presetName(bank, 0).chopped(1);
+    case SettingKind::MasterVolume:
+        return QStringLiteral("master");
+    case SettingKind::PowerOnMinimum:
+    case SettingKind::PowerOnMaximum:
+    case SettingKind::PowerOnMode:
+        return QStringLiteral("power-on");
+    default:
+        return QStringLiteral("device");
+    }
+}
+
+QString Setting::presetLabel() const {
+    if (kind == SettingKind::PresetValue)
+        return presetName(bank, preset);
+    if (kind == SettingKind::MasterVolume || kind == SettingKind::PowerOnMinimum ||
+        kind == SettingKind::PowerOnMaximum || kind == SettingKind::PowerOnMode)
+        return groupName(volumeGroup).toUpper();
+    return QStringLiteral("-");
+}
+
+QString Setting::parameterLabel() const {
+    switch (kind) {
+    case SettingKind::PresetValue:
+        return text(slotSpec(bank, slot).heading);
+    case SettingKind::InputSelect:
+        return QStringLiteral("Input");
+    case SettingKind::Exciter:
+        return QStringLiteral("Exciter");
+    case SettingKind::Mute:
+        return QStringLiteral("Mute");
+    case SettingKind::Lock:
+        return QStringLiteral("Lock");
+    case SettingKind::PowerOnMinimum:
+        return QStringLiteral("Min");
+    case SettingKind::PowerOnMaximum:
+        return QStringLiteral("Max");
+    case SettingKind::PowerOnMode:
+        return QStringLiteral("Mode");
+    case SettingKind::MasterVolume:
+        return QStringLiteral("Volume");
+    case SettingKind::MusicKey:
+        return QStringLiteral("Key");
+    }
+    return {};
+}
+
+bool Setting::liveEdit() const {
+    return kind != SettingKind::Lock && kind != SettingKind::PowerOnMinimum &&
+           kind != SettingKind::PowerOnMaximum && kind != SettingKind::PowerOnMode;
+}
+
+QString Setting::readout(int value) const {
+    if (const std::optional<int> type = tipType(*this))
+        // A fader never stands outside its range: it shows its end.
+        return controls::formatValueTip(*type, std::clamp(value, 0, maxValue))
+            .value_or(QString::number(value));
+    switch (kind) {
+    case SettingKind::InputSelect:
+        return value >= 0 && value < kInputChoices ? kInputNames[value] : QStringLiteral("none");
+    case SettingKind::Exciter:
+    case SettingKind::Mute:
+    case SettingKind::Lock:
+        return value ? QStringLiteral("on") : QStringLiteral("off");
+    case SettingKind::PowerOnMode:
+        return value >= 0 && value <= maxValue ? powerOnModeText(volumeGroup, value) : QString::number(value);
+    case SettingKind::MusicKey:
+        return value >= 0 && value <= maxValue ? keyName(value) : QString::number(value);
+    default:
+        return QString::number(value); // the switches and the power-on volumes show their numbers
+    }
+}
+
+QString Setting::describe(int value) const {
+    const QString shown = readout(value);
+    if (value >= 0 && value <= maxValue)
+        return shown;
+    return shown == QString::number(value) ? shown : QStringLiteral("%1 (raw %2)").arg(shown).arg(value);
+}
+
+QString Setting::rangeText() const {
+    const QString raw = maxValue == 1 ? QStringLiteral("0 or 1") : QStringLiteral("0 to %1").arg(maxValue);
+    if (isOnOff(*this))
+        return QStringLiteral("off or on (%1)").arg(raw);
+    if (kind == SettingKind::InputSelect)
+        return QStringLiteral("AUTO, BGM or AUX (%1)").arg(raw);
+    if (kind == SettingKind::MusicKey)
+        return QStringLiteral("flat1 to flat5, natural, sharp1 to sharp5 (%1)").arg(raw);
+    if (kind == SettingKind::PowerOnMode && maxValue > 5)
+        return QStringLiteral("%1 to %2, %3 to %4 (%5)")
+            .arg(readout(0), readout(3), readout(4), readout(maxValue), raw);
+    const QString first = readout(0);
+    const QString last = readout(maxValue);
+    if (first == QLatin1String("0") && last == QString::number(maxValue))
+        return raw;
+    return QStringLiteral("%1 to %2 (%3)").arg(first, last, raw);
+}
+
+std::optional<int> Setting::parse(QStringView input) const {
+    const QString t = input.trimmed().toString();
+    std::optional<int> value = wholeNumber(t);
+    if (!value) {
+        if (const std::optional<int> type = tipType(*this))
+            value = controls::parseValueTip(*type, t, maxValue);
+        else
+            for (int v = 0; v <= maxValue && !value; ++v)
+                if (!isSwitch(*this) && t.compare(readout(v), Qt::CaseInsensitive) == 0)
+                    value = v;
+    }
+    if (!value || *value < 0 || *value > maxValue)
+        return std::nullopt;
+    return value;
+}
+
+int storedValue(const Setting& s, const PresetStore& store) {
+    const DeviceSettings& d = store.device;
+    const auto g = static_cast<std::size_t>(s.volumeGroup);
+    switch (s.kind) {
+    case SettingKind::PresetValue:
+        return store.value(s.bank, s.preset, s.slot);
+    case SettingKind::InputSelect:
+        return d.inputSelect < kInputChoices ? d.inputSelect : kNoInput;
+    case SettingKind::Exciter:
+        return d.exciter ? 1 : 0;
+    case SettingKind::Mute:
+        return d.mute ? 1 : 0;
+    case SettingKind::Lock:
+        return d.lock ? 1 : 0;
+    case SettingKind::PowerOnMinimum:
+        return d.powerOn[g].minimum;
+    case SettingKind::PowerOnMaximum:
+        return d.powerOn[g].maximum;
+    case SettingKind::PowerOnMode:
+        return d.powerOn[g].mode;
+    case SettingKind::MasterVolume:
+        return d.masterVolume[g];
+    case SettingKind::MusicKey:
+        return d.musicKey;
+    }
+    return 0;
+}
+
+bool setStoredValue(const Setting& s, PresetStore& store, int value, QString* why) {
+    DeviceSettings& d = store.device;
+    const auto g = static_cast<std::size_t>(s.volumeGroup);
+    const auto v = static_cast<std::uint8_t>(value);
+    const QString group = QStringLiteral("poweron.") + groupName(s.volumeGroup);
+    switch (s.kind) {
+    case SettingKind::PresetValue:
+        store.setValue(s.bank, s.preset, s.slot, v);
+        return true;
+    case SettingKind::InputSelect:
+        d.inputSelect = v;
+        return true;
+    case SettingKind::Exciter:
+        d.exciter = value != 0;
+        return true;
+    case SettingKind::Mute:
+        d.mute = value != 0;
+        return true;
+    case SettingKind::Lock:
+        d.lock = value != 0;
+        return true;
+    case SettingKind::PowerOnMinimum:
+        // The panel keeps a minimum at or below the maximum; a file must load the same way.
+        if (value > d.powerOn[g].maximum) {
+            *why = QStringLiteral("%1.min %2 would stand above %1.max %3; set the maximum first")
+                       .arg(group)
+                       .arg(value)
+                       .arg(d.powerOn[g].maximum);
+            return false;
+        }
+        d.powerOn[g].minimum = v;
+        return true;
+    case SettingKind::PowerOnMaximum:
+        if (value < d.powerOn[g].minimum) {
+            *why = QStringLiteral("%1.max %2 would stand below %1.min %3; set the minimum first")
+                       .arg(group)
+                       .arg(value)
+                       .arg(d.powerOn[g].minimum);
+            return false;
+        }
+        return setPowerOnRange(d, s.volumeGroup, d.powerOn[g].minimum, value);
+    case SettingKind::PowerOnMode:
+        return setPowerOnMode(d, s.volumeGroup, value);
+    case SettingKind::MasterVolume:
+        d.masterVolume[g] = limitedMasterVolume(d, s.volumeGroup, value);
+        return true;
+    case SettingKind::MusicKey:
+        d.musicKey = v;
+        return true;
+    }
+    return false;
+}
+
+transfer::FrameBytes readFrame(const Setting& s, const PresetStore& store) {
+    if (s.kind == SettingKind::MasterVolume)
+        return {command::Read, group::MasterVolume, 0, static_cast<std::uint8_t>(s.volumeGroup), 0};
+    using transfer::ReadTarget;
+    ReadTarget target = ReadTarget::PresetValue;
+    switch (s.kind) {
+    case SettingKind::InputSelect:
+        target = ReadTarget::InputSelect;
+        break;
+    case SettingKind::Exciter:
+        target = ReadTarget::Exciter;
+        break;
+    case SettingKind::Mute:
+        target = ReadTarget::Mute;
+        break;
+    case SettingKind::Lock:
+        target = ReadTarget::Lock;
+        break;
+    case SettingKind::PowerOnMinimum:
+        target = ReadTarget::PowerOnMinimum;
+        break;
+    case SettingKind::PowerOnMaximum:
+        target = ReadTarget::PowerOnMaximum;
+        break;
+    case SettingKind::PowerOnMode:
+        target = ReadTarget::PowerOnMode;
+        break;
+    default:
+        break;
+    }
+    for (const transfer::ReadStep& step : transfer::readAllSteps(store)) {
+        if (step.target != target)
+            continue;
+        if (target == ReadTarget::PresetValue
+                ? step.bank == s.bank && step.preset == s.preset && step.slot == s.slot
+                : step.volumeGroup == s.volumeGroup)
+            return step.frame;
+    }
+    return {}; // the music key: never asked for
+}
+
+EditRequest editRequest(const Setting& s, const PresetStore& store, int value) {
+    const auto v = static_cast<std::uint8_t>(value);
+    switch (s.kind) {
+    case SettingKind::PresetValue:
+        return presetEdit(s.bank, s.preset, store.address(s.bank, s.slot), v);
+    case SettingKind::MasterVolume:
+        return masterVolumeEdit(s.volumeGroup, v);
+    case SettingKind::Mute:
+        return muteEdit(value != 0);
+    case SettingKind::Exciter:
+        return exciterEdit(value != 0);
+    case SettingKind::MusicKey:
+        return musicKeyEdit(value);
+    case SettingKind::InputSelect:
+        return inputSelectEdit(value);
+    default:
+        return {}; // no live edit: callers check liveEdit() first
+    }
+}
+
+} // namespace qrm::ctl

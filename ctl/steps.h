@@ -1,0 +1,35 @@
+#pragma once
+
+// The steps the commands share: the store the panel starts from, loading a configuration file, finding the
+// unit, reading all its settings, and finding out early whether a file can be written.
+
+#include "ctl/unit_link.h"
+#include "params/preset_store.h"
+#include "transfer/ini_oper.h"
+
+#include <QString>
+
+namespace qrm::ctl {
+
+// What the panel holds before any transfer: the addresses of every slot and the factory values.
+bool startingStore(params::PresetStore& store);
+
+// Checks the whole file and imports it over the store; an exit code, with the reason told. `document`, when
+// given, receives the file as read.
+int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileDocument* document = nullptr);
+
+// Finds the unit on the given port, or as the panel does when none is given; tells why not.
+bool connect(UnitLink& unit, int port);
+
+// The read of all settings; on failure says so, with what became of `outcome`, and returns the exit code.
+int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome);
+
+// Whether a configuration file can be saved at `path` the way saving does it (the existing file read, a
+// temporary file beside it, then the replacement), found out without changing anything. On failure `why`
+// says what is wrong and what to do about it.
+bool checkWritable(const QString& path, QString* why);
+
+// After a failed save: what to do, judged from what is wrong with the target now.
+QString saveAdvice(const QString& path);
+
+} // namespace qrm::ctl

@@ -1,0 +1,298 @@
+// The named settings of qrm460-ctl, in-process: names, read-outs, the frames of set, and what is refused.
+
+#include "controls/C_ScrollBar/value_tip.h"
+#include "ctl/console.h"
+#include "ctl/setting_commands.h"
+#include "ctl/settings.h"
+#include "ctl/steps.h"
+#include "params/factory_defaults.h"
+#include "params/param_map.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qrm::ctl;
+using qrm::params::EditRequest;
+using qrm::params::PresetStore;
+
+PresetStore startingPoint() {
+    PresetStore store;
+    EXPECT_TRUE(startingStore(store));
+    return store;
+}
+
+TEST(CtlNames, FollowThePanelsHeadingsAndDropDowns) {
+    QSet<QString> names;
+    int inFile = 0;
+    static const QRegularExpression form(
+        QStringLiteral("^[a-z0-9]+(-[a-z0-9]+)*(\\.[a-z0-9]+(-[a-z0-9]+)*)*$"));
+    for (const Setting& s : allSettings()) {
+        EXPECT_TRUE(form.match(s.name).hasMatch()) << s.name.toStdString();
+        EXPECT_FALSE(names.contains(s.name)) << "twice: " << s.name.toStdString();
+        names.insert(s.name);
+        inFile += s.inFile() ? 1 : 0;
+    }
+    EXPECT_EQ(inFile, 211); // every key of a configuration file but Type
+    for (const char* name : {"music1.57hz",
+                             "music3.out-limit",
+                             "mic1.mic-lowcut",
+                             "ktv2.echo-a-rep",
+                             "eff2.echo-vol",
+                             "master.music",
+                             "master.mic",
+                             "master.echo",
+                             "poweron.music.min",
+                             "poweron.music.max",
+                             "poweron.music.mode",
+                             "poweron.mic.mode",
+                             "poweron.echo.max",
+                             "mute",
+                             "lock",
+                             "exciter",
+                             "input",
+                             "key",
+                             "music1.eff-in-c",
+                             "music1.sub-invert",
+                             "music6.2-5khz",
+                             "ktv1.echo-b-l-r",
+                             "mic6.mic-h-curve",
+                             "eff1.rev-2-time"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    EXPECT_EQ(nameOf(u"  SUB MinOn Vol"), QStringLiteral("sub-minon-vol"));
+    EXPECT_EQ(nameOf(u"Echo-B L&R"), QStringLiteral("echo-b-l-r"));
+    EXPECT_EQ(findSetting(u"MIC1.MIC-LowCut"), findSetting(u"mic1.mic-lowcut")); // letter case is free
+}
+
+// What each control's edit sends: the design's examples and one of every kind of control.
+TEST(CtlSet, SendsTheFrameOfThePanelsLiveEdit) {
+    const PresetStore store = startingPoint();
+    struct Case {
+        const char* assignment;
+        std::array<int, 5> bytes; // b1..b5 after CD
+        bool counted = false;     // waits for one answer byte
+        bool pause = false;       // waits before the acknowledgement
+    };
+    const Case cases[] = {
+        {"eff2.echo-vol=57", {0x02, 0x02, 0x15, 0x62, 0x39}},
+        {"music3.out-limit=3", {0x02, 0x00, 0x02, 0x1D, 0x03}},
+        {"music3.out-limit=1.2V", {0x02, 0x00, 0x02, 0x1D, 0x03}},
+        {"key=7", {0x02, 0x0B, 0x00, 0x00, 0x07}, true},
+        {"key=sharp2", {0x02, 0x0B, 0x00, 0x00, 0x07}, true},
+        {"key=flat1", {0x02, 0x0B, 0x00, 0x00, 0x00}, true},
+        {"master.mic=45", {0x02, 0x06, 0x00, 0x01, 0x2D}},
+        {"mic1.57hz=-3dB", {0x02, 0x01, 0x00, 0x00, 0x07}},
+        {"mic2.mic-h-curve=2dB", {0x02, 0x01, 0x01, 0x08, 0x02}}, // crossed addresses 8 and 7
+        {"mic2.mic-lowcut=150Hz", {0x02, 0x01, 0x01, 0x07, 0x0D}},
+        {"music6.sub-freq=120Hz", {0x02, 0x00, 0x05, 0x1B, 0x0A}},
+        {"music2.c-treble=+4dB", {0x02, 0x00, 0x01, 0x16, 0x0E}},
+        {"music1.eff-in-c=1", {0x02, 0x00, 0x00, 0x15, 0x01}},
+        {"music4.sub-invert=1", {0x02, 0x00, 0x03, 0x1C, 0x01}},
+        {"ktv2.echo-a-rep=8", {0x02, 0x02, 0x01, 0x52, 0x08}},
+        {"ktv1.echo-b-dly=189ms", {0x02, 0x02, 0x00, 0x51, 0x3F}},
+        {"eff1.echo-dly=184ms", {0x02, 0x02, 0x14, 0x50, 0x0E}},
+        {"eff1.rev-dly=20ms", {0x02, 0x02, 0x14, 0xB5, 0x14}},
+        {"eff2.rev-3-time=5.5s", {0x02, 0x02, 0x15, 0x84, 0x37}},
+        {"eff2.rev-vol=68", {0x02, 0x02, 0x15, 0xC7, 0x44}},
+        {"master.echo=0", {0x02, 0x06, 0x00, 0x02, 0x00}},
+        {"mute=on", {0x02, 0x07, 0x00, 0x00, 0x01}, false, true},
+        {"mute=off", {0x02, 0x07, 0x00, 0x00, 0x00}, false, true},
+        {"exciter=on", {0x02, 0x0A, 0x00, 0x00, 0x01}},
+        {"input=AUX", {0x02, 0x0C, 0x00, 0x00, 0x02}},
+        {"input=0", {0x02, 0x0C, 0x00, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        QString why;
+        const std::optional<Assignment> a = parseAssignment(QLatin1String(c.assignment), &why);
+        ASSERT_TRUE(a.has_value()) << why.toStdString();
+        ASSERT_TRUE(a->setting->liveEdit());
+        const EditRequest r = editRequest(*a->setting, store, a->value);
+        EXPECT_EQ((std::array<int, 5>{r.b1, r.b2, r.b3, r.b4, r.b5}), c.bytes);
+        EXPECT_EQ(r.expectCounted, c.counted);
+        EXPECT_EQ(r.replyLength, c.counted ? 1 : 0);
+        EXPECT_EQ(r.pauseIfZero, c.pause);
+    }
+    QString why;
+    EXPECT_EQ(frameText(editRequest(*findSetting(u"eff2.echo-vol"), store, 57)),
+              QStringLiteral("CD 02 02 15 62 39"));
+}
+
+TEST(CtlSet, RefusesUnknownNamesAndValuesOutsideTheRangeSayingTheRange) {
+    const struct {
+        const char* word;
+        const char* says;
+    } cases[] = {
+        {"music3.out-limit=7", "OFF to 2V (0 to 6)"},
+        {"music3.out-limit=3V", "OFF to 2V (0 to 6)"},
+        {"mic1.57hz=+11dB", "-10dB to +10dB (0 to 20)"},
+        {"mic1.57hz=-3", "-10dB to +10dB (0 to 20)"}, // a bare negative number is neither
+        {"mic1.57hz=", "-10dB to +10dB"},
+        {"eff1.echo-dly=100ms", "12ms to 196ms (0 to 15)"},
+        {"eff1.rev-1-time=6.1s", "0.0s to 6.0s (0 to 60)"},
+        {"master.music=81", "0 to 80"},
+        {"music1.eff-in-c=2", "0 or 1"},
+        {"music1.eff-in-c=on", "0 or 1"}, // switches take their stored values, as in the file
+        {"mute=yes", "off or on (0 or 1)"},
+        {"input=3", "AUTO, BGM or AUX (0 to 2)"},
+        {"key=11", "flat1 to flat5, natural, sharp1 to sharp5 (0 to 10)"},
+        {"poweron.echo.mode=EFF5", "KTV1 to KTV4, EFF1 to EFF4 (0 to 7)"},
+        {"poweron.music.mode=KTV1", "MUS1 to MUS6 (0 to 5)"},
+        {"music7.57hz=10", "no setting named \"music7.57hz\""},
+        {"mic1.lowcut=6", "(did you mean mic1.mic-lowcut, mic2.mic-lowcut"},
+        {"master.volume=6", "(did you mean master.music, master.mic, master.echo?)"},
+        {"mic1.57hz", "is not NAME=VALUE"},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        EXPECT_FALSE(parseAssignment(QLatin1String(c.word), &why).has_value()) << c.word;
+        EXPECT_TRUE(why.contains(QLatin1String(c.says))) << c.word << ": " << why.toStdString();
+    }
+}
+
+// The fader's rules, both ways, for every value each type shows on the panel.
+TEST(CtlReadouts, ParsingRoundTripsEveryValueOfEveryTipType) {
+    using qrm::controls::formatValueTip;
+    using qrm::controls::parseValueTip;
+    const std::pair<int, int> typeAndMax[] = {{0, 127}, {1, 15}, {2, 60}, {3, 40}, {4, 127},
+                                              {5, 3},   {6, 20}, {8, 21}, {9, 6}};
+    for (const auto& [type, max] : typeAndMax) {
+        for (int v = 0; v <= max; ++v) {
+            const QString shown = formatValueTip(type, v).value_or(QString());
+            EXPECT_EQ(parseValueTip(type, shown, max), v) << type << " " << shown.toStdString();
+            EXPECT_EQ(parseValueTip(type, shown.toLower(), max), v) << type << " " << shown.toStdString();
+        }
+    }
+    EXPECT_FALSE(parseValueTip(7, u"kept", 10).has_value());
+    // The same number written otherwise.
+    const struct {
+        int type, max;
+        const char16_t* text;
+        std::optional<int> value;
+    } loose[] = {{2, 60, u"3s", 30},    {2, 60, u"0.5 s", 5},  {6, 20, u"3dB", 13},   {6, 20, u"+0dB", 10},
+                 {6, 20, u"-0dB", 10},  {9, 6, u"0.775v", 1},  {9, 6, u"off", 0},     {8, 13, u"150hz", 13},
+                 {8, 13, u"160Hz", {}}, {1, 15, u"100ms", {}}, {6, 20, u"-3", {}},    {4, 127, u"190ms", {}},
+                 {3, 40, u"20", {}},    {3, 40, u"20s", {}},   {9, 6, u"1.2.3V", {}}, {0, 80, u"", {}}};
+    for (const auto& c : loose)
+        EXPECT_EQ(parseValueTip(c.type, c.text, c.max), c.value) << QString::fromUtf16(c.text).toStdString();
+
+    // Every setting takes back its own read-out of every value in its range, and its raw numbers.
+    for (const Setting& s : allSettings()) {
+        for (int v = 0; v <= s.maxValue; ++v) {
+            EXPECT_EQ(s.parse(s.readout(v)), v) << s.name.toStdString() << " " << s.readout(v).toStdString();
+            EXPECT_EQ(s.parse(QString::number(v)), v) << s.name.toStdString();
+        }
+    }
+}
+
+TEST(CtlReadouts, ShowStoredValuesAsThePanelDoes) {
+    const PresetStore store = startingPoint();
+    const struct {
+        const char* name;
+        const char* readout;
+    } cases[] = {{"music1.out-limit", "0.775V"},
+                 {"music1.sub-freq", "230Hz"},
+                 {"mic1.57hz", "-3dB"},
+                 {"mic2.mic-lowcut", "50Hz"},
+                 {"mic3.mic-lowcut", "80Hz"},
+                 {"ktv1.echo-a-dly", "184ms"},
+                 {"ktv2.echo-b-dly", "198ms"},
+                 {"eff1.rev-1-time", "5.0s"},
+                 {"eff1.rev-dly", "20ms"},
+                 {"input", "BGM"},
+                 {"mute", "off"},
+                 {"poweron.echo.min", "36"},
+                 {"poweron.echo.mode", "KTV1"},
+                 {"key", "natural"},
+                 {"music1.eff-in-c", "0"}};
+    for (const auto& c : cases) {
+        const Setting* s = findSetting(QString::fromLatin1(c.name));
+        ASSERT_NE(s, nullptr) << c.name;
+        EXPECT_EQ(s->readout(storedValue(*s, store)), QLatin1String(c.readout)) << c.name;
+    }
+    // A byte beyond the range shows where the fader stops, with the stored number beside it.
+    const Setting& limit = *findSetting(u"music1.out-limit");
+    EXPECT_EQ(limit.describe(200), QStringLiteral("2V (raw 200)"));
+    EXPECT_EQ(findSetting(u"input")->describe(3), QStringLiteral("none (raw 3)"));
+}
+
+TEST(CtlSet, KeepsAPowerOnMinimumAtOrBelowItsMaximum) {
+    PresetStore store = startingPoint();
+    const Setting& min = *findSetting(u"poweron.mic.min");
+    const Setting& max = *findSetting(u"poweron.mic.max");
+    QString why;
+    EXPECT_TRUE(setStoredValue(max, store, 40, &why));
+    EXPECT_FALSE(setStoredValue(min, store, 41, &why));
+    EXPECT_TRUE(why.contains(QLatin1String("above poweron.mic.max 40"))) << why.toStdString();
+    EXPECT_EQ(storedValue(min, store), 30);
+    EXPECT_FALSE(setStoredValue(max, store, 29, &why));
+    EXPECT_TRUE(why.contains(QLatin1String("below poweron.mic.min 30"))) << why.toStdString();
+    EXPECT_EQ(storedValue(max, store), 40);
+}
+
+// Reads use the frames of the read of all settings.
+TEST(CtlGet, ReadsWithTheFramesOfTheReadOfAllSettings) {
+    const PresetStore store = startingPoint();
+    const struct {
+        const char* name;
+        std::array<int, 5> bytes;
+    } cases[] = {{"music1.57hz", {1, 0, 0, 0, 0}},
+                 {"music1.eff-in-c", {1, 0, 0, 21, 0}},
+                 {"mic2.mic-lowcut", {1, 1, 1, 7, 0}},
+                 {"ktv2.echo-b-dly", {1, 2, 1, 81, 0}},
+                 {"eff1.rev-h-cut2", {1, 2, 20, 111, 0}},
+                 {"mute", {1, 7, 0, 0, 0}},
+                 {"lock", {1, 8, 0, 0, 0}},
+                 {"exciter", {1, 10, 0, 0, 0}},
+                 {"input", {1, 12, 0, 0, 0}},
+                 {"poweron.echo.min", {1, 4, 0, 2, 0}},
+                 {"poweron.mic.max", {1, 5, 0, 1, 0}},
+                 {"poweron.music.mode", {1, 3, 0, 0, 0}},
+                 {"master.mic", {1, 6, 0, 1, 0}}};
+    for (const auto& c : cases) {
+        const auto f = readFrame(*findSetting(QString::fromLatin1(c.name)), store);
+        EXPECT_EQ((std::array<int, 5>{f.b1, f.b2, f.b3, f.b4, f.b5}), c.bytes) << c.name;
+    }
+    EXPECT_FALSE(findSetting(u"key")->readable());
+}
+
+TEST(CtlConsole, ControlCharactersAreShownEscaped) {
+    const struct {
+        QString raw;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("plain 12ms, 配置"), QStringLiteral("plain 12ms, 配置")},
+        {QStringLiteral("\x1b]0;owned\x07"), QStringLiteral("\\x1B]0;owned\\x07")},
+        {QStringLiteral("\x1b[2J\x1b[31mred"), QStringLiteral("\\x1B[2J\\x1B[31mred")},
+        {QString(QChar(0)) + QStringLiteral("after"), QStringLiteral("\\x00after")},
+        {QStringLiteral("a\r\nb\tc\x7f"), QStringLiteral("a\\x0D\\x0Ab\\x09c\\x7F")},
+        {QString(QChar(0x9B)) + QStringLiteral("31m"), QStringLiteral("\\x9B31m")},
+        {QString(QChar(0x202E)) + QStringLiteral("txt.exe"), QStringLiteral("\\u{202E}txt.exe")},
+        {QString(QChar(0x2028)), QStringLiteral("\\u{2028}")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printable(c.raw), c.shown) << c.shown.toStdString();
+}
+
+TEST(CtlFiles, AdviceFitsWhyAFileCannotBeWritten) {
+    // sysfs takes no new files, not even from root.
+    if (!QDir(QStringLiteral("/sys")).exists())
+        GTEST_SKIP() << "no /sys";
+    QString why;
+    EXPECT_FALSE(checkWritable(QStringLiteral("/sys/qrm460-ctl-test.txt"), &why));
+    EXPECT_TRUE(why.contains(QLatin1String("permissions"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QLatin1String("space"))) << why.toStdString();
+    const QString advice = saveAdvice(QStringLiteral("/sys/qrm460-ctl-test.txt"));
+    EXPECT_TRUE(advice.contains(QLatin1String("permissions"))) << advice.toStdString();
+    EXPECT_FALSE(advice.contains(QLatin1String("space"))) << advice.toStdString();
+
+    EXPECT_FALSE(checkWritable(QStringLiteral("/tmp"), &why));
+    EXPECT_TRUE(why.contains(QLatin1String("it is a folder"))) << why.toStdString();
+    EXPECT_FALSE(checkWritable(QStringLiteral("/no/such/folder/x.txt"), &why));
+    EXPECT_TRUE(why.contains(QLatin1String("folder does not exist"))) << why.toStdString();
+}
+
+} // namespace
