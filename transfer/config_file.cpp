@@ -182,8 +182,21 @@ std::vector<ProfileEntry> configEntries(const PresetStore& store) {
 }
 
 ProfileStatus saveConfig(const QString& path, const PresetStore& store) {
+    if (ProfileStatus ready = checkConfigWritable(path); !ready)
+        return ready;
     const Ini_Oper ini(path, QString::fromLatin1(kConfigSection));
     return ini.WriteProfileValues(configEntries(store));
+}
+
+ProfileStatus checkConfigWritable(const QString& path) {
+    // A new file's size at most: "[Main]" and every key with its longest value, in CRLF lines.
+    static const qint64 largest = [] {
+        qint64 bytes = qstrlen(kConfigSection) + 4;
+        for (const KeySpec& k : keySpecs())
+            bytes += k.key.size() + 1 + (k.kind == KeyKind::Type ? qstrlen(kConfigType) : 3) + 2;
+        return bytes;
+    }();
+    return checkWritable(path, largest);
 }
 
 ImportOutcome importConfig(const ProfileDocument& document, PresetStore& store) {

@@ -37,8 +37,14 @@ QString withConfigExtension(const QString& path);
 // and 1), INPUTSELECT (3 when no input is selected), EX, MUTE, LOCK, VOL g.i (minimum, maximum, mode).
 std::vector<ProfileEntry> configEntries(const params::PresetStore& store);
 
-// Writes the entries into the file in one replacement, keeping whatever else the file holds.
+// Writes the entries into the file in one replacement, keeping whatever else the file holds. A target that
+// cannot take the file fails before anything is read or written, with the cause in ProfileStatus::fault.
 ProfileStatus saveConfig(const QString& path, const params::PresetStore& store);
+
+// Whether saveConfig could write a configuration file under this path (as given: add the ".txt" first),
+// with room for the largest configuration file. For work that ends in a save, such as reading the unit
+// first: a target that cannot take the file is told before the work is spent.
+ProfileStatus checkConfigWritable(const QString& path);
 
 enum class ImportStatus {
     Imported,

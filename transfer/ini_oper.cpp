@@ -1,7 +1,12 @@
 #include "transfer/ini_oper.h"
 
+#include <algorithm>
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -46,13 +51,86 @@ bool hasLineBreak(const QString& s) {
 
 ProfileStatus checkEntry(const QString& section, const QString& key, const QString& value) {
     if (section.isEmpty() || hasLineBreak(section) || section.contains(']') || section != section.trimmed())
-        return ProfileStatus::failure(QStringLiteral("invalid section name \"%1\"").arg(section));
+        return ProfileStatus::failure(FileFault::Invalid,
+                                      QStringLiteral("invalid section name \"%1\"").arg(section));
     if (key.isEmpty() || hasLineBreak(key) || key.contains('=') || key != key.trimmed() ||
         key.startsWith('[') || key.startsWith(';') || key.startsWith('#'))
-        return ProfileStatus::failure(QStringLiteral("invalid key name \"%1\"").arg(key));
+        return ProfileStatus::failure(FileFault::Invalid, QStringLiteral("invalid key name \"%1\"").arg(key));
     // Blanks around a value are dropped on reading, so such a value would not read back as written.
     if (hasLineBreak(value) || value != value.trimmed())
-        return ProfileStatus::failure(QStringLiteral("value of \"%1\" cannot be stored as given").arg(key));
+        return ProfileStatus::failure(FileFault::Invalid,
+                                      QStringLiteral("value of \"%1\" cannot be stored as given").arg(key));
+    return {};
+}
+
+// What a reader gets of a stored value: the profile service hands over at most kProfileValueMax characters
+// and the blanks are dropped after the cut, so a long value may read as a short number or name.
+QString readableValue(const QString& stored) {
+    const QString value = stored.trimmed();
+    if (value.size() <= kProfileValueMax)
+        return value;
+    qsizetype length = kProfileValueMax;
+    if (value[length - 1].isHighSurrogate()) // never half a character
+        --length;
+    return value.left(length).trimmed();
+}
+
+ProfileStatus cannotWrite(const QString& path, int error, const QString& why) {
+    return ProfileStatus::failure(error != 0 ? faultOfErrno(error) : FileFault::Other,
+                                  QStringLiteral("cannot write %1: %2").arg(path, why), error);
+}
+
+ProfileStatus cannotWrite(const QString& path, int error) {
+    return cannotWrite(path, error, qt_error_string(error));
+}
+
+// Space for `needed` bytes in a new file of `folder`: on the disk (root may use the reserved blocks) and
+// under this process's file-size limit.
+ProfileStatus checkRoom(const QString& path, const QByteArray& folder, qint64 needed) {
+    struct statvfs disk {};
+    if (statvfs(folder.constData(), &disk) == 0 && disk.f_blocks > 0) {
+        const auto blocks = geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+        if (static_cast<long double>(blocks) * disk.f_frsize < needed)
+            return cannotWrite(path, ENOSPC,
+                               qt_error_string(ENOSPC) +
+                                   QStringLiteral(" (%1 bytes needed, %2 free)")
+                                       .arg(needed)
+                                       .arg(static_cast<unsigned long long>(blocks) * disk.f_frsize));
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<unsigned long long>(needed) > limit.rlim_cur)
+        return cannotWrite(path, EFBIG,
+                           qt_error_string(EFBIG) +
+                               QStringLiteral(" (%1 bytes needed, files limited to %2)")
+                                   .arg(needed)
+                                   .arg(static_cast<unsigned long long>(limit.rlim_cur)));
+    return {};
+}
+
+// writeProfileFile after its check. The cause is read before cancelling, which replaces the writer's
+// error with its own. A short write sets no error in the writer, only errno: so errno of the failing call
+// is taken first, and the writer's text serves only when there is none.
+ProfileStatus replaceFile(const QString& path, const QByteArray& content) {
+    QSaveFile file(path);
+    const auto failed = [&](int error) {
+        if (error == 0 && file.error() == QFileDevice::ResourceError)
+            error = ENOSPC; // how Qt reports a full disk
+        const QString why = error != 0 ? qt_error_string(error) : file.errorString();
+        file.cancelWriting();
+        return cannotWrite(path, error, why);
+    };
+    // Unbuffered, so a short write (disk full, size limit) shows in write()'s count: a buffered QSaveFile
+    // loses that error at commit and would replace the file with a truncated one.
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(errno);
+    errno = 0;
+    if (file.write(content) != content.size())
+        return failed(errno);
+    errno = 0;
+    if (!file.commit())
+        return failed(errno);
     return {};
 }
 
@@ -122,7 +200,7 @@ std::optional<QString> ProfileDocument::value(const QString& section, const QStr
     if (!line)
         return std::nullopt;
     const QByteArray& text = lines_[*line].text;
-    return QString::fromUtf8(text.mid(text.indexOf('=') + 1)).trimmed();
+    return readableValue(QString::fromUtf8(text.mid(text.indexOf('=') + 1)));
 }
 
 ProfileStatus ProfileDocument::setValue(const QString& section, const QString& key, const QString& value) {
@@ -156,54 +234,108 @@ QByteArray ProfileDocument::content() const {
     return out;
 }
 
+FileFault faultOfErrno(int error) {
+    switch (error) {
+    case 0:
+        return FileFault::None;
+    case ENOSPC:
+    case EDQUOT:
+        return FileFault::DiskFull;
+    case EFBIG:
+        return FileFault::FileSizeLimit;
+    case EACCES:
+    case EPERM:
+        return FileFault::NoPermission;
+    case EROFS:
+        return FileFault::ReadOnlyFileSystem;
+    case ENOENT:
+    case ENOTDIR:
+        return FileFault::NoSuchFolder;
+    case EISDIR:
+        return FileFault::NotAFile;
+    case ENAMETOOLONG:
+        return FileFault::NameTooLong;
+    default:
+        return FileFault::Other;
+    }
+}
+
 ProfileStatus readProfileFile(const QString& path, ProfileDocument& out) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
         out = ProfileDocument();
         return {};
     }
-    const auto refuse = [&](const QString& why) {
-        return ProfileStatus::failure(QStringLiteral("cannot read %1: %2").arg(path, why));
+    const auto refuse = [&](FileFault fault, const QString& why, int error = 0) {
+        return ProfileStatus::failure(fault, QStringLiteral("cannot read %1: %2").arg(path, why), error);
     };
     // Never block on a FIFO or a device, even one swapped in after a check: open without waiting, then
     // look at what was actually opened.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return refuse(qt_error_string(errno));
+    if (fd < 0) {
+        const int error = errno;
+        return refuse(faultOfErrno(error), qt_error_string(error), error);
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return refuse(file.errorString());
+        return refuse(FileFault::Other, file.errorString());
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return refuse(QStringLiteral("it is not a regular file; choose a configuration file"));
+        return refuse(FileFault::NotAFile,
+                      QStringLiteral("it is not a regular file; choose a configuration file"));
     if (st.st_size > kMaxProfileFileSize)
         return refuse(
+            FileFault::NotAProfileFile,
             QStringLiteral("at %1 bytes it is far too large to be a configuration file").arg(st.st_size));
     const QByteArray content = file.read(kMaxProfileFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        return refuse(file.errorString());
+        return refuse(FileFault::Other, file.errorString());
     if (content.size() > kMaxProfileFileSize)
-        return refuse(QStringLiteral("it grew past %1 bytes while being read").arg(kMaxProfileFileSize));
+        return refuse(FileFault::NotAProfileFile,
+                      QStringLiteral("it grew past %1 bytes while being read").arg(kMaxProfileFileSize));
     out = ProfileDocument(content);
     return {};
 }
 
-ProfileStatus writeProfileFile(const QString& path, const ProfileDocument& document) {
-    QSaveFile file(path);
-    const QByteArray content = document.content();
-    // Unbuffered, so a short write (disk full, size limit) shows in write()'s count: a buffered QSaveFile
-    // loses that error at commit and would replace the file with a truncated one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return ProfileStatus::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return ProfileStatus::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+ProfileStatus checkWritable(const QString& path, qint64 bytesNeeded) {
+    // The writer replaces a symbolic link's target, so that is what must be writable.
+    const QFileInfo named(path);
+    const QString target = named.isSymLink() ? named.symLinkTarget() : named.absoluteFilePath();
+    const QByteArray file = QFile::encodeName(target);
+    qint64 existing = 0;
+    struct stat st {};
+    if (::stat(file.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return cannotWrite(path, EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return ProfileStatus::failure(
+                FileFault::NotAFile, QStringLiteral("cannot write %1: it is not a regular file").arg(path));
+        // Read too: the keys of ours are merged into what the file holds.
+        if (faccessat(AT_FDCWD, file.constData(), R_OK | W_OK, AT_EACCESS) != 0)
+            return cannotWrite(path, errno);
+        existing = st.st_size;
+    } else if (errno != ENOENT) {
+        return cannotWrite(path, errno);
     }
-    if (!file.commit())
-        return ProfileStatus::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    // The file is replaced by a new one made in its folder.
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    if (::stat(folder.constData(), &st) != 0)
+        return cannotWrite(path, errno);
+    if (!S_ISDIR(st.st_mode))
+        return cannotWrite(path, ENOTDIR);
+    if (faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return cannotWrite(path, errno);
+    if (const qint64 needed = std::max(existing, bytesNeeded); needed > 0)
+        return checkRoom(path, folder, needed);
     return {};
+}
+
+ProfileStatus writeProfileFile(const QString& path, const ProfileDocument& document) {
+    if (ProfileStatus ready = checkWritable(path); !ready)
+        return ready;
+    return replaceFile(path, document.content());
 }
 
 QString Ini_Oper::ReadProfileValue(const QString& key, const QString& section,
@@ -211,8 +343,7 @@ QString Ini_Oper::ReadProfileValue(const QString& key, const QString& section,
     ProfileDocument document;
     if (!readProfileFile(ProfilePath, document))
         return defaultValue;
-    const std::optional<QString> value = document.value(sectionOr(section), key);
-    return value ? value->left(kProfileValueMax) : defaultValue;
+    return document.value(sectionOr(section), key).value_or(defaultValue);
 }
 
 ProfileStatus Ini_Oper::WriteProfileValue(const QString& key, const QString& value,
@@ -226,6 +357,9 @@ ProfileStatus Ini_Oper::WriteProfileValue(const QString& key, long long value, c
 
 ProfileStatus Ini_Oper::WriteProfileValues(const std::vector<ProfileEntry>& entries,
                                            const QString& section) const {
+    // A target that cannot take the file is told as such, not as a file that cannot be read.
+    if (ProfileStatus ready = checkWritable(ProfilePath); !ready)
+        return ready;
     // An unreadable file is not replaced by one holding only our keys.
     ProfileDocument document;
     if (ProfileStatus status = readProfileFile(ProfilePath, document); !status)
@@ -234,7 +368,7 @@ ProfileStatus Ini_Oper::WriteProfileValues(const std::vector<ProfileEntry>& entr
         if (ProfileStatus status = document.setValue(sectionOr(section), key, value); !status)
             return status;
     }
-    return writeProfileFile(ProfilePath, document);
+    return replaceFile(ProfilePath, document.content());
 }
 
 } // namespace qrm::transfer

@@ -19,11 +19,34 @@
 
 namespace qrm::transfer {
 
+// Why a profile file cannot be written (or, before a rewrite, read): the causes a user can act on, so that
+// callers word them in their own language. The operating system's own text stays in ProfileStatus::message.
+enum class FileFault {
+    None,
+    DiskFull,           // ENOSPC, EDQUOT
+    FileSizeLimit,      // EFBIG: the file would pass the size this process or the file system allows
+    NoPermission,       // EACCES, EPERM
+    ReadOnlyFileSystem, // EROFS
+    NoSuchFolder,       // ENOENT, ENOTDIR: the folder of the file is missing
+    NotAFile,           // the name is taken by a folder or a special file
+    NotAProfileFile,    // an existing file far too large to be a profile file, so not rewritten
+    NameTooLong,        // ENAMETOOLONG
+    Invalid,            // a key or value the file cannot hold (the caller's fault, not the user's)
+    Other,              // anything else; see the message
+};
+
+// The cause an errno value stands for (Other for those not listed above; None for 0).
+FileFault faultOfErrno(int error);
+
 struct ProfileStatus {
     bool ok = true;
-    QString message; // why it failed; empty on success
+    FileFault fault = FileFault::None;
+    QString message; // why it failed, in English with the system's own words, for a log; empty on success
+    int osError = 0; // the errno behind it; 0 when none or not known
     explicit operator bool() const { return ok; }
-    static ProfileStatus failure(QString why) { return {false, std::move(why)}; }
+    static ProfileStatus failure(FileFault fault, QString why, int osError = 0) {
+        return {false, fault, std::move(why), osError};
+    }
 };
 
 using ProfileEntry = std::pair<QString, QString>; // key, value
@@ -34,6 +57,9 @@ public:
     ProfileDocument() = default;
     explicit ProfileDocument(const QByteArray& content);
 
+    // The key's value as every reader of profile files gets it: without blanks around it and cut to
+    // kProfileValueMax characters (blanks the cut leaves at its end dropped too), as the profile service's
+    // 250-character buffer does. Nothing when the section or the key is missing.
     std::optional<QString> value(const QString& section, const QString& key) const;
 
     // Replaces the key's value in place, or adds the key after the last key of the section (the section at
@@ -56,14 +82,22 @@ private:
     std::vector<Line> lines_;
 };
 
+// Longest value a read returns; longer values are cut, as the profile service's 250-character buffer does.
+inline constexpr int kProfileValueMax = 249;
+
 // Reads a whole profile file. A missing file reads as an empty document; an unreadable one fails.
 ProfileStatus readProfileFile(const QString& path, ProfileDocument& out);
 
-// Replaces the file's content atomically (see above).
+// Replaces the file's content atomically (see above). A failure names its cause.
 ProfileStatus writeProfileFile(const QString& path, const ProfileDocument& document);
 
-// Longest value a read returns; longer values are cut, as the profile service's 250-character buffer does.
-inline constexpr int kProfileValueMax = 249;
+// Whether writeProfileFile could replace (or create) the file, asked before any work that ends in a save:
+// the folder exists and takes new files, an existing file is a regular file this process may read and
+// write, and a new file of bytesNeeded bytes (at least the existing file's size) fits on the disk and under
+// the file-size limit. Fails with the cause writeProfileFile would give; a pass is no promise, as the disk
+// can still fill up meanwhile.
+ProfileStatus checkWritable(const QString& path, qint64 bytesNeeded = 0);
+
 // Configuration files are a few kilobytes; anything far larger is not one and is refused unread.
 inline constexpr qint64 kMaxProfileFileSize = 1 << 20;
 

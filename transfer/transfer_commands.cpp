@@ -92,11 +92,61 @@ void TransferCommands::SaveConfigFile() {
         return;
     const QString path = withConfigExtension(answer);
     if (const ProfileStatus status = saveConfig(path, store_); !status) {
+        qWarning("%s", qUtf8Printable(status.message)); // the system's own words, for whoever reads the log
         QApplication::beep();
-        host_.messages().error(QStringLiteral("配置文件 %1 没有保存。\n原因：%2\n原有的文件没有改变。"
-                                              "请检查文件夹是否可写、磁盘是否已满，或换一个位置保存。")
-                                   .arg(path, status.message));
+        host_.messages().error(saveFailureText(path, status, QFileInfo(path).isFile()));
     }
+}
+
+QString TransferCommands::saveFailureText(const QString& path, const ProfileStatus& status,
+                                          bool oldFileKept) {
+    QString cause;
+    QString remedy = tr("请换一个位置保存。");
+    switch (status.fault) {
+    case FileFault::DiskFull:
+        cause = tr("磁盘已满。");
+        remedy = tr("请删除不需要的文件腾出空间，或换一个磁盘保存。");
+        break;
+    case FileFault::FileSizeLimit:
+        cause = tr("文件超出了系统允许的大小。");
+        break;
+    case FileFault::NoPermission:
+        cause = tr("没有写入这个文件或文件夹的权限。");
+        remedy = tr("请换一个有写入权限的文件夹保存。");
+        break;
+    case FileFault::ReadOnlyFileSystem:
+        cause = tr("这个磁盘是只读的。");
+        remedy = tr("请换一个可以写入的磁盘保存。");
+        break;
+    case FileFault::NoSuchFolder:
+        cause = tr("文件夹不存在。");
+        remedy = tr("请选择一个已有的文件夹。");
+        break;
+    case FileFault::NotAFile:
+        cause = tr("这个名字已被一个文件夹或特殊文件占用。");
+        remedy = tr("请换一个文件名。");
+        break;
+    case FileFault::NotAProfileFile:
+        cause = tr("同名的文件不是配置文件。");
+        remedy = tr("请换一个文件名。");
+        break;
+    case FileFault::NameTooLong:
+        cause = tr("文件名太长。");
+        remedy = tr("请换一个短一些的文件名或文件夹。");
+        break;
+    case FileFault::None:
+    case FileFault::Invalid:
+    case FileFault::Other:
+        // No cause the user can act on by name: the system's own words (in the user's language where the
+        // system has them) are the best there is.
+        cause = status.osError != 0 ? tr("系统报告：%1。").arg(qt_error_string(status.osError))
+                                    : tr("写入文件时出错。");
+        break;
+    }
+    QString text = tr("配置文件 %1 没有保存。").arg(path) + '\n' + tr("原因：%1").arg(cause) + '\n';
+    if (oldFileKept)
+        text += tr("原有的文件没有改变。");
+    return text + remedy;
 }
 
 } // namespace qrm::transfer

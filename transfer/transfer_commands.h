@@ -9,6 +9,7 @@
 #include "params/parameter_panel.h"
 #include "params/preset_store.h"
 #include "transfer/file_dialogs.h"
+#include "transfer/ini_oper.h"
 
 #include <QObject>
 
@@ -32,8 +33,12 @@ public slots:
     void UploadAllSettings();
     // Loads a file only when every value in it is valid, then shows it; sends nothing.
     void ImportConfigFile();
-    // Writes the store into a file ending in ".txt"; a failure is told and leaves the old file whole.
+    // Writes the store into a file ending in ".txt"; a failure is told with its cause and what to do,
+    // and leaves the old file whole.
     void SaveConfigFile();
+
+    // Why a save failed and what the user can do about it, in the user's language.
+    static QString saveFailureText(const QString& path, const ProfileStatus& status, bool oldFileKept);
 
 private:
     params::ParameterPanel& panel_;

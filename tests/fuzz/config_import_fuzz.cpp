@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 using namespace qrm::params;
@@ -16,18 +17,22 @@ using namespace qrm::transfer;
 
 namespace {
 
-// Plain decimal text, blanks around it allowed: the one notation every version of the import accepts.
-// A missing key stands for its default.
+// Plain decimal text, blanks around it and leading zeros allowed: the one notation every version of the
+// import accepts. The import sees no more of a value than a profile reader returns: its first
+// kProfileValueMax characters. A missing key stands for its default.
 std::optional<long long> decimal(const std::optional<QString>& text, int missing = 0) {
-    const QString t = text.value_or(QString::number(missing)).trimmed();
+    const QString t = text.value_or(QString::number(missing)).trimmed().left(kProfileValueMax).trimmed();
     const qsizetype start = t.startsWith('-') ? 1 : 0;
-    if (t.size() == start || t.size() > 18)
+    if (t.size() == start)
         return std::nullopt;
     long long v = 0;
     for (qsizetype i = start; i < t.size(); ++i) {
         if (t[i] < '0' || t[i] > '9')
             return std::nullopt;
-        v = v * 10 + (t[i].unicode() - '0');
+        const int digit = t[i].unicode() - '0';
+        if (v > (std::numeric_limits<long long>::max() - digit) / 10)
+            return std::nullopt; // no setting takes a number this large
+        v = v * 10 + digit;
     }
     return start ? -v : v;
 }

@@ -10,10 +10,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -177,6 +179,209 @@ TEST_F(SaveTest, AFileReplacedWhileSavingIsAlwaysOneWholeVersion) {
     EXPECT_GT(saved, 0);
     EXPECT_GT(replaced.load(), 0);
     EXPECT_EQ(othersIn(dir.path(), {"settings.txt", "other.tmp"}), QStringList{});
+}
+
+namespace {
+
+// What a check and a save said, from a child process: there it may give up root or take a file-size
+// limit without touching the test runner.
+struct Refusal {
+    bool finished = false;
+    FileFault checked = FileFault::None; // checkConfigWritable
+    FileFault saved = FileFault::None;   // saveConfig
+    int osError = 0;                     // of the save
+    bool osTextLogged = false;           // the save's message holds the system's own words for its errno
+};
+
+constexpr uid_t kNobody = 65534;
+
+Refusal refusalInChild(const QString& path, bool unprivileged, rlim_t sizeLimit) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(60);
+        if (unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(1);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = std::min(limit.rlim_cur, sizeLimit);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const ProfileStatus checked = checkConfigWritable(path);
+        const ProfileStatus saved = saveConfig(path, editedStore());
+        const int result[4] = {static_cast<int>(checked.fault), static_cast<int>(saved.fault), saved.osError,
+                               saved.message.contains(qt_error_string(saved.osError)) ? 1 : 0};
+        [[maybe_unused]] const auto written = write(fds[1], result, sizeof result);
+        _exit(0);
+    }
+    close(fds[1]);
+    int result[4] = {};
+    const bool got = read(fds[0], result, sizeof result) == static_cast<ssize_t>(sizeof result);
+    close(fds[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    return {got && WIFEXITED(wstatus), static_cast<FileFault>(result[0]), static_cast<FileFault>(result[1]),
+            result[2], result[3] != 0};
+}
+
+struct RefusingTarget {
+    const char* name;
+    // Makes the target in the folder given (a scratch tmpfs when needsMount) and returns its path; an
+    // empty path when it cannot be made here.
+    std::function<QString(const QString& folder, qrm::test::ScratchMount* disk)> make;
+    FileFault fault;
+    int osError;
+    bool needsMount = false;
+    bool unprivileged = false;
+    rlim_t sizeLimit = RLIM_INFINITY;
+};
+
+void PrintTo(const RefusingTarget& target, std::ostream* out) {
+    *out << target.name;
+}
+
+class RefusingTargetTest : public ::testing::TestWithParam<RefusingTarget> {};
+
+} // namespace
+
+// Each way a target can refuse the file is told with its cause, both by the check that work ending in a
+// save makes first and by the save itself, which then writes nothing; the log keeps the system's words.
+TEST_P(RefusingTargetTest, IsToldWithItsCauseBeforeAnythingIsWritten) {
+    const RefusingTarget& target = GetParam();
+    std::optional<qrm::test::ScratchMount> disk;
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    if (target.needsMount) {
+        disk.emplace(256);
+        if (!disk->mounted())
+            GTEST_SKIP() << "cannot mount a tmpfs here (needs CAP_SYS_ADMIN)";
+        folder = disk->path();
+    }
+    const QString path = target.make(folder, disk ? &*disk : nullptr);
+    ASSERT_FALSE(path.isEmpty());
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QByteArray old = readAll(path);
+
+    const Refusal refusal = refusalInChild(path, target.unprivileged, target.sizeLimit);
+    ASSERT_TRUE(refusal.finished);
+    EXPECT_EQ(refusal.checked, target.fault);
+    EXPECT_EQ(refusal.saved, target.fault);
+    EXPECT_EQ(refusal.osError, target.osError);
+    EXPECT_TRUE(refusal.osTextLogged);
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    // Folders locked by a case must open again, or the temporary folder cannot be removed.
+    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QFile::setPermissions(folder + '/' + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, RefusingTargetTest,
+    ::testing::Values(
+        RefusingTarget{"full_disk",
+                       [](const QString& folder, qrm::test::ScratchMount*) {
+                           QFile filler(folder + "/filler");
+                           if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                               return QString();
+                           const QByteArray block(512, 'x');
+                           while (filler.write(block) == block.size()) {
+                           }
+                           return folder + "/settings.txt";
+                       },
+                       FileFault::DiskFull, ENOSPC, true},
+        RefusingTarget{"read_only_file_system",
+                       [](const QString& folder, qrm::test::ScratchMount* disk) {
+                           const QString path = folder + "/settings.txt";
+                           return saveConfig(path, factoryStore()) && disk->makeReadOnly() ? path : QString();
+                       },
+                       FileFault::ReadOnlyFileSystem, EROFS, true},
+        // Permission bits do not stop root: the check and the save run as nobody then.
+        RefusingTarget{
+            "read_only_folder",
+            [](const QString& folder, qrm::test::ScratchMount*) {
+                const QString inner = folder + "/locked";
+                const QString path = inner + "/settings.txt";
+                return QDir().mkdir(inner) && saveConfig(path, factoryStore()) &&
+                               QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
+                                                                 QFile::ExeOwner | QFile::ExeOther) &&
+                               QFile::setPermissions(inner, QFile::ReadOwner | QFile::ExeOwner |
+                                                                QFile::ReadOther | QFile::ExeOther) &&
+                               QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                               QFile::ReadOther | QFile::WriteOther)
+                           ? path
+                           : QString();
+            },
+            FileFault::NoPermission, EACCES, false, true},
+        RefusingTarget{
+            "size_limit",
+            [](const QString& folder, qrm::test::ScratchMount*) { return folder + "/settings.txt"; },
+            FileFault::FileSizeLimit, EFBIG, false, false, 512},
+        RefusingTarget{
+            "missing_folder",
+            [](const QString& folder, qrm::test::ScratchMount*) { return folder + "/missing/settings.txt"; },
+            FileFault::NoSuchFolder, ENOENT},
+        RefusingTarget{"file_in_place_of_the_folder",
+                       [](const QString& folder, qrm::test::ScratchMount*) {
+                           return writeFile(folder + "/plain", "x") ? folder + "/plain/settings.txt"
+                                                                    : QString();
+                       },
+                       FileFault::NoSuchFolder, ENOTDIR},
+        RefusingTarget{"folder_under_the_name",
+                       [](const QString& folder, qrm::test::ScratchMount*) {
+                           return QDir().mkdir(folder + "/settings.txt") ? folder + "/settings.txt"
+                                                                         : QString();
+                       },
+                       FileFault::NotAFile, EISDIR}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Once the check has passed, a write that fails part way still names the real cause, not the text the
+// writer puts in its place when cancelled.
+TEST(WriteStage, AFailedWriteNamesTheRealCause) {
+    ProfileDocument document;
+    ASSERT_TRUE(document.setValue("Main", "Long", QString(4000, 'x')));
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.txt");
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 512;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const ProfileStatus status = writeProfileFile(path, document);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(status.fault, FileFault::FileSizeLimit);
+        EXPECT_EQ(status.osError, EFBIG);
+        EXPECT_TRUE(status.message.contains(qt_error_string(EFBIG))) << status.message.toStdString();
+        EXPECT_EQ(othersIn(dir.path(), {}), QStringList{});
+    }
+    qrm::test::ScratchMount disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs CAP_SYS_ADMIN)";
+    QFile filler(disk.filePath("filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(512, 'x')) == 512) {
+    }
+    filler.close();
+    const ProfileStatus status = writeProfileFile(disk.filePath("settings.txt"), document);
+    EXPECT_EQ(status.fault, FileFault::DiskFull);
+    EXPECT_EQ(status.osError, ENOSPC);
+    EXPECT_TRUE(status.message.contains(qt_error_string(ENOSPC))) << status.message.toStdString();
+    EXPECT_EQ(othersIn(disk.path(), {"filler"}), QStringList{});
+}
+
+// A target that can take the file passes the check, which leaves no trace.
+TEST(WriteCheck, AWritableTargetPassesAndIsLeftAlone) {
+    QTemporaryDir dir;
+    EXPECT_TRUE(checkConfigWritable(dir.filePath("new.txt")));
+    ASSERT_TRUE(writeFile(dir.filePath("old.txt"), "[Main]\r\nType=QRM-460\r\n"));
+    EXPECT_TRUE(checkConfigWritable(dir.filePath("old.txt")));
+    EXPECT_EQ(othersIn(dir.path(), {"old.txt"}), QStringList{});
+    EXPECT_EQ(readAll(dir.filePath("old.txt")), "[Main]\r\nType=QRM-460\r\n");
 }
 
 namespace {

@@ -50,6 +50,13 @@ TEST_F(ProfileFileTest, NamesMatchRegardlessOfCaseWithEitherLineEnding) {
 TEST_F(ProfileFileTest, LongValuesAreCutAndThePathReadsAsAValue) {
     ASSERT_TRUE(ini.WriteProfileValue("Long", QString(300, 'x')));
     EXPECT_EQ(ini.ReadProfileValue("Long"), QString(249, 'x'));
+    // Blanks the cut leaves at the end are dropped, as around any value; a whole character is never split.
+    ASSERT_TRUE(ini.WriteProfileValue("Padded", "5" + QString(300, ' ') + "x"));
+    EXPECT_EQ(ini.ReadProfileValue("Padded"), "5");
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E"); // one character, two UTF-16 units
+    ASSERT_TRUE(ini.WriteProfileValue("Wide", QString(248, 'x') + clef));
+    EXPECT_EQ(ini.ReadProfileValue("Wide"), QString(248, 'x'));
+    EXPECT_EQ(ProfileDocument(read()).value("main", "padded"), "5");
     // The path is no marker of a missing key here: a value equal to it is still a value.
     ASSERT_TRUE(ini.WriteProfileValue("Self", path));
     EXPECT_EQ(ini.ReadProfileValue("Self", {}, "d"), path);

@@ -9,10 +9,12 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -311,6 +313,48 @@ TEST_F(CommandsTest, AFileWithABadValueChangesNothing) {
     }
 }
 
+// The import reads no more of a value than a profile reader does: its first 249 characters, then without
+// the blanks the cut leaves. A long value can so read as a valid number or model designation.
+TEST_F(CommandsTest, ALongValueImportsAsItsFirst249Characters) {
+    start(false);
+    struct Case {
+        QString key;
+        QString value;
+        bool imported;
+        int musicSlot0; // Music0.0 after the import
+        bool exciter;
+    };
+    const QString zeros248(248, '0');
+    const std::vector<Case> cases{
+        {"Music0.0", zeros248 + "5" + QString(60, 'x'), true, 5, false},
+        {"Music0.0", zeros248 + "0" + "7", true, 0, false}, // the 7 is cut off
+        {"Music0.0", "1" + QString(300, '0'), false, 3, false},
+        {"EX", "1" + QString(300, ' ') + "x", true, 10, true},
+        {"Type", "QRM-460" + QString(250, ' ') + "QRM-461", true, 10, false},
+    };
+    for (const Case& c : cases) {
+        store.setValue(Bank::Music, 0, 0, 3);
+        store.device.exciter = false;
+        panel->showAll();
+        ASSERT_TRUE(transfer::saveConfig(file("long.txt"), test::factoryStore()));
+        ASSERT_TRUE(transfer::Ini_Oper(file("long.txt"), "Main").WriteProfileValue(c.key, c.value));
+        dialogs.answers = {file("long.txt")};
+        commands->ImportConfigFile();
+        const std::string what =
+            c.key.toStdString() + " of " + std::to_string(c.value.size()) + " characters";
+        if (c.imported)
+            EXPECT_TRUE(messages().entries.empty())
+                << what << ": " << messages().texts().join(' ').toStdString();
+        else
+            EXPECT_EQ(messages().texts(), QStringList{"导入的数据有错误！"}) << what;
+        EXPECT_EQ(store.value(Bank::Music, 0, 0), c.musicSlot0) << what;
+        EXPECT_EQ(musicFader(0), c.musicSlot0) << what;
+        EXPECT_EQ(store.device.exciter, c.exciter) << what;
+        EXPECT_EQ(controls.C_FlagBar1->value(), c.exciter) << what;
+        messages().entries.clear();
+    }
+}
+
 TEST_F(CommandsTest, ImportOfNothingDoesNothing) {
     start(false);
     const PresetStore before = store;
@@ -346,6 +390,53 @@ TEST_F(CommandsTest, AFailedSaveIsToldAndKeepsTheOldFile) {
     EXPECT_TRUE(messages().entries[0].text.contains(file("full.txt")));
     EXPECT_TRUE(messages().entries[0].text.contains("没有保存"));
     EXPECT_EQ(contentOf(file("full.txt")), old);
+}
+
+// A failed save says why in the user's words, and what to do: not the writer's English text, and never
+// the text it puts in place of the cause once cancelled.
+TEST_F(CommandsTest, AFailedSaveNamesItsCause) {
+    start(false);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    ASSERT_TRUE(contentOf(file("folder.txt")).isEmpty());
+    struct Case {
+        const char* name;
+        QString typed;
+        QString cause;
+        QString remedy;
+        rlim_t sizeLimit;
+    };
+    const std::vector<Case> cases{
+        {"size limit", file("limited"), "原因：文件超出了系统允许的大小。", "请换一个位置保存。", 512},
+        {"folder", file("folder.txt"), "原因：这个名字已被一个文件夹或特殊文件占用。", "请换一个文件名。",
+         RLIM_INFINITY},
+        {"no folder", file("missing/settings"), "原因：文件夹不存在。", "请选择一个已有的文件夹。",
+         RLIM_INFINITY},
+    };
+    for (const Case& c : cases) {
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = std::min(c.sizeLimit, saved.rlim_cur);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        dialogs.answers = {c.typed};
+        commands->SaveConfigFile();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        ASSERT_EQ(messages().entries.size(), 1u) << c.name;
+        const QString text = messages().entries[0].text;
+        EXPECT_EQ(messages().entries[0].kind, "error");
+        EXPECT_TRUE(text.startsWith("配置文件 " + transfer::withConfigExtension(c.typed) + " 没有保存。\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(c.cause)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.remedy)) << text.toStdString();
+        const QString words = QString(text).remove(transfer::withConfigExtension(c.typed));
+        EXPECT_FALSE(words.contains(QRegularExpression("[A-Za-z]{3}")))
+            << "no English: " << text.toStdString();
+        messages().entries.clear();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"folder.txt"});
 }
 
 } // namespace
