@@ -76,7 +76,7 @@ int runRead(const CtlOptions& o) {
         return rc;
     if (const transfer::ProfileStatus saved = transfer::saveConfig(o.file, store); !saved) {
         tell(saved.message + QStringLiteral("; the settings were read but not saved: %1, then read again.")
-                                 .arg(saveAdvice(o.file)));
+                                 .arg(saveAdvice(saved)));
         return ExitBadFile;
     }
     tell(QStringLiteral("saved all settings of the unit to %1").arg(o.file));

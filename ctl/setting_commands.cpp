@@ -132,7 +132,7 @@ int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
     }
     if (transfer::ProfileStatus written = transfer::writeProfileFile(o.file, document); !written) {
         tell(written.message +
-             QStringLiteral("; %1 was not changed: %2, then try again.").arg(o.file, saveAdvice(o.file)));
+             QStringLiteral("; %1 was not changed: %2, then try again.").arg(o.file, saveAdvice(written)));
         return ExitBadFile;
     }
     for (const Assignment& a : assignments)

@@ -23,17 +23,25 @@ using transfer::TransferResult;
 namespace {
 
 // What to do about a failed open or create, by its cause.
-QString adviceFor(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
+QString adviceFor(const transfer::ProfileStatus& status) {
+    using transfer::FileFault;
+    switch (status.fault) {
+    case FileFault::NoPermission:
         return QStringLiteral("check the permissions of the file and its folder (you need to write both), or "
                               "name a file in a folder you can write to");
-    case EROFS:
+    case FileFault::ReadOnlyFileSystem:
         return QStringLiteral("that folder is on a read-only file system; name a file elsewhere");
-    case ENOSPC:
-    case EDQUOT:
+    case FileFault::DiskFull:
         return QStringLiteral("free some space on that disk, or name a file on another one");
+    case FileFault::FileSizeLimit:
+        return QStringLiteral(
+            "the file size limit of this session is too small (see 'ulimit -f'); raise it or "
+            "name a file elsewhere");
+    case FileFault::NoSuchFolder:
+        return QStringLiteral("name a file in an existing folder");
+    case FileFault::NotAFile:
+    case FileFault::NotAProfileFile:
+        return QStringLiteral("name a configuration file, not a folder or a device");
     default:
         return QStringLiteral("name another file");
     }
@@ -109,54 +117,16 @@ bool connect(UnitLink& unit, int port) {
 }
 
 bool checkWritable(const QString& path, QString* why) {
-    const QFileInfo target(path);
-    const auto refuse = [&](const QString& what) {
-        *why = QStringLiteral("cannot save to %1: %2").arg(path, what);
-        return false;
-    };
-    if (target.isDir())
-        return refuse(QStringLiteral("it is a folder; name a file in it"));
-    const QDir folder = target.absoluteDir();
-    if (!folder.exists())
-        return refuse(QStringLiteral("its folder does not exist; name a file in an existing folder"));
-    if (target.exists()) {
-        if (!target.isFile())
-            return refuse(QStringLiteral("it is not a regular file; name a configuration file"));
-        // Saving keeps what else the file holds, so it reads it first.
-        transfer::ProfileDocument document;
-        if (transfer::ProfileStatus read = transfer::readProfileFile(path, document); !read) {
-            *why = read.message + QStringLiteral("; check the file's permissions, or name another file");
-            return false;
-        }
-        // Opened for writing as it is: no truncation, no creation.
-        const int fd =
-            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            const int error = errno;
-            return refuse(qt_error_string(error) + QStringLiteral("; ") + adviceFor(error));
-        }
-        ::close(fd);
-    }
-    // The new content goes to a temporary file beside the target, which then replaces it.
-    QByteArray probe = QFile::encodeName(folder.filePath(QStringLiteral(".qrm460-ctl-XXXXXX")));
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
-        const int error = errno;
-        return refuse(QStringLiteral("no file can be created in its folder (%1); %2")
-                          .arg(qt_error_string(error), adviceFor(error)));
-    }
-    ::close(fd);
-    ::unlink(probe.constData());
-    return true;
+    // The check the save itself makes first, asked before any request is spent.
+    const transfer::ProfileStatus ready = transfer::checkConfigWritable(path);
+    if (ready)
+        return true;
+    *why = QStringLiteral("cannot save to %1: %2; %3").arg(path, ready.message, adviceFor(ready));
+    return false;
 }
 
-QString saveAdvice(const QString& path) {
-    if (QString why; !checkWritable(path, &why))
-        return why;
-    const QStorageInfo disk(QFileInfo(path).absolutePath());
-    if (disk.isValid() && disk.bytesAvailable() < (qint64(1) << 16))
-        return adviceFor(ENOSPC);
-    return QStringLiteral("name another file");
+QString saveAdvice(const transfer::ProfileStatus& failed) {
+    return adviceFor(failed);
 }
 
 int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome) {

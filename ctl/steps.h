@@ -29,7 +29,7 @@ int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome)
 // says what is wrong and what to do about it.
 bool checkWritable(const QString& path, QString* why);
 
-// After a failed save: what to do, judged from what is wrong with the target now.
-QString saveAdvice(const QString& path);
+// After a failed save: what to do about its cause.
+QString saveAdvice(const transfer::ProfileStatus& failed);
 
 } // namespace qrm::ctl

@@ -327,6 +327,14 @@ ProfileStatus checkWritable(const QString& path, qint64 bytesNeeded) {
         return cannotWrite(path, ENOTDIR);
     if (faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
         return cannotWrite(path, errno);
+    // Permission bits do not tell all (root, read-only mounts, special file systems): make and remove a
+    // file where the new one would go.
+    QByteArray probe = folder + "/.qrm460-check-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return cannotWrite(path, errno);
+    ::close(fd);
+    ::unlink(probe.constData());
     if (const qint64 needed = std::max(existing, bytesNeeded); needed > 0)
         return checkRoom(path, folder, needed);
     return {};

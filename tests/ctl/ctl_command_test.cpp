@@ -396,7 +396,7 @@ TEST_F(Ctl, BadFilesAreRefusedBeforeAnyFrame) {
         {QStringLiteral("upload"), otherModel, "is not a QRM-460 configuration file"},
         {QStringLiteral("upload"), byteTooLarge, "\"256\" of Music3.4"},
         {QStringLiteral("verify"), modeTooLarge, "\"8\" of VOL2.2"},
-        {QStringLiteral("read"), file(QStringLiteral("no/such/folder.txt")), "folder does not exist"},
+        {QStringLiteral("read"), file(QStringLiteral("no/such/folder.txt")), "existing folder"},
     };
     for (const auto& c : cases) {
         const Result r = ctl({c.command, c.file});

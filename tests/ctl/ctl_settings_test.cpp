@@ -285,14 +285,26 @@ TEST(CtlFiles, AdviceFitsWhyAFileCannotBeWritten) {
     EXPECT_FALSE(checkWritable(QStringLiteral("/sys/qrm460-ctl-test.txt"), &why));
     EXPECT_TRUE(why.contains(QLatin1String("permissions"))) << why.toStdString();
     EXPECT_FALSE(why.contains(QLatin1String("space"))) << why.toStdString();
-    const QString advice = saveAdvice(QStringLiteral("/sys/qrm460-ctl-test.txt"));
-    EXPECT_TRUE(advice.contains(QLatin1String("permissions"))) << advice.toStdString();
-    EXPECT_FALSE(advice.contains(QLatin1String("space"))) << advice.toStdString();
+    using qrm::transfer::FileFault;
+    using qrm::transfer::ProfileStatus;
+    struct Case {
+        FileFault fault;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{FileFault::NoPermission, "permissions"}, Case{FileFault::DiskFull, "space"},
+          Case{FileFault::ReadOnlyFileSystem, "read-only"}, Case{FileFault::FileSizeLimit, "ulimit"}}) {
+        const QString advice = saveAdvice(ProfileStatus::failure(c.fault, {}));
+        EXPECT_TRUE(advice.contains(QLatin1String(c.says))) << advice.toStdString();
+        if (c.fault != FileFault::DiskFull) {
+            EXPECT_FALSE(advice.contains(QLatin1String("space"))) << advice.toStdString();
+        }
+    }
 
     EXPECT_FALSE(checkWritable(QStringLiteral("/tmp"), &why));
-    EXPECT_TRUE(why.contains(QLatin1String("it is a folder"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QLatin1String("not a folder"))) << why.toStdString();
     EXPECT_FALSE(checkWritable(QStringLiteral("/no/such/folder/x.txt"), &why));
-    EXPECT_TRUE(why.contains(QLatin1String("folder does not exist"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QLatin1String("existing folder"))) << why.toStdString();
 }
 
 } // namespace
