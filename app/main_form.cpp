@@ -102,10 +102,6 @@ MainForm::~MainForm() {
     port_.ClosePort();
 }
 
-QLabel* MainForm::caption(const QString& name) const {
-    return findChild<QLabel*>(name);
-}
-
 void MainForm::place(QWidget* control) {
     params::applyGeometry(control, design_.record(control->objectName()));
 }

@@ -47,7 +47,6 @@ public:
     link::RS232Port& port() { return port_; }
     link::CommLog& commLog() { return log_; }
     link::CommIndicator* commIndicator() const { return indicator_.get(); }
-    QLabel* caption(const QString& name) const; // a caption of the design, e.g. "Caption_PowerOn(0)"
 
     // The log window, opened modeless or brought to the front.
     void showCommIndicator();

@@ -1,4 +1,5 @@
 #include "app/startup_check.h"
+#include "controls/common/twips.h"
 
 #include <QStringList>
 
@@ -26,7 +27,7 @@ QString resolutionMessage() {
 
 StartupDecision decideStartup(float twipsPerPixelX, float widthPx, float heightPx) {
     StartupDecision d;
-    if (twipsPerPixelX != 15.0f) {
+    if (twipsPerPixelX != float(controls::TwipsPerPixel)) {
         d.message = densityMessage();
         return d;
     }

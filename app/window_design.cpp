@@ -89,11 +89,6 @@ QStringList WindowDesign::captionNames() const {
     return names;
 }
 
-QRect WindowDesign::pixelRect(const controls::DesignRecord& r) {
-    const auto get = [&](const char* key) { return px(r.value(QLatin1String(key)).toDouble()); };
-    return {get("Left"), get("Top"), get("Width"), get("Height")};
-}
-
 void applyLabelRecord(QLabel* label, const controls::DesignRecord& r) {
     using controls::recordBool;
     using controls::recordString;

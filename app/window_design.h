@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/common/twips.h"
+
 #include "app/startup_check.h"
 #include "controls/common/design_record.h"
 
@@ -28,7 +30,7 @@ public:
         bool display = false;    // a recessed read-out window rather than a raised panel
     };
 
-    static constexpr int TwipsPerPixel = 15;
+    static constexpr int TwipsPerPixel = controls::TwipsPerPixel;
 
     // The compiled-in design of a layout; aborts with a message when the resource is corrupt, which only
     // a broken build can cause.
@@ -36,18 +38,14 @@ public:
     static WindowDesign fromJson(const QByteArray& json, QString* error = nullptr);
 
     QString caption() const { return caption_; }
-    QSize clientSizeTwips() const { return clientTwips_; }
     QSize clientSizePixels() const;
     int panelPadding() const { return panelPadding_; }
 
     controls::DesignRecord record(const QString& name) const;
     bool contains(const QString& name) const { return controls_.contains(name); }
-    QStringList controlNames() const { return controls_.keys(); }
     // Names of the plain captions the window creates itself (records with "Class": "Label").
     QStringList captionNames() const;
     const std::vector<Panel>& panels() const { return panels_; }
-
-    static QRect pixelRect(const controls::DesignRecord& record);
 
 private:
     QString caption_;

@@ -78,11 +78,11 @@ int loadSide(const QString& side, int port, PresetStore& store, UnitLink& unit, 
 }
 
 bool send(link::TransactionEngine& engine, const params::EditRequest& r) {
-    return engine.SendCommand(r.expectCounted, r.replyLength, r.b1, r.b2, r.b3, r.b4, r.b5, r.pauseIfZero);
+    return engine.send(r);
 }
 
 bool sendRead(link::TransactionEngine& engine, const transfer::FrameBytes& f) {
-    return engine.SendCommand(true, 1, f.b1, f.b2, f.b3, f.b4, f.b5);
+    return engine.send({f, protocol::Answer::OneByte});
 }
 
 QString hexByte(int b) {
@@ -186,10 +186,9 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         const params::EditRequest request = editRequest(s, store, value);
         if (!send(engine, request))
             return lost(a, QStringLiteral("the setting"));
-        if (request.expectCounted && engine.replyByte(0) != link::TransactionEngine::Ack) {
+        if (request.answer == protocol::Answer::OneByte && engine.replyByte(0) != protocol::Ack) {
             tell(QStringLiteral("the unit refused %1 %2 (it answered %3 instead of %4) and keeps its key")
-                     .arg(s.name, s.readout(value), hexByte(engine.replyByte(0)),
-                          hexByte(link::TransactionEngine::Ack)));
+                     .arg(s.name, s.readout(value), hexByte(engine.replyByte(0)), hexByte(protocol::Ack)));
             return ExitRefused;
         }
         tell(QStringLiteral("%1 = %2 (sent %3)").arg(s.name, s.describe(value), frameText(request)));
@@ -267,8 +266,8 @@ std::optional<Assignment> parseAssignment(const QString& word, QString* why) {
 }
 
 QString frameText(const params::EditRequest& r) {
-    QStringList bytes{hexByte(link::TransactionEngine::FrameStart)};
-    for (int b : {r.b1, r.b2, r.b3, r.b4, r.b5})
+    QStringList bytes{hexByte(protocol::FrameStart)};
+    for (int b : {r.frame.b1, r.frame.b2, r.frame.b3, r.frame.b4, r.frame.b5})
         bytes << hexByte(b);
     return bytes.join(QLatin1Char(' '));
 }

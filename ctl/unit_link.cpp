@@ -20,7 +20,7 @@ QString hexByte(int b) {
 } // namespace
 
 bool PortReport::identified() const {
-    return modelByte == ConnectionManager::SupportedModel;
+    return modelByte == protocol::Model;
 }
 
 QString openFailure(const QString& device, const QString& reason) {
@@ -35,13 +35,13 @@ QString openFailure(const QString& device, const QString& reason) {
 }
 
 void UnitLink::identifyOpenPort(PortReport& report) {
-    if (!port_.ConfigurePort(9600, 8)) {
+    if (!port_.ConfigurePort(protocol::Baud, protocol::DataBits)) {
         report.whyNot = QStringLiteral("opens, but cannot be set to 9600 baud 8N1");
         return;
     }
     // The identification of a scan: a short wait, and silence is no error of the link.
     engine_.setConnecting(true);
-    if (engine_.SendCommand(true, 1, 0xE2, 0, 0, 0, ConnectionManager::SupportedModel))
+    if (engine_.send(protocol::identify()))
         report.modelByte = engine_.replyByte(0);
     engine_.setConnecting(false);
 }
@@ -93,11 +93,10 @@ bool UnitLink::connectToPort(int portNumber, QString* problem) {
                        .arg(portNumber)
                        .arg(report.device, report.whyNot);
     else if (report.modelByte)
-        *problem =
-            QStringLiteral("the device on port %1 (%2) answers the identification with model byte "
-                           "%3, not the QRM-460's %4; this tool works with the QRM-460 only")
-                .arg(portNumber)
-                .arg(report.device, hexByte(*report.modelByte), hexByte(ConnectionManager::SupportedModel));
+        *problem = QStringLiteral("the device on port %1 (%2) answers the identification with model byte "
+                                  "%3, not the QRM-460's %4; this tool works with the QRM-460 only")
+                       .arg(portNumber)
+                       .arg(report.device, hexByte(*report.modelByte), hexByte(protocol::Model));
     else
         *problem = QStringLiteral("nothing on port %1 (%2) answered the identification request; check that "
                                   "the unit is switched on and its cable is on this port")

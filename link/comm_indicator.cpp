@@ -1,5 +1,7 @@
 #include "link/comm_indicator.h"
 
+#include "controls/common/twips.h"
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -47,7 +49,7 @@ CommIndicator::CommIndicator(CommLog& log, QWidget* parent)
     Text1->setReadOnly(true);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    resize(2625 / 15, 9930 / 15);
+    resize(controls::twipsToPixels(2625), controls::twipsToPixels(9930));
     connect(Text1, &LogTextBox::doubleClicked, this, [this] { log_.text.clear(); });
     Timer1.setInterval(200);
     connect(&Timer1, &QTimer::timeout, this, &CommIndicator::refresh);
@@ -92,8 +94,8 @@ void CommIndicator::resizeEvent(QResizeEvent* event) {
     // Margins count from the outer frame, as the window was laid out; a window made smaller than
     // them just leaves the text box empty-sized.
     const QRect outer = frameGeometry();
-    Text1->setGeometry(0, 0, std::max(0, outer.width() - qRound(100 / 15.0)),
-                       std::max(0, outer.height() - qRound(350 / 15.0)));
+    Text1->setGeometry(0, 0, std::max(0, outer.width() - controls::twipsToPixels(100)),
+                       std::max(0, outer.height() - controls::twipsToPixels(350)));
     QWidget::resizeEvent(event);
 }
 

@@ -37,7 +37,6 @@ public:
     // The refresh of every Timer1 tick: only a change of length is shown.
     void refresh();
     LogTextBox* text() const { return Text1; }
-    int lastShownLength() const { return LastShownLength; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -67,15 +67,14 @@ bool ConnectionManager::ScanPorts() {
         if (port.OpenPort(n, &reason)) {
             lastFailure_.remove(n);
             emit portTried(n);
-            if (port.ConfigurePort(9600, 8)) {
+            if (port.ConfigurePort(protocol::Baud, protocol::DataBits)) {
                 engine_.setConnecting(true);
-                if (engine_.SendCommand(true, 1, 0xE2, 0, 0, 0, SupportedModel)) {
-                    if (engine_.replyByte(0) == SupportedModel && !stopped_) {
+                if (engine_.send(protocol::identify())) {
+                    if (engine_.replyByte(0) == protocol::Model && !stopped_) {
                         engine_.setLinkUp(true);
                         engine_.setStatus(StatusConnected);
                         engine_.setConnecting(false);
                         connectedPort_ = n;
-                        emit connected(n);
                         if (PostConnectSync)
                             PostConnectSync();
                         if (!stopped_)
@@ -100,7 +99,7 @@ bool ConnectionManager::ScanPorts() {
 
 void ConnectionManager::SendKeepAlive() {
     engine_.log().append(QStringLiteral("发送: FC 同步字"));
-    engine_.port().write(QByteArray(1, static_cast<char>(TransactionEngine::KeepAliveByte)));
+    engine_.port().write(QByteArray(1, static_cast<char>(protocol::KeepAlive)));
 }
 
 void ConnectionManager::onTimer3() {

@@ -15,7 +15,6 @@ class ConnectionManager : public QObject {
 public:
     static constexpr int FirstPort = 1;
     static constexpr int LastPort = 12;
-    static constexpr std::uint8_t SupportedModel = 0x6E;
 
     explicit ConnectionManager(TransactionEngine& engine, QObject* parent = nullptr);
 
@@ -35,7 +34,6 @@ public:
 signals:
     // A port number was opened for a scan attempt (for tests and the log).
     void portTried(int portNumber);
-    void connected(int portNumber);
 
 private:
     void onCommConnect();

@@ -49,6 +49,12 @@ void TransactionEngine::beginTransfer(int framesTotal) {
     TransferActive = true;
 }
 
+bool TransactionEngine::send(const protocol::Request& request) {
+    const protocol::FrameBytes& f = request.frame;
+    const bool counted = request.answer == protocol::Answer::OneByte;
+    return SendCommand(counted, counted ? 1 : 0, f.b1, f.b2, f.b3, f.b4, f.b5, request.pauseIfZero);
+}
+
 bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4,
                                     int b5, bool pauseIfZero) {
     const auto inByte = [](int v) { return v >= 0 && v <= 255; };
@@ -60,12 +66,9 @@ bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1,
     ExpectCounted = expectCounted;
     ReplyCount = 0;
     ReplyLength = replyLength;
-    CommandFrame = {FrameStart,
-                    static_cast<std::uint8_t>(b1),
-                    static_cast<std::uint8_t>(b2),
-                    static_cast<std::uint8_t>(b3),
-                    static_cast<std::uint8_t>(b4),
-                    static_cast<std::uint8_t>(b5)};
+    CommandFrame = {protocol::FrameStart,          static_cast<std::uint8_t>(b1),
+                    static_cast<std::uint8_t>(b2), static_cast<std::uint8_t>(b3),
+                    static_cast<std::uint8_t>(b4), static_cast<std::uint8_t>(b5)};
     WriteFrame();
 
     if (log_.enabled) {
@@ -164,9 +167,9 @@ void TransactionEngine::sortBytes(QByteArrayView bytes) {
     for (char c : bytes) {
         const auto x = static_cast<std::uint8_t>(c);
         log_.append(QStringLiteral("接收: ") + CommLog::byteHex(x));
-        if (x == KeyResetByte) {
+        if (x == protocol::KeyReset) {
             emit keyReset();
-        } else if (x == KeepAliveByte) {
+        } else if (x == protocol::KeepAlive) {
             emit keepAliveEcho();
         } else if (ExpectCounted) {
             if (ReplyCount >= ReplyBufferSize - 1)
@@ -175,7 +178,7 @@ void TransactionEngine::sortBytes(QByteArrayView bytes) {
             ++ReplyCount;
             if (ReplyCount >= ReplyLength)
                 finishWait(true);
-        } else if (x == Ack) {
+        } else if (x == protocol::Ack) {
             finishWait(true);
         }
     }

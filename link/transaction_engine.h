@@ -2,6 +2,7 @@
 
 #include "link/comm_log.h"
 #include "link/messages.h"
+#include "link/protocol.h"
 #include "link/rs232_port.h"
 #include "link/timing.h"
 
@@ -25,18 +26,18 @@ inline const QString LinkLostMessage = QStringLiteral("与目标通信连接超�
 class TransactionEngine : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::uint8_t FrameStart = 0xCD;
-    static constexpr std::uint8_t Ack = 0x33;
-    static constexpr std::uint8_t KeepAliveByte = 0xFC;
-    static constexpr std::uint8_t KeyResetByte = 0xFE;
     static constexpr int ReplyBufferSize = 5001;
 
     TransactionEngine(RS232Port& port, CommLog& log, Messages& messages, LinkTiming timing = {},
                       QObject* parent = nullptr);
     ~TransactionEngine() override;
 
-    // Writes CD b1..b5 and waits for 0x33 (expectCounted false) or for replyLength data bytes. False on a
-    // time-out; outside a scan that also drops the link and tells the user.
+    // Sends one request and waits for its answer: true once it came (a data byte is then replyByte(0)).
+    // False on a time-out, which outside a scan also drops the link and tells the user.
+    bool send(const protocol::Request& request);
+
+    // The transaction under the named requests, by its design name: writes CD b1..b5 and waits for 0x33
+    // (expectCounted false) or for replyLength data bytes.
     bool SendCommand(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4, int b5,
                      bool pauseIfZero = false);
 

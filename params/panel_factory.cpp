@@ -1,4 +1,5 @@
 #include "params/panel_factory.h"
+#include "controls/common/twips.h"
 
 #include "controls/C_Button/c_button.h"
 #include "controls/C_ComboBox/c_combo_box.h"
@@ -148,7 +149,9 @@ DesignRecord tableRecord(const QString& name, bool largeLayout) {
 }
 
 void applyGeometry(QWidget* control, const DesignRecord& r) {
-    const auto px = [&](const char* key) { return qRound(r.value(QLatin1String(key)).toDouble() / 15.0); };
+    const auto px = [&](const char* key) {
+        return controls::twipsToPixels(r.value(QLatin1String(key)).toDouble());
+    };
     if (r.contains(QLatin1String("Left")) && r.contains(QLatin1String("Top")))
         control->move(px("Left"), px("Top"));
     if (r.contains(QLatin1String("Width")) && r.contains(QLatin1String("Height")))

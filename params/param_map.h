@@ -4,6 +4,8 @@
 // and the one table that says, for every slot, where it lives on the unit, which control edits it,
 // how that control is designed and what the factory puts in it.
 
+#include "link/protocol.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -46,30 +48,9 @@ constexpr int slotIndex(Bank bank, int preset, int slot) {
     return slot * bankShape(bank).presetCount + preset;
 }
 
-// Frame byte b1.
-namespace command {
-inline constexpr std::uint8_t Upload = 0; // one value of an upload of all settings
-inline constexpr std::uint8_t Read = 1;
-inline constexpr std::uint8_t Write = 2; // live edit
-inline constexpr std::uint8_t Identify = 0xE2;
-inline constexpr std::uint8_t UploadEnd = 0xEF;
-} // namespace command
-
-// Frame byte b2.
-namespace group {
-inline constexpr std::uint8_t Music = 0;
-inline constexpr std::uint8_t Mic = 1;
-inline constexpr std::uint8_t Echo = 2; // KTV and EFF programs, told apart by b3
-inline constexpr std::uint8_t PowerOnMode = 3;
-inline constexpr std::uint8_t PowerOnMinimum = 4;
-inline constexpr std::uint8_t PowerOnMaximum = 5;
-inline constexpr std::uint8_t MasterVolume = 6;
-inline constexpr std::uint8_t Mute = 7;
-inline constexpr std::uint8_t Lock = 8;
-inline constexpr std::uint8_t Exciter = 10;
-inline constexpr std::uint8_t MusicKey = 11;
-inline constexpr std::uint8_t InputSelect = 12;
-} // namespace group
+// The frame codes, as the protocol defines them.
+namespace command = protocol::command;
+namespace group = protocol::group;
 
 constexpr std::uint8_t groupOf(Bank bank) {
     switch (bank) {
@@ -87,10 +68,6 @@ constexpr std::uint8_t groupOf(Bank bank) {
 // Echo program numbers (b3 of group 2): 0 "KTV1", 1 "KTV2", 20 "EFF1", 21 "EFF2".
 inline constexpr int kFirstEffProgram = 20;
 inline constexpr std::array<std::uint8_t, 4> kEchoPrograms{0, 1, 20, 21};
-
-constexpr bool isEchoProgram(int program) {
-    return program == 0 || program == 1 || program == 20 || program == 21;
-}
 
 struct PresetRef {
     Bank bank;

@@ -1,5 +1,7 @@
 #include "params/parameter_panel.h"
 
+#include "controls/common/twips.h"
+
 #include "controls/C_ComboBox/c_combo_box.h"
 #include "controls/C_FlagBar/c_flagbar.h"
 #include "controls/C_Option/c_option.h"
@@ -30,9 +32,8 @@ inline const QString UnavailableMessage = QStringLiteral("不可用！");
 
 constexpr int kKeyReturnMs = 300;
 
-// Twips of the design to Qt pixels at 96 DPI.
 int px(int twips) {
-    return qRound(twips / 15.0);
+    return controls::twipsToPixels(twips);
 }
 
 // The window stays disabled for as long as a run of frames may pump events.
@@ -164,10 +165,7 @@ struct ParameterPanel::Impl {
 
     // --- live editing
 
-    bool send(const EditRequest& r) {
-        return engine.SendCommand(r.expectCounted, r.replyLength, r.b1, r.b2, r.b3, r.b4, r.b5,
-                                  r.pauseIfZero);
-    }
+    bool send(const EditRequest& r) { return engine.send(r); }
 
     void presetFaderScrolled(Bank bank, int slot) {
         int preset = 0;
@@ -247,7 +245,7 @@ struct ParameterPanel::Impl {
         if (engine.linkUp()) {
             if (!send(musicKeyEdit(k)))
                 return; // the link is gone; the selection stays as clicked
-            if (engine.replyByte(0) == link::TransactionEngine::Ack)
+            if (engine.replyByte(0) == protocol::Ack)
                 return;
         }
         q.Timer1.start();
@@ -321,7 +319,7 @@ struct ParameterPanel::Impl {
 
     // One device-setting read of the sync after connecting; false ends the run.
     bool readSetting(std::uint8_t group, int b4) {
-        return engine.SendCommand(true, 1, command::Read, group, 0, b4, 0);
+        return engine.send(protocol::readValue(group, 0, static_cast<std::uint8_t>(b4)));
     }
 
     void wire() {
@@ -523,12 +521,9 @@ void ParameterPanel::LoadFactoryDefaults() {
 bool ParameterPanel::pushPreset(Bank bank, int preset) {
     if (!d->engine.linkUp())
         return false;
-    const PresetStore& s = d->store;
-    for (int slot = 0; slot < bankShape(bank).slotCount; ++slot) {
-        if (!d->engine.SendCommand(false, 0, command::Write, groupOf(bank), presetNumber(bank, preset),
-                                   s.address(bank, slot), s.value(bank, preset, slot)))
+    for (const EditRequest& request : presetPushRequests(d->store, bank, preset))
+        if (!d->engine.send(request))
             return false;
-    }
     return true;
 }
 

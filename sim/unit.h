@@ -11,6 +11,9 @@
 
 namespace qrm::sim {
 
+// The simulator writes the protocol's bytes down a second time on purpose: it is the oracle the panel's
+// own definitions are tested against, so it must not share them. A test checks that the two agree.
+
 // Frame byte b2: which kind of value a request is about.
 enum Group : int {
     MusicPreset = 0,

@@ -34,8 +34,7 @@ TransferResult SettingsTransfer::ReadAllSettings() {
     const TransferScope scope(engine_, kReadAllFrames);
     ReadAnswers answers(store_);
     for (const ReadStep& step : steps) {
-        const FrameBytes& f = step.frame;
-        if (!engine_.SendCommand(true, 1, f.b1, f.b2, f.b3, f.b4, f.b5))
+        if (!engine_.send({step.frame, protocol::Answer::OneByte}))
             return TransferResult::LinkLost;
         if (!answers.apply(step, engine_.replyByte(0)))
             return TransferResult::BadData;
@@ -50,10 +49,9 @@ TransferResult SettingsTransfer::UploadAllSettings() {
     const std::vector<UploadStep> steps = uploadAllSteps(store_);
     const TransferScope scope(engine_, kUploadAllFrames);
     for (const UploadStep& step : steps) {
-        const FrameBytes& f = step.frame;
         // The closing frame is reached only when every value before it was acknowledged; a time-out on it
         // has still dropped the link, which the caller should know of.
-        if (!engine_.SendCommand(false, 0, f.b1, f.b2, f.b3, f.b4, f.b5, step.pauseIfZero))
+        if (!engine_.send({step.frame, protocol::Answer::Ack, step.pauseIfZero}))
             return TransferResult::LinkLost;
     }
     return TransferResult::Ok;

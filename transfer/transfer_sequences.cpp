@@ -116,12 +116,4 @@ std::vector<UploadStep> uploadAllSteps(const PresetStore& store) {
     return steps;
 }
 
-std::vector<FrameBytes> presetPushFrames(const PresetStore& store, Bank bank, int preset) {
-    std::vector<FrameBytes> frames;
-    for (int s = 0; s < bankShape(bank).slotCount; ++s)
-        frames.push_back({command::Write, groupOf(bank), presetNumber(bank, preset), store.address(bank, s),
-                          store.value(bank, preset, s)});
-    return frames;
-}
-
 } // namespace qrm::transfer

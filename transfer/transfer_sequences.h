@@ -3,6 +3,7 @@
 // The frames of reading every setting from the unit and of uploading every setting to it, as data:
 // the handlers only send them in order and, for a read, hand each answer to ReadAnswers.
 
+#include "link/protocol.h"
 #include "params/preset_store.h"
 
 #include <array>
@@ -12,10 +13,7 @@
 
 namespace qrm::transfer {
 
-struct FrameBytes {
-    std::uint8_t b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0;
-    friend bool operator==(const FrameBytes&, const FrameBytes&) = default;
-};
+using FrameBytes = protocol::FrameBytes;
 
 // Where a read answer goes.
 enum class ReadTarget : std::uint8_t {
@@ -78,9 +76,5 @@ struct UploadStep {
 // maximum, mode), mute, lock, exciter, input select (3 when none is selected) and the closing frame
 // CD EF 00 00 00 00, whose own result the upload does not examine.
 std::vector<UploadStep> uploadAllSteps(const params::PresetStore& store);
-
-// Writes of one preset for a drop-down choice or the synchronisation after connecting, in slot order:
-// b1 2, the bank's group, the preset number (echo program number for KTV and EFF), address, value.
-std::vector<FrameBytes> presetPushFrames(const params::PresetStore& store, params::Bank bank, int preset);
 
 } // namespace qrm::transfer

@@ -1,4 +1,5 @@
 #include "controls/C_Button/c_button.h"
+#include "controls/common/twips.h"
 
 #include "controls/common/accessible.h"
 #include <QAccessible>
@@ -12,8 +13,6 @@
 namespace qrm::controls {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 bool validSet(int index) {
     return index == 0 || index == 1;
@@ -165,7 +164,7 @@ void C_Button::applyLook() {
     // Whole pixels, as a label is placed: 5, 4 and 6, so the caption visibly rises a pixel on hover and sinks
     // one when pressed. Fractional tops would round 70 and 80 twips to the same row.
     static constexpr int topTwips[] = {80, 70, 90};
-    captionTop_ = topTwips[state_] / kTwipsPerPixel;
+    captionTop_ = topTwips[state_] / TwipsPerPixel;
 }
 
 void C_Button::resizeToPicture() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/common/design_record.h"
+#include "controls/common/twips.h"
 
 #include <QColor>
 #include <QString>
@@ -76,7 +77,7 @@ private:
     bool pointerInside_ = false;
     int captionPointSize_ = 12;
     QColor captionColour_{223, 225, 227};
-    qreal captionTop_ = 80 / 15; // whole pixels, like a placed label
+    qreal captionTop_ = 80 / TwipsPerPixel; // whole pixels, like a placed label
 };
 
 } // namespace qrm::controls

@@ -1,4 +1,5 @@
 #include "controls/C_ComboBox/c_combo_box.h"
+#include "controls/common/twips.h"
 
 #include "controls/common/accessible.h"
 #include <QAccessible>
@@ -212,7 +213,7 @@ QFont C_ComboBox::faceFont() const {
 }
 
 QPointF C_ComboBox::faceTextOrigin() const {
-    return {40 / 15.0, (showSize_ ? 10 : 50) / 15.0};
+    return {40.0 / TwipsPerPixel, (showSize_ ? 10 : 50) / double(TwipsPerPixel)};
 }
 
 // The platform's default face at the size a list box row is measured by.

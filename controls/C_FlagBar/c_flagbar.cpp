@@ -1,4 +1,5 @@
 #include "controls/C_FlagBar/c_flagbar.h"
+#include "controls/common/twips.h"
 
 #include "controls/common/accessible.h"
 #include "controls/common/hand_cursor.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr QRgb Background = qRgb(63, 63, 61);
 constexpr int HalfTwips = 420; // half of the 840-twip picture
-constexpr double TwipsPerPixel = 15.0;
 
 // The slot with its lever at the left (off, grey, a circle) or at the right (on, blue, a bar); the rest of
 // the slot empty and white.
@@ -140,7 +140,7 @@ void C_FlagBar::paintEvent(QPaintEvent*) {
 }
 
 void C_FlagBar::mousePressEvent(QMouseEvent* event) {
-    const double x = event->position().x() * TwipsPerPixel;
+    const double x = event->position().x() * double(TwipsPerPixel);
     if (x > HalfTwips)
         showState(true);
     else if (x < HalfTwips)

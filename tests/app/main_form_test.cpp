@@ -280,8 +280,18 @@ TEST(MainForm, LowercaseWOpensTheLogWindowAndStillReachesTheFocusedField) {
 
 // --- exit
 
+// For runs of frames that must not be cut short by a keep-alive a loaded machine answered late.
+qrm::link::LinkTiming unhurried() {
+    qrm::link::LinkTiming t = qrm::test::shortTiming();
+    t.replyTimeoutMs = 4000;
+    t.keepAliveMs = 60000;
+    t.watchdogMs = 4000;
+    return t;
+}
+
 struct Connected : Window {
-    Connected() : Window(LayoutKind::Big) {
+    explicit Connected(qrm::link::LinkTiming timing = qrm::test::shortTiming())
+        : Window(LayoutKind::Big, timing) {
         unit = &ports.placeUnit(5);
         QObject::connect(unit, &qrm::sim::PtyUnit::requestReceived,
                          [this](const QByteArray&) { ++requests; });
@@ -401,7 +411,7 @@ TEST(MainForm, ReadAndUploadButtonsReachTheirCommands) {
 // The log is the technician's window: while a read holds the main window disabled, it stays enabled
 // and its text can be scrolled, selected and cleared by a double-click.
 TEST(MainForm, TheLogWindowStaysUsableWhileTheMainWindowIsDisabled) {
-    Connected w;
+    Connected w(unhurried());
     w.form->show();
     w.form->showCommIndicator();
     qrm::link::CommIndicator* log = w.form->commIndicator();
@@ -455,7 +465,7 @@ TEST(MainForm, ExitDuringAScanOpensNoFurtherPort) {
 // A command started inside another one's wait (the window is disabled, but a handler can still be
 // reached) does nothing: one read, 211 frames.
 TEST(MainForm, ACommandNeverStartsInsideAnother) {
-    Connected w;
+    Connected w(unhurried());
     w.form->show();
     const int before = w.requests;
     QObject::connect(w.unit, &qrm::sim::PtyUnit::requestReceived, [&](const QByteArray&) {

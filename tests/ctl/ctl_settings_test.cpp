@@ -111,9 +111,9 @@ TEST(CtlSet, SendsTheFrameOfThePanelsLiveEdit) {
         ASSERT_TRUE(a.has_value()) << why.toStdString();
         ASSERT_TRUE(a->setting->liveEdit());
         const EditRequest r = editRequest(*a->setting, store, a->value);
-        EXPECT_EQ((std::array<int, 5>{r.b1, r.b2, r.b3, r.b4, r.b5}), c.bytes);
-        EXPECT_EQ(r.expectCounted, c.counted);
-        EXPECT_EQ(r.replyLength, c.counted ? 1 : 0);
+        const qrm::protocol::FrameBytes& f = r.frame;
+        EXPECT_EQ((std::array<int, 5>{f.b1, f.b2, f.b3, f.b4, f.b5}), c.bytes);
+        EXPECT_EQ(r.answer == qrm::protocol::Answer::OneByte, c.counted);
         EXPECT_EQ(r.pauseIfZero, c.pause);
     }
     QString why;

@@ -1,5 +1,7 @@
 #include "sim/unit.h"
 
+#include "link/protocol.h"
+
 #include <gtest/gtest.h>
 
 using namespace qrm::sim;
@@ -146,6 +148,39 @@ TEST(SimUnit, ProcessPairsEachRequestWithItsAnswer) {
     EXPECT_TRUE(exchanges[0].answer.isEmpty());
     EXPECT_EQ(exchanges[1].request, hex("CDE20000006E"));
     EXPECT_EQ(exchanges[1].answer, hex("6E"));
+}
+
+// The simulator's own copy of the protocol and the panel's must name the same bytes.
+TEST(SimProtocol, AgreesWithThePanelsDefinitions) {
+    namespace p = qrm::protocol;
+    using namespace qrm::sim;
+    EXPECT_EQ(kFrameStart, p::FrameStart);
+    EXPECT_EQ(kFrameSize, p::FrameSize);
+    EXPECT_EQ(kAck, p::Ack);
+    EXPECT_EQ(kKeepAlive, p::KeepAlive);
+    EXPECT_EQ(kKeyReset, p::KeyReset);
+    EXPECT_EQ(UnitOptions{}.model, p::Model);
+    const std::vector<std::pair<int, int>> commands{{UploadWrite, p::command::Upload},
+                                                    {Read, p::command::Read},
+                                                    {Write, p::command::Write},
+                                                    {Identify, p::command::Identify},
+                                                    {UploadEnd, p::command::UploadEnd}};
+    const std::vector<std::pair<int, int>> groups{{MusicPreset, p::group::Music},
+                                                  {MicPreset, p::group::Mic},
+                                                  {EchoProgram, p::group::Echo},
+                                                  {PowerOnMode, p::group::PowerOnMode},
+                                                  {PowerOnMinimum, p::group::PowerOnMinimum},
+                                                  {PowerOnMaximum, p::group::PowerOnMaximum},
+                                                  {MasterVolume, p::group::MasterVolume},
+                                                  {Mute, p::group::Mute},
+                                                  {Lock, p::group::Lock},
+                                                  {Exciter, p::group::Exciter},
+                                                  {MusicKey, p::group::MusicKey},
+                                                  {InputSelect, p::group::InputSelect}};
+    for (const auto& [sim, panel] : commands)
+        EXPECT_EQ(sim, panel);
+    for (const auto& [sim, panel] : groups)
+        EXPECT_EQ(sim, panel);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "params/factory_defaults.h"
+#include "params/live_edit.h"
 #include "transfer/transfer_sequences.h"
 
 #include <gtest/gtest.h>
@@ -182,12 +183,20 @@ TEST(UploadAll, FramesInOrderFromTheStore) {
 
 TEST(PresetPush, OnePresetInSlotOrder) {
     PresetStore store = editedStore();
-    const std::vector<FrameBytes> music = presetPushFrames(store, Bank::Music, 3);
+    const auto frames = [&](Bank bank, int preset) {
+        std::vector<FrameBytes> out;
+        for (const qrm::protocol::Request& r : qrm::params::presetPushRequests(store, bank, preset)) {
+            EXPECT_EQ(r.answer, qrm::protocol::Answer::Ack);
+            out.push_back(r.frame);
+        }
+        return out;
+    };
+    const std::vector<FrameBytes> music = frames(Bank::Music, 3);
     ASSERT_EQ(music.size(), 18u);
     EXPECT_EQ(music[7], (FrameBytes{2, 0, 3, 29, 1}));
     EXPECT_EQ(music[16], (FrameBytes{2, 0, 3, 21, 0}));
     EXPECT_EQ(music[17], (FrameBytes{2, 0, 3, 28, 0}));
-    const std::vector<FrameBytes> eff = presetPushFrames(store, Bank::Eff, 1);
+    const std::vector<FrameBytes> eff = frames(Bank::Eff, 1);
     ASSERT_EQ(eff.size(), 10u);
     EXPECT_EQ(eff[2], (FrameBytes{2, 2, 21, 98, 57}));
 }
