@@ -51,8 +51,8 @@ CommIndicator::CommIndicator(CommLog& log, QWidget* parent)
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     resize(controls::twipsToPixels(2625), controls::twipsToPixels(9930));
     connect(Text1, &LogTextBox::doubleClicked, this, [this] { log_.text.clear(); });
-    Timer1.setInterval(200);
-    connect(&Timer1, &QTimer::timeout, this, &CommIndicator::refresh);
+    logRefresh_.setInterval(200);
+    connect(&logRefresh_, &QTimer::timeout, this, &CommIndicator::refresh);
 }
 
 CommIndicator::~CommIndicator() {
@@ -62,10 +62,10 @@ CommIndicator::~CommIndicator() {
 void CommIndicator::showEvent(QShowEvent* event) {
     if (!log_.enabled) {
         // A reopened window must show the log at once, even if its length has not changed.
-        LastShownLength = 0;
+        lastShownLength_ = 0;
         Text1->clear();
         log_.enabled = true;
-        Timer1.start();
+        logRefresh_.start();
         refresh();
     }
     QWidget::showEvent(event);
@@ -73,12 +73,12 @@ void CommIndicator::showEvent(QShowEvent* event) {
 
 void CommIndicator::closeEvent(QCloseEvent* event) {
     log_.enabled = false;
-    Timer1.stop();
+    logRefresh_.stop();
     QWidget::closeEvent(event);
 }
 
 void CommIndicator::refresh() {
-    if (log_.text.size() == LastShownLength)
+    if (log_.text.size() == lastShownLength_)
         return;
     if (log_.text.size() > MaxLogLength) {
         Text1->clear();
@@ -87,7 +87,7 @@ void CommIndicator::refresh() {
     Text1->setPlainText(log_.text);
     Text1->moveCursor(QTextCursor::End);
     Text1->ensureCursorVisible();
-    LastShownLength = static_cast<int>(log_.text.size());
+    lastShownLength_ = static_cast<int>(log_.text.size());
 }
 
 void CommIndicator::resizeEvent(QResizeEvent* event) {

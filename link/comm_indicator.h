@@ -34,7 +34,7 @@ public:
     explicit CommIndicator(CommLog& log, QWidget* parent = nullptr);
     ~CommIndicator() override;
 
-    // The refresh of every Timer1 tick: only a change of length is shown.
+    // The refresh of every tick of logRefresh_: only a change of length is shown.
     void refresh();
     LogTextBox* text() const { return Text1; }
 
@@ -46,8 +46,8 @@ protected:
 private:
     CommLog& log_;
     LogTextBox* Text1 = nullptr;
-    QTimer Timer1;
-    int LastShownLength = 0;
+    QTimer logRefresh_; // design name: Timer1 of the log window, 200 ms
+    int lastShownLength_ = 0;
 };
 
 } // namespace qrm::link

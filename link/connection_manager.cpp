@@ -8,48 +8,48 @@ namespace qrm::link {
 ConnectionManager::ConnectionManager(TransactionEngine& engine, QObject* parent)
     : QObject(parent), engine_(engine) {
     const LinkTiming& t = engine_.timing();
-    CommConnect.setSingleShot(true);
-    CommConnect.setInterval(t.firstScanMs);
-    connect(&CommConnect, &QTimer::timeout, this, &ConnectionManager::onCommConnect);
+    scanTimer_.setSingleShot(true);
+    scanTimer_.setInterval(t.firstScanMs);
+    connect(&scanTimer_, &QTimer::timeout, this, &ConnectionManager::onScanTimer);
 
-    Timer3.setInterval(t.keepAliveMs);
-    connect(&Timer3, &QTimer::timeout, this, &ConnectionManager::onTimer3);
-    Timer3.start();
+    keepAlive_.setInterval(t.keepAliveMs);
+    connect(&keepAlive_, &QTimer::timeout, this, &ConnectionManager::onKeepAlive);
+    keepAlive_.start();
 
-    Timer4.setSingleShot(true);
-    Timer4.setTimerType(Qt::PreciseTimer);
-    Timer4.setInterval(t.watchdogMs);
-    connect(&Timer4, &QTimer::timeout, this, &ConnectionManager::onTimer4);
-    connect(&engine_, &TransactionEngine::keepAliveEcho, &Timer4, &QTimer::stop);
+    watchdog_.setSingleShot(true);
+    watchdog_.setTimerType(Qt::PreciseTimer);
+    watchdog_.setInterval(t.watchdogMs);
+    connect(&watchdog_, &QTimer::timeout, this, &ConnectionManager::onWatchdog);
+    connect(&engine_, &TransactionEngine::keepAliveEcho, &watchdog_, &QTimer::stop);
     // A link dropped by a transaction time-out must not be reported a second time by the watchdog.
-    connect(&engine_, &TransactionEngine::linkLossReporting, &Timer4, &QTimer::stop);
+    connect(&engine_, &TransactionEngine::linkLossReporting, &watchdog_, &QTimer::stop);
     connect(&engine_, &TransactionEngine::linkUpChanged, this, [this](bool up) {
         if (!up)
-            Timer4.stop();
+            watchdog_.stop();
     });
 }
 
 void ConnectionManager::start() {
     if (stopped_)
         return;
-    CommConnect.setInterval(engine_.timing().firstScanMs);
-    CommConnect.start();
+    scanTimer_.setInterval(engine_.timing().firstScanMs);
+    scanTimer_.start();
 }
 
 void ConnectionManager::stop() {
     stopped_ = true;
-    CommConnect.stop();
-    Timer3.stop();
-    Timer4.stop();
+    scanTimer_.stop();
+    keepAlive_.stop();
+    watchdog_.stop();
 }
 
-void ConnectionManager::onCommConnect() {
-    CommConnect.stop();
-    CommConnect.setInterval(engine_.timing().scanIntervalMs);
+void ConnectionManager::onScanTimer() {
+    scanTimer_.stop();
+    scanTimer_.setInterval(engine_.timing().scanIntervalMs);
     if (!engine_.linkUp())
         ScanPorts();
     if (!stopped_)
-        CommConnect.start();
+        scanTimer_.start();
 }
 
 void ConnectionManager::noteOpenFailure(int n, const QString& reason) {
@@ -78,7 +78,7 @@ bool ConnectionManager::ScanPorts() {
                         if (PostConnectSync)
                             PostConnectSync();
                         if (!stopped_)
-                            Timer3.start();
+                            keepAlive_.start();
                         return true;
                     }
                     engine_.setStatus(StatusWrongModel);
@@ -102,15 +102,15 @@ void ConnectionManager::SendKeepAlive() {
     engine_.port().write(QByteArray(1, static_cast<char>(protocol::KeepAlive)));
 }
 
-void ConnectionManager::onTimer3() {
+void ConnectionManager::onKeepAlive() {
     if (!engine_.linkUp() || engine_.reportingLinkLoss())
         return;
     SendKeepAlive();
-    Timer4.start();
+    watchdog_.start();
 }
 
-void ConnectionManager::onTimer4() {
-    Timer4.stop();
+void ConnectionManager::onWatchdog() {
+    watchdog_.stop();
     if (engine_.reportingLinkLoss())
         return;
     engine_.setStatus(StatusNotConnected);

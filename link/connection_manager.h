@@ -29,22 +29,22 @@ public:
     std::function<void()> PostConnectSync;
 
     int connectedPort() const { return connectedPort_; }
-    const QTimer& commConnectTimer() const { return CommConnect; }
+    const QTimer& commConnectTimer() const { return scanTimer_; }
 
 signals:
     // A port number was opened for a scan attempt (for tests and the log).
     void portTried(int portNumber);
 
 private:
-    void onCommConnect();
-    void onTimer3();
-    void onTimer4();
+    void onScanTimer();
+    void onKeepAlive();
+    void onWatchdog();
     void noteOpenFailure(int n, const QString& reason);
 
     TransactionEngine& engine_;
-    QTimer CommConnect;
-    QTimer Timer3;
-    QTimer Timer4;
+    QTimer scanTimer_; // design name: CommConnect, 100 ms then 2000 ms
+    QTimer keepAlive_; // design name: Timer3, 5000 ms
+    QTimer watchdog_;  // design name: Timer4, 4000 ms, armed by each keep-alive
     int connectedPort_ = 0;
     bool stopped_ = false;
     QHash<int, QString> lastFailure_;

@@ -10,14 +10,14 @@ namespace qrm::link {
 TransactionEngine::TransactionEngine(RS232Port& port, CommLog& log, Messages& messages, LinkTiming timing,
                                      QObject* parent)
     : QObject(parent), port_(port), log_(log), messages_(messages), timing_(timing) {
-    Timer2.setSingleShot(true);
-    Timer2.setInterval(timing_.pumpMs);
-    connect(&Timer2, &QTimer::timeout, this, &TransactionEngine::ReceivePump);
-    Timer2.start();
+    pumpTimer_.setSingleShot(true);
+    pumpTimer_.setInterval(timing_.pumpMs);
+    connect(&pumpTimer_, &QTimer::timeout, this, &TransactionEngine::ReceivePump);
+    pumpTimer_.start();
 
-    TimeOuter.setTimerType(Qt::PreciseTimer);
-    TimeOuter.setSingleShot(true);
-    connect(&TimeOuter, &QTimer::timeout, this, [this] { finishWait(false); });
+    replyTimeout_.setTimerType(Qt::PreciseTimer);
+    replyTimeout_.setSingleShot(true);
+    connect(&replyTimeout_, &QTimer::timeout, this, [this] { finishWait(false); });
 
     // Waiting up to 15 ms for the pump would add that much to every transaction.
     connect(&port_, &RS232Port::readyRead, this, [this] {
@@ -126,11 +126,11 @@ void TransactionEngine::WriteFrame() {
 
 bool TransactionEngine::WaitForReply() {
     const int timeout = Connecting ? timing_.connectTimeoutMs : timing_.replyTimeoutMs;
-    if (TimeOuter.interval() != timeout) {
-        TimeOuter.stop();
-        TimeOuter.setInterval(timeout);
+    if (replyTimeout_.interval() != timeout) {
+        replyTimeout_.stop();
+        replyTimeout_.setInterval(timeout);
     }
-    TimeOuter.start();
+    replyTimeout_.start();
     // The answer may already be waiting (sorted during the pause, or arrived before the wait).
     if (immediatePump_)
         ReceivePump();
@@ -146,7 +146,7 @@ bool TransactionEngine::WaitForReply() {
 void TransactionEngine::finishWait(bool ok) {
     AwaitingReply = false;
     ReplyOk = ok;
-    TimeOuter.stop();
+    replyTimeout_.stop();
     // A transaction started inside another's wait owns the shared state; its end ends the outer wait too.
     for (QEventLoop* loop : waits_)
         loop->quit();
@@ -156,10 +156,10 @@ void TransactionEngine::ReceivePump() {
     if (pumping_)
         return;
     pumping_ = true;
-    Timer2.stop();
+    pumpTimer_.stop();
     port_.QueryRxPending();
     sortBytes(port_.read(port_.RxPending()));
-    Timer2.start();
+    pumpTimer_.start();
     pumping_ = false;
 }
 
@@ -173,7 +173,7 @@ void TransactionEngine::sortBytes(QByteArrayView bytes) {
             emit keepAliveEcho();
         } else if (ExpectCounted) {
             if (ReplyCount >= ReplyBufferSize - 1)
-                ReplyCount = 1000;
+                ReplyCount = ReplyStepBack;
             ReplyBuffer[static_cast<std::size_t>(ReplyCount)] = x;
             ++ReplyCount;
             if (ReplyCount >= ReplyLength)

@@ -27,6 +27,8 @@ class TransactionEngine : public QObject {
     Q_OBJECT
 public:
     static constexpr int ReplyBufferSize = 5001;
+    // Where counting resumes when a flood of data bytes reaches the buffer's end.
+    static constexpr int ReplyStepBack = 1000;
 
     TransactionEngine(RS232Port& port, CommLog& log, Messages& messages, LinkTiming timing = {},
                       QObject* parent = nullptr);
@@ -97,8 +99,8 @@ private:
     Messages& messages_;
     LinkTiming timing_;
 
-    QTimer Timer2;
-    QTimer TimeOuter;
+    QTimer pumpTimer_;    // design name: Timer2, the 15 ms receive pump
+    QTimer replyTimeout_; // design name: TimeOuter, 700 ms while connecting, else 4000 ms
     std::vector<QEventLoop*> waits_;
     bool pumping_ = false;
     bool immediatePump_ = true;
@@ -118,6 +120,20 @@ private:
     int FramesSent = 0;
     int FramesTotal = 1;
     QString status_ = StatusNotConnected;
+};
+
+// A counted run of frames for the length of a scope: progress counting ends however the run ends.
+class TransferRun {
+public:
+    TransferRun(TransactionEngine& engine, int framesTotal) : engine_(engine) {
+        engine_.beginTransfer(framesTotal);
+    }
+    ~TransferRun() { engine_.endTransfer(); }
+    TransferRun(const TransferRun&) = delete;
+    TransferRun& operator=(const TransferRun&) = delete;
+
+private:
+    TransactionEngine& engine_;
 };
 
 } // namespace qrm::link

@@ -13,4 +13,16 @@ public:
     virtual Messages& messages() = 0;
 };
 
+// The window stays disabled for as long as a run of frames may pump events, however the run ends.
+class WindowDisabled {
+public:
+    explicit WindowDisabled(PanelHost& host) : host_(host) { host_.setWindowEnabled(false); }
+    ~WindowDisabled() { host_.setWindowEnabled(true); }
+    WindowDisabled(const WindowDisabled&) = delete;
+    WindowDisabled& operator=(const WindowDisabled&) = delete;
+
+private:
+    PanelHost& host_;
+};
+
 } // namespace qrm::params

@@ -103,6 +103,10 @@ inline constexpr int kMaxVolume = 80;
 inline constexpr std::array<int, kVolumeGroups> kMaxPowerOnMode{5, 5, 7};
 inline constexpr int kMusicKeys = 11; // 0..4 flat 1..5, 5 natural, 6..10 sharp 1..5
 inline constexpr int kNaturalKey = 5;
+// The two switches of a music preset, after its sixteen faders: "EFF In C" and "SUB Invert".
+inline constexpr int kEffInCSlot = 16;
+inline constexpr int kSubInvertSlot = 17;
+inline constexpr int kMusicFaderSlots = 16;
 inline constexpr int kInputChoices = 3;     // 0 AUTO, 1 BGM, 2 AUX
 inline constexpr std::uint8_t kNoInput = 3; // no input button selected
 

@@ -35,32 +35,6 @@ constexpr int kKeyReturnMs = 300;
 int px(int twips) {
     return controls::twipsToPixels(twips);
 }
-
-// The window stays disabled for as long as a run of frames may pump events.
-class WindowDisabled {
-public:
-    explicit WindowDisabled(PanelHost& host) : host_(host) { host_.setWindowEnabled(false); }
-    ~WindowDisabled() { host_.setWindowEnabled(true); }
-    WindowDisabled(const WindowDisabled&) = delete;
-    WindowDisabled& operator=(const WindowDisabled&) = delete;
-
-private:
-    PanelHost& host_;
-};
-
-class TransferRun {
-public:
-    TransferRun(link::TransactionEngine& engine, int framesTotal) : engine_(engine) {
-        engine_.beginTransfer(framesTotal);
-    }
-    ~TransferRun() { engine_.endTransfer(); }
-    TransferRun(const TransferRun&) = delete;
-    TransferRun& operator=(const TransferRun&) = delete;
-
-private:
-    link::TransactionEngine& engine_;
-};
-
 // Exactly one button of a group lit; an index outside the group lights none.
 template <std::size_t N> void selectOnly(const std::array<controls::C_OptionEx*, N>& row, int index) {
     for (std::size_t k = 0; k < N; ++k)
@@ -239,7 +213,7 @@ struct ParameterPanel::Impl {
 
     void keyClicked(int k) {
         // A return still pending from an earlier refused key must not undo this one.
-        q.Timer1.stop();
+        q.keyReturnTimer_.stop();
         selectOnly(c.C_OptionEx1, k);
         syncDevice();
         if (engine.linkUp()) {
@@ -248,11 +222,11 @@ struct ParameterPanel::Impl {
             if (engine.replyByte(0) == protocol::Ack)
                 return;
         }
-        q.Timer1.start();
+        q.keyReturnTimer_.start();
     }
 
     void keyReturned() {
-        q.Timer1.stop();
+        q.keyReturnTimer_.stop();
         selectOnly(c.C_OptionEx1, kNaturalKey);
         // Only the key: this also runs in the middle of a read of all settings, whose answers fill the
         // store before the controls show them.
@@ -330,9 +304,9 @@ struct ParameterPanel::Impl {
                                  [this, bank, s] { presetFaderScrolled(bank, static_cast<int>(s)); });
         }
         QObject::connect(c.C_FlagBar2, &controls::C_FlagBar::Click, &q,
-                         [this] { musicSwitchClicked(c.C_FlagBar2, 16); });
+                         [this] { musicSwitchClicked(c.C_FlagBar2, kEffInCSlot); });
         QObject::connect(c.C_FlagBar3, &controls::C_FlagBar::Click, &q,
-                         [this] { musicSwitchClicked(c.C_FlagBar3, 17); });
+                         [this] { musicSwitchClicked(c.C_FlagBar3, kSubInvertSlot); });
         for (int g = 0; g < kVolumeGroups; ++g)
             QObject::connect(c.C_ScrollBar4[static_cast<std::size_t>(g)], &C_ScrollBar::Scroll, &q,
                              [this, g] { masterVolumeScrolled(g); });
@@ -356,10 +330,10 @@ struct ParameterPanel::Impl {
         QObject::connect(c.C_ComboBox3, &controls::C_ComboBox::ItemClick, &q,
                          [this](int k) { echoChosen(k); });
 
-        q.Timer1.setSingleShot(true);
-        q.Timer1.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
-        q.Timer1.setInterval(kKeyReturnMs);
-        QObject::connect(&q.Timer1, &QTimer::timeout, &q, [this] { keyReturned(); });
+        q.keyReturnTimer_.setSingleShot(true);
+        q.keyReturnTimer_.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
+        q.keyReturnTimer_.setInterval(kKeyReturnMs);
+        QObject::connect(&q.keyReturnTimer_, &QTimer::timeout, &q, [this] { keyReturned(); });
         QObject::connect(&engine, &link::TransactionEngine::keyReset, &q, [this] { keyReturned(); });
         if (c.C_ProgressBar1)
             QObject::connect(&engine, &link::TransactionEngine::progress, c.C_ProgressBar1,
@@ -387,8 +361,8 @@ ParameterPanel::~ParameterPanel() = default;
 bool ParameterPanel::load(QString* error) {
     const TagSource tags = [this](const SlotSpec& slotRow) -> QString {
         const QWidget* control = slotRow.kind == ControlKind::Switch
-                                     ? (slotRow.slot == 16 ? static_cast<QWidget*>(d->c.C_FlagBar2)
-                                                           : static_cast<QWidget*>(d->c.C_FlagBar3))
+                                     ? (slotRow.slot == kEffInCSlot ? static_cast<QWidget*>(d->c.C_FlagBar2)
+                                                                    : static_cast<QWidget*>(d->c.C_FlagBar3))
                                      : d->faders(slotRow.bank)[static_cast<std::size_t>(slotRow.slot)];
         return control->property("Tag").toString();
     };
@@ -404,10 +378,10 @@ bool ParameterPanel::load(QString* error) {
 void ParameterPanel::RefreshFaders() {
     const PresetStore& s = d->store;
     PanelControls& c = d->c;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < kMusicFaderSlots; ++i)
         c.C_ScrollBar7[static_cast<std::size_t>(i)]->setValue(s.value(Bank::Music, s.CurrentMusicPreset, i));
-    c.C_FlagBar2->setValue(s.value(Bank::Music, s.CurrentMusicPreset, 16) != 0);
-    c.C_FlagBar3->setValue(s.value(Bank::Music, s.CurrentMusicPreset, 17) != 0);
+    c.C_FlagBar2->setValue(s.value(Bank::Music, s.CurrentMusicPreset, kEffInCSlot) != 0);
+    c.C_FlagBar3->setValue(s.value(Bank::Music, s.CurrentMusicPreset, kSubInvertSlot) != 0);
     for (int i = 0; i < bankShape(Bank::Mic).slotCount; ++i)
         c.C_ScrollBar1[static_cast<std::size_t>(i)]->setValue(s.value(Bank::Mic, s.CurrentMicPreset, i));
     // The hidden echo row keeps what it showed.
@@ -533,8 +507,10 @@ bool ParameterPanel::PostConnectSync() {
     const WindowDisabled disabled(d->host);
     const PresetRef echo = s.currentEchoPreset();
     const int echoFrames = bankShape(echo.bank).slotCount;
-    const TransferRun run(d->engine, bankShape(Bank::Music).slotCount + bankShape(Bank::Mic).slotCount +
-                                         echoFrames + kVolumeGroups + 4);
+    // The three presets shown, then the master volumes, mute, lock, exciter and input read back.
+    constexpr int kSwitchReads = 4;
+    const link::TransferRun run(d->engine, bankShape(Bank::Music).slotCount + bankShape(Bank::Mic).slotCount +
+                                               echoFrames + kVolumeGroups + kSwitchReads);
 
     if (!pushPreset(Bank::Music, s.CurrentMusicPreset) || !pushPreset(Bank::Mic, s.CurrentMicPreset) ||
         !pushPreset(echo.bank, echo.preset))

@@ -55,12 +55,12 @@ public:
     bool pushPreset(Bank bank, int preset);
 
     // Returns the key selector to its middle button (after 300 ms, or at once on the unit's notice).
-    QTimer& keyTimer() { return Timer1; }
+    QTimer& keyTimer() { return keyReturnTimer_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
-    QTimer Timer1;
+    QTimer keyReturnTimer_; // design name: Timer1 of the main window, 300 ms
 };
 
 } // namespace qrm::params

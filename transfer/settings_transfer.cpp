@@ -4,24 +4,6 @@
 
 namespace qrm::transfer {
 
-namespace {
-
-// Progress counting ends however the run ends.
-class TransferScope {
-public:
-    TransferScope(link::TransactionEngine& engine, int framesTotal) : engine_(engine) {
-        engine_.beginTransfer(framesTotal);
-    }
-    ~TransferScope() { engine_.endTransfer(); }
-    TransferScope(const TransferScope&) = delete;
-    TransferScope& operator=(const TransferScope&) = delete;
-
-private:
-    link::TransactionEngine& engine_;
-};
-
-} // namespace
-
 SettingsTransfer::SettingsTransfer(link::TransactionEngine& engine, params::PresetStore& store)
     : engine_(engine), store_(store) {}
 
@@ -31,7 +13,7 @@ TransferResult SettingsTransfer::ReadAllSettings() {
         return TransferResult::NotConnected;
     // The addresses are taken before the first frame: nothing in a read changes them.
     const std::vector<ReadStep> steps = readAllSteps(store_);
-    const TransferScope scope(engine_, kReadAllFrames);
+    const link::TransferRun run(engine_, kReadAllFrames);
     ReadAnswers answers(store_);
     for (const ReadStep& step : steps) {
         if (!engine_.send({step.frame, protocol::Answer::OneByte}))
@@ -47,7 +29,7 @@ TransferResult SettingsTransfer::UploadAllSettings() {
     if (!engine_.linkUp())
         return TransferResult::NotConnected;
     const std::vector<UploadStep> steps = uploadAllSteps(store_);
-    const TransferScope scope(engine_, kUploadAllFrames);
+    const link::TransferRun run(engine_, kUploadAllFrames);
     for (const UploadStep& step : steps) {
         // The closing frame is reached only when every value before it was acknowledged; a time-out on it
         // has still dropped the link, which the caller should know of.

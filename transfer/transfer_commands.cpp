@@ -10,18 +10,6 @@ namespace qrm::transfer {
 
 namespace {
 
-// The window is enabled again however a run of frames ends.
-class WindowDisabled {
-public:
-    explicit WindowDisabled(params::PanelHost& host) : host_(host) { host_.setWindowEnabled(false); }
-    ~WindowDisabled() { host_.setWindowEnabled(true); }
-    WindowDisabled(const WindowDisabled&) = delete;
-    WindowDisabled& operator=(const WindowDisabled&) = delete;
-
-private:
-    params::PanelHost& host_;
-};
-
 // A dialog's answer as a path: blanks around it and anything from a NUL on are not part of it.
 QString pathOf(const QString& answer) {
     const qsizetype nul = answer.indexOf(QChar(u'\0'));
@@ -43,7 +31,7 @@ void TransferCommands::ReadAllSettings() {
     SettingsTransfer transfer(engine_, store_);
     TransferResult result = TransferResult::Ok;
     {
-        const WindowDisabled disabled(host_);
+        const params::WindowDisabled disabled(host_);
         result = transfer.ReadAllSettings();
         // What is shown is what is stored, also after a read that stopped part way.
         if (transfer.answersStored() > 0)
@@ -58,7 +46,7 @@ void TransferCommands::UploadAllSettings() {
         host_.messages().warning(NotConnectedMessage);
         return;
     }
-    const WindowDisabled disabled(host_);
+    const params::WindowDisabled disabled(host_);
     // A lost link has been told by the engine; the upload says nothing more.
     SettingsTransfer(engine_, store_).UploadAllSettings();
 }
