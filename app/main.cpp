@@ -2,13 +2,46 @@
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "app/startup_check.h"
+#include "link/port_map.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <cstdio>
+
+namespace {
+
+// --port N|PATH|URL: the panel looks for the unit on that one port alone. False after telling what is wrong.
+bool takePortOption(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        QString value;
+        if (arg.startsWith(QLatin1String("--port=")))
+            value = arg.mid(7);
+        else if (arg == QLatin1String("--port") && i + 1 < arguments.size())
+            value = arguments.at(++i);
+        else if (arg != QLatin1String("--port"))
+            continue;
+        QString error;
+        if (value.isEmpty() || !qrm::link::restrictPorts(value, &error)) {
+            const QString text =
+                QCoreApplication::translate("main",
+                                            "qrm460-panel: --port needs a port number from 1 to 12, a "
+                                            "device path, tcp://HOST:PORT or rfc2217://HOST:PORT (%1)\n")
+                    .arg(error.isEmpty() ? QCoreApplication::translate("main", "none given") : error);
+            std::fputs(text.toLocal8Bit().constData(), stderr);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qrm::configureApplication();
+    if (!takePortOption(QCoreApplication::arguments()))
+        return 2;
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const float twipsPerPixel = screen ? static_cast<float>(1440.0 / screen->logicalDotsPerInchX()) : 0.0f;

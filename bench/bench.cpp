@@ -5,10 +5,12 @@
 #include "bench/bench_support.h"
 #include "controls/C_ScrollBar/c_scrollbar.h"
 #include "link/connection_manager.h"
+#include "link/port_map.h"
 #include "link/transaction_engine.h"
 #include "params/factory_defaults.h"
 #include "params/panel_factory.h"
 #include "params/parameter_panel.h"
+#include "transfer/config_file.h"
 #include "transfer/settings_transfer.h"
 
 #include <QApplication>
@@ -19,6 +21,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -59,6 +65,86 @@ struct Panel {
     std::unique_ptr<params::ParameterPanel> panel;
 };
 
+quint16 freeTcpPort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// ser2net serving the simulator's terminal on loopback, raw and RFC 2217, as an installer would set it up.
+class Ser2netProcess {
+public:
+    ~Ser2netProcess() {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+    bool start(const QString& device, QString* error) {
+        const QString program = QStandardPaths::findExecutable(
+            QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+        if (program.isEmpty()) {
+            *error = QStringLiteral("ser2net is not installed (scripts/deps installs it)");
+            return false;
+        }
+        raw = freeTcpPort();
+        telnet = freeTcpPort();
+        QFile config(dir_.filePath(QStringLiteral("ser2net.yaml")));
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        for (const auto& [name, accepter, port] :
+             {std::tuple{"raw", "tcp", raw}, std::tuple{"telnet", "telnet(rfc2217),tcp", telnet}})
+            config.write(
+                QStringLiteral(
+                    "connection: &%1\n  accepter: %2,127.0.0.1,%3\n  connector: serialdev,%4,9600n81,local\n"
+                    "  options:\n    chardelay: false\n")
+                    .arg(QLatin1String(name), QLatin1String(accepter))
+                    .arg(port)
+                    .arg(device)
+                    .toUtf8());
+        config.close();
+        process_.start(program, {QStringLiteral("-n"), QStringLiteral("-c"), config.fileName(),
+                                 QStringLiteral("-P"), dir_.filePath(QStringLiteral("pid"))});
+        if (!process_.waitForStarted(5000)) {
+            *error = process_.errorString();
+            return false;
+        }
+        QTest::qWait(500); // its listeners come up a moment after the start
+        return true;
+    }
+    quint16 raw = 0;
+    quint16 telnet = 0;
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+};
+
+// qrm460-ctl uploading one file to `units` simulators on TCP at once; wall milliseconds, or -1.
+double timeFleetUpload(int units, const QString& file) {
+    std::vector<std::unique_ptr<QProcess>> sims;
+    QStringList args{QStringLiteral("upload"), file};
+    for (int i = 0; i < units; ++i) {
+        auto sim = std::make_unique<QProcess>();
+        sim->start(QStringLiteral(QRM460_SIM_PATH), {QStringLiteral("--tcp"), QStringLiteral("0")});
+        if (!sim->waitForReadyRead(5000))
+            return -1;
+        const QString address = QRegularExpression(QStringLiteral("(tcp://[0-9.]+:\\d+)"))
+                                    .match(QString::fromLocal8Bit(sim->readLine()))
+                                    .captured(1);
+        args << QStringLiteral("--port") << address;
+        sims.push_back(std::move(sim));
+    }
+    QProcess ctl;
+    QElapsedTimer wall;
+    wall.start();
+    ctl.start(QStringLiteral(QRM460_CTL_PATH), args);
+    const bool ok = ctl.waitForFinished(60000) && ctl.exitCode() == 0;
+    const double ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+    for (auto& sim : sims) {
+        sim->terminate();
+        sim->waitForFinished(5000);
+    }
+    return ok ? ms : -1;
+}
+
 Row runTransfer(const QString& name, int frames, double extraMs, int runs, bool immediate,
                 const std::function<bool(Panel&)>& body) {
     Row row;
@@ -67,7 +153,13 @@ Row runTransfer(const QString& name, int frames, double extraMs, int runs, bool 
     row.frames = frames;
     row.limitMs = wireTimeMs(frames) + extraMs;
     Panel panel(immediate);
-    if (!panel.connect()) {
+    // A device server frees the line a moment after its last client left; a scan or two covers that.
+    bool connected = panel.connect();
+    for (int retry = 0; retry < 3 && !connected; ++retry) {
+        QTest::qWait(300);
+        connected = panel.connect();
+    }
+    if (!connected) {
         row.failed = QStringLiteral("no unit on port 1");
         return row;
     }
@@ -186,6 +278,32 @@ int main(int argc, char** argv) {
         rows.push_back(runTransfer("sync after connecting", 42, 0, runs, immediate, sync));
     }
 
+    // The same transfers over the network, through ser2net on loopback, against the same paced unit.
+    {
+        Ser2netProcess server;
+        const QString device = QFileInfo(link::portDirectory() + QStringLiteral("/com1")).symLinkTarget();
+        const bool up = server.start(device, &error);
+        for (const auto& [kind, address] :
+             {std::pair{QStringLiteral("tcp"), QStringLiteral("tcp://127.0.0.1:%1").arg(server.raw)},
+              std::pair{QStringLiteral("2217"),
+                        QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.telnet)}}) {
+            link::restrictPorts(address);
+            for (const auto& [name, frames, body] :
+                 {std::tuple{QStringLiteral("read all, ser2net "), 211, std::function<bool(Panel&)>(readAll)},
+                  std::tuple{QStringLiteral("upload all, ser2net "), 212,
+                             std::function<bool(Panel&)>(uploadMuted)}}) {
+                Row row = up ? runTransfer(name + kind, frames, 0, runs, true, body) : Row{};
+                if (!up) {
+                    row.name = name + kind;
+                    row.frames = frames;
+                    row.failed = error;
+                }
+                rows.push_back(row);
+            }
+        }
+        link::restrictPorts(QString());
+    }
+
     // Idle: keep-alives only.
     IdleFigures idle;
     {
@@ -222,5 +340,22 @@ int main(int argc, char** argv) {
     const StartupFigures startup = measureStartup(QCoreApplication::applicationFilePath(), runs);
 
     printReport(rows, idle, idleSeconds, memory, startup, runs);
+
+    // Many rooms from one desk: qrm460-ctl uploading to eight paced units at once against one.
+    QTemporaryDir scratch;
+    const QString file = scratch.filePath(QStringLiteral("factory.txt"));
+    {
+        params::PresetStore store;
+        params::LoadParamAddresses(store);
+        params::LoadFactoryDefaults(store);
+        transfer::saveConfig(file, store);
+    }
+    const double one = timeFleetUpload(1, file);
+    const double eight = timeFleetUpload(8, file);
+    if (one > 0 && eight > 0)
+        std::printf("fleet upload (qrm460-ctl, TCP): one unit %.0f ms, eight units %.0f ms, ratio %.2f\n",
+                    one, eight, eight / one);
+    else
+        std::printf("fleet upload (qrm460-ctl, TCP): failed\n");
     return 0;
 }

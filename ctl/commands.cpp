@@ -1,6 +1,7 @@
 #include "ctl/commands.h"
 
 #include "ctl/console.h"
+#include "ctl/fleet.h"
 #include "ctl/progress_bar.h"
 #include "ctl/setting_commands.h"
 #include "ctl/steps.h"
@@ -133,6 +134,8 @@ int runVerify(const CtlOptions& o) {
         return rc;
 
     const int differences = printDifferences(fromFile, fromUnit);
+    if (UnitCapture* capture = threadCapture())
+        capture->differences = differences;
     if (differences == 0) {
         tell(QStringLiteral("the unit holds every value of %1").arg(o.file));
         return ExitSuccess;
@@ -148,6 +151,8 @@ int runVerify(const CtlOptions& o) {
 } // namespace
 
 int runCommand(const CtlOptions& options) {
+    if (options.fleet())
+        return runFleet(options);
     switch (options.command) {
     case Command::Ports:
         return runPorts();

@@ -7,6 +7,7 @@ namespace qrm::ctl {
 namespace {
 
 bool lineOpen = false; // a redrawn line stands on standard error without its line break
+thread_local UnitCapture* capture = nullptr;
 
 bool mustEscape(char32_t c) {
     // C0, DEL and C1 controls; the line and paragraph separators; the bidirectional embeddings, overrides
@@ -52,7 +53,19 @@ void endRedrawnLine() {
     std::fflush(stderr);
 }
 
+void captureThisThread(UnitCapture* c) {
+    capture = c;
+}
+
+UnitCapture* threadCapture() {
+    return capture;
+}
+
 void printOut(const QString& line) {
+    if (capture) {
+        capture->out << line;
+        return;
+    }
     printTo(stdout, line);
 }
 
@@ -62,6 +75,10 @@ void printErr(const QString& line) {
 }
 
 void tell(const QString& line) {
+    if (capture) {
+        capture->told << line;
+        return;
+    }
     printErr(QLatin1String(kProgramName) + QStringLiteral(": ") + line);
 }
 

@@ -4,7 +4,9 @@
 #include "link/transaction_engine.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <atomic>
 
 namespace qrm::ctl {
 
@@ -26,6 +28,19 @@ void tell(const QString& line);
 // other line on standard error first ends it, so that messages never run into it.
 void redrawLine(const QString& text);
 void endRedrawnLine();
+
+// One unit of a fleet run, worked on by a thread of its own: what the commands would print goes here
+// instead, and the progress is counted for the fleet's display.
+struct UnitCapture {
+    QStringList told; // tell()
+    QStringList out;  // printOut()
+    std::atomic<int> framesDone{0};
+    std::atomic<int> framesTotal{0};
+    int differences = -1; // verify: settings that differ; -1 until compared
+};
+// Set by the thread that works on the unit, for as long as it does; null elsewhere.
+void captureThisThread(UnitCapture* capture);
+UnitCapture* threadCapture();
 
 // The link's modal messages become lines on standard error; nothing here can ask the user anything.
 class StderrMessages : public Messages {

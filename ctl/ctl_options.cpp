@@ -1,20 +1,22 @@
 #include "ctl/ctl_options.h"
 
 #include "link/connection_manager.h"
+#include "link/port_address.h"
 
 namespace qrm::ctl {
 
 QString helpText() {
     return QStringLiteral(
         "Usage: qrm460-ctl ports\n"
-        "       qrm460-ctl read FILE [--port N]\n"
-        "       qrm460-ctl upload FILE [--port N]\n"
-        "       qrm460-ctl verify FILE [--port N]\n"
+        "       qrm460-ctl read FILE [--port PORT]\n"
+        "       qrm460-ctl upload FILE [--port PORT]\n"
+        "       qrm460-ctl verify FILE [--port PORT]\n"
+        "       qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)\n"
         "       qrm460-ctl params [--names]\n"
-        "       qrm460-ctl show [FILE] [--json] [--port N]\n"
-        "       qrm460-ctl get NAME... [--raw] [--port N]\n"
-        "       qrm460-ctl set NAME=VALUE... [--file FILE | --port N]\n"
-        "       qrm460-ctl diff A B [--port N]\n"
+        "       qrm460-ctl show [FILE] [--json] [--port PORT]\n"
+        "       qrm460-ctl get NAME... [--raw] [--port PORT]\n"
+        "       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]\n"
+        "       qrm460-ctl diff A B [--port PORT]\n"
         "Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel's "
         "frames,\n"
         "its parameter names and read-outs, and its configuration file format.\n"
@@ -37,7 +39,13 @@ QString helpText() {
         "exciter, input, key. 'qrm460-ctl params' lists them all.\n"
         "\n"
         "Options:\n"
-        "  --port N      use port N (1 to 12) instead of scanning ports 1 to 12 for the unit\n"
+        "  --port PORT   use this port alone instead of scanning ports 1 to 12 for the unit: a number\n"
+        "                1 to 12, a device path, tcp://HOST:PORT (a serial device server's raw TCP\n"
+        "                port) or rfc2217://HOST:PORT (Telnet with COM-port control)\n"
+        "  --ports LIST  read, upload, verify: every unit of LIST at once (one address a line, then\n"
+        "                an optional room name); several --port options do the same. A read saves\n"
+        "                FOLDER/ROOM.txt per unit; an upload or verify of a FOLDER takes ROOM.txt\n"
+        "                from it, of a FILE the same file for every unit\n"
         "  --file FILE   set: edit FILE (in one replacement) instead of the unit\n"
         "  --json        show: one JSON array for scripts\n"
         "  --raw         get: print raw values instead of read-outs\n"
@@ -67,6 +75,20 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             return result;
         }
         const QString option = arg.section(QLatin1Char('='), 0, 0);
+        if (option == QLatin1String("--ports")) {
+            QString value;
+            if (arg.contains(QLatin1Char('=')))
+                value = arg.section(QLatin1Char('='), 1);
+            else if (i + 1 < arguments.size())
+                value = arguments.at(++i);
+            if (value.isEmpty())
+                return fail(QStringLiteral("--ports needs the name of a file that lists the units"));
+            if (!o.portsFile.isEmpty())
+                return fail(QStringLiteral("give --ports once"));
+            o.portsFile = value;
+            portGiven = true;
+            continue;
+        }
         if (option == QLatin1String("--port") || option == QLatin1String("--file")) {
             const bool port = option == QLatin1String("--port");
             QString value;
@@ -75,7 +97,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             else if (i + 1 < arguments.size())
                 value = arguments.at(++i);
             else
-                return fail(port ? QStringLiteral("--port needs a port number from 1 to 12")
+                return fail(port ? QStringLiteral("--port needs a port: a number from 1 to 12, a device path "
+                                                  "or tcp://HOST:PORT")
                                  : QStringLiteral("--file needs the name of a configuration file"));
             if (!port) {
                 if (value.isEmpty())
@@ -84,11 +107,15 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
                 fileGiven = true;
                 continue;
             }
-            bool ok = false;
-            const int n = value.toInt(&ok);
-            if (!ok || n < link::ConnectionManager::FirstPort || n > link::ConnectionManager::LastPort)
+            bool number = false;
+            const int n = value.toInt(&number);
+            QString why;
+            if (number && (n < link::ConnectionManager::FirstPort || n > link::ConnectionManager::LastPort))
                 return fail(QStringLiteral("--port needs a port number from 1 to 12, not \"%1\"").arg(value));
-            o.port = n;
+            if (!number && !link::parsePortAddress(value, &why))
+                return fail(QStringLiteral("--port: %1").arg(why));
+            o.port = number ? QString::number(n) : value;
+            o.ports << o.port;
             portGiven = true;
             continue;
         }
@@ -145,6 +172,15 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
               {Command::Read, Command::Upload, Command::Verify, Command::Show, Command::Get, Command::Set,
                Command::Diff}))
         return result;
+
+    if (o.fleet()) {
+        if (o.command != Command::Read && o.command != Command::Upload && o.command != Command::Verify)
+            return fail(QStringLiteral("%1 works on one unit: give one --port (several, or --ports, go with "
+                                       "read, upload and verify)")
+                            .arg(command));
+        if (!o.portsFile.isEmpty() && !o.ports.isEmpty())
+            return fail(QStringLiteral("give the units either as --port options or in --ports, not both"));
+    }
 
     switch (o.command) {
     case Command::Ports:

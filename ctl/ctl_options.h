@@ -20,9 +20,12 @@ enum class Command { Ports, Read, Upload, Verify, Params, Show, Get, Set, Diff }
 
 struct CtlOptions {
     Command command = Command::Ports;
-    QString file;           // read, upload, verify, show (empty: the unit), set --file (empty: the unit)
-    QStringList words;      // get: names; set: NAME=VALUE; diff: the two sides
-    int port = 0;           // 0: scan ports 1 to 12 as the panel does
+    QString file;      // read, upload, verify, show (empty: the unit), set --file (empty: the unit)
+    QStringList words; // get: names; set: NAME=VALUE; diff: the two sides
+    QString port;      // N, a device path or a network address; empty: scan ports 1 to 12 as the panel does
+    QStringList ports; // every --port given; more than one makes a fleet run
+    QString portsFile; // --ports: the fleet's units, one address a line with an optional room name
+    bool fleet() const { return ports.size() > 1 || !portsFile.isEmpty(); }
     bool json = false;      // show
     bool raw = false;       // get
     bool namesOnly = false; // params

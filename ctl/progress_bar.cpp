@@ -18,6 +18,16 @@ bool ProgressBar::wanted() {
 
 ProgressBar::ProgressBar(link::TransactionEngine& engine, QString label, int framesTotal)
     : engine_(engine), label_(std::move(label)), framesTotal_(std::max(1, framesTotal)) {
+    if (UnitCapture* capture = threadCapture()) {
+        // One unit of a fleet: the fleet draws every unit's line itself.
+        capture->framesTotal = framesTotal_;
+        capture->framesDone = 0;
+        connection_ = QObject::connect(&engine_, &link::TransactionEngine::frameWritten, [this, capture] {
+            if (engine_.transferActive())
+                capture->framesDone = ++framesDone_;
+        });
+        return;
+    }
     if (!wanted())
         return;
     // Counted here: the engine tells of a frame before it counts it.
@@ -30,7 +40,8 @@ ProgressBar::ProgressBar(link::TransactionEngine& engine, QString label, int fra
 
 ProgressBar::~ProgressBar() {
     QObject::disconnect(connection_);
-    endRedrawnLine();
+    if (!threadCapture())
+        endRedrawnLine();
 }
 
 void ProgressBar::draw(int framesDone) {

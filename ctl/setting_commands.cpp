@@ -67,7 +67,8 @@ QString uses(const Setting& s) {
 }
 
 // A store the way a side of a comparison or a show is filled: from a file, or from the unit.
-int loadSide(const QString& side, int port, PresetStore& store, UnitLink& unit, const QString& outcome) {
+int loadSide(const QString& side, const QString& port, PresetStore& store, UnitLink& unit,
+             const QString& outcome) {
     if (!startingStore(store))
         return ExitBadFile;
     if (side != QLatin1String(kUnitSide))

@@ -105,14 +105,21 @@ int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileD
     return ExitBadFile;
 }
 
-bool connect(UnitLink& unit, int port) {
+bool connect(UnitLink& unit, const QString& port) {
     QString problem;
-    const bool found = port ? unit.connectToPort(port, &problem) : unit.connectByScan(&problem);
+    bool number = false;
+    const int n = port.toInt(&number);
+    const bool found = port.isEmpty() ? unit.connectByScan(&problem)
+                       : number       ? unit.connectToPort(n, &problem)
+                                      : unit.connectToAddress(port, &problem);
     if (!found) {
         tell(problem);
         return false;
     }
-    tell(QStringLiteral("QRM-460 on port %1 (%2)").arg(unit.port()).arg(unit.device()));
+    if (unit.port() > 0)
+        tell(QStringLiteral("QRM-460 on port %1 (%2)").arg(unit.port()).arg(unit.device()));
+    else
+        tell(QStringLiteral("QRM-460 at %1").arg(unit.device()));
     return true;
 }
 

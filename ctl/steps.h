@@ -18,8 +18,9 @@ bool startingStore(params::PresetStore& store);
 // given, receives the file as read.
 int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileDocument* document = nullptr);
 
-// Finds the unit on the given port, or as the panel does when none is given; tells why not.
-bool connect(UnitLink& unit, int port);
+// Finds the unit on the given port (a number, a device path or a network address), or as the panel does
+// when none is given; tells why not.
+bool connect(UnitLink& unit, const QString& port);
 
 // The read of all settings; on failure says so, with what became of `outcome`, and returns the exit code.
 int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome);

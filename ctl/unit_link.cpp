@@ -49,7 +49,7 @@ void UnitLink::identifyOpenPort(PortReport& report) {
 PortReport UnitLink::probe(int portNumber) {
     PortReport report;
     report.port = portNumber;
-    report.device = link::devicePathForPort(portNumber);
+    report.device = link::portAddressForPort(portNumber);
     if (report.device.isEmpty())
         return report;
     QString reason;
@@ -65,7 +65,7 @@ PortReport UnitLink::probe(int portNumber) {
 bool UnitLink::connectToPort(int portNumber, QString* problem) {
     PortReport report;
     report.port = portNumber;
-    report.device = link::devicePathForPort(portNumber);
+    report.device = link::portAddressForPort(portNumber);
     if (report.device.isEmpty()) {
         *problem = QStringLiteral("port %1 does not exist: there is no com%1 in %2 and fewer than %1 serial "
                                   "devices; plug in the adapter or start the unit simulator on that port")
@@ -80,28 +80,42 @@ bool UnitLink::connectToPort(int portNumber, QString* problem) {
                        .arg(report.device, openFailure(report.device, reason), kSeePorts);
         return false;
     }
+    const QString where = QStringLiteral("port %1 (%2)").arg(portNumber).arg(report.device);
+    if (!keepIfQrm460(report, where, problem))
+        return false;
+    portNumber_ = portNumber;
+    return true;
+}
+
+bool UnitLink::connectToAddress(const QString& address, QString* problem) {
+    PortReport report;
+    report.device = address;
+    QString reason;
+    if (!port_.openPath(address, &reason)) {
+        *problem = QStringLiteral("%1 does not open: %2").arg(address, openFailure(address, reason));
+        return false;
+    }
+    return keepIfQrm460(report, address, problem);
+}
+
+bool UnitLink::keepIfQrm460(PortReport& report, const QString& where, QString* problem) {
     identifyOpenPort(report);
     if (report.identified()) {
         engine_.setLinkUp(true);
         engine_.setStatus(link::StatusConnected);
-        portNumber_ = portNumber;
         return true;
     }
     port_.ClosePort();
     if (!report.whyNot.isEmpty())
-        *problem = QStringLiteral("port %1 (%2) %3; check that it is a serial port")
-                       .arg(portNumber)
-                       .arg(report.device, report.whyNot);
+        *problem = QStringLiteral("%1 %2; check that it is a serial port").arg(where, report.whyNot);
     else if (report.modelByte)
-        *problem = QStringLiteral("the device on port %1 (%2) answers the identification with model byte "
-                                  "%3, not the QRM-460's %4; this tool works with the QRM-460 only")
-                       .arg(portNumber)
-                       .arg(report.device, hexByte(*report.modelByte), hexByte(protocol::Model));
+        *problem = QStringLiteral("the device on %1 answers the identification with model byte %2, not the "
+                                  "QRM-460's %3; this tool works with the QRM-460 only")
+                       .arg(where, hexByte(*report.modelByte), hexByte(protocol::Model));
     else
-        *problem = QStringLiteral("nothing on port %1 (%2) answered the identification request; check that "
-                                  "the unit is switched on and its cable is on this port")
-                       .arg(portNumber)
-                       .arg(report.device);
+        *problem = QStringLiteral("nothing on %1 answered the identification request; check that the unit is "
+                                  "switched on and its cable is on this port")
+                       .arg(where);
     return false;
 }
 

@@ -31,15 +31,19 @@ public:
     bool connectByScan(QString* problem);
     // Opens, configures and identifies port N and keeps it open when it holds a QRM-460.
     bool connectToPort(int portNumber, QString* problem);
+    // The same for a device path or a network address (tcp://HOST:PORT, rfc2217://HOST:PORT).
+    bool connectToAddress(const QString& address, QString* problem);
 
     link::TransactionEngine& engine() { return engine_; }
-    // The port the unit was found on; 0 before.
+    // The port number the unit was found on; 0 before, and for an address given as such.
     int port() const { return portNumber_; }
     QString device() const { return port_.path(); }
 
 private:
     // Tries one open port: configure, identify. Leaves the port open.
     void identifyOpenPort(PortReport& report);
+    // After the open: identifies, and keeps the port when it holds a QRM-460. `where` names the port.
+    bool keepIfQrm460(PortReport& report, const QString& where, QString* problem);
 
     StderrMessages messages_;
     link::CommLog log_;

@@ -1,6 +1,9 @@
 #include "link/port_map.h"
 
+#include "link/port_address.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <sys/stat.h>
@@ -71,6 +74,94 @@ QString devicePathForPort(int n, const QString& portDir, const QString& devDir) 
     }
     const QStringList devices = machineSerialDevices(devDir);
     return n <= devices.size() ? devices.at(n - 1) : QString();
+}
+
+namespace {
+
+// Set once from the command line, before any scan.
+QString& restriction() {
+    static QString value;
+    return value;
+}
+
+} // namespace
+
+QString portsConfPath() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/qrm460/ports.conf");
+}
+
+QMap<int, QString> readPortsConf(const QString& path, QStringList* problems) {
+    QMap<int, QString> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        QString line = QString::fromUtf8(file.readLine());
+        if (const qsizetype hash = line.indexOf(QLatin1Char('#')); hash >= 0)
+            line.truncate(hash);
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        const auto skip = [&](const QString& why) {
+            if (problems)
+                *problems << QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(why);
+        };
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const int n = eq > 0 ? line.left(eq).trimmed().toInt(&ok) : 0;
+        if (!ok || n < 1 || n > 12) {
+            skip(QStringLiteral("not \"N = ADDRESS\" with a port number from 1 to 12"));
+            continue;
+        }
+        QString error;
+        const QString address = line.mid(eq + 1).trimmed();
+        if (!parsePortAddress(address, &error)) {
+            skip(error);
+            continue;
+        }
+        out.insert(n, address);
+    }
+    return out;
+}
+
+bool restrictPorts(const QString& portOrAddress, QString* error) {
+    const QString text = portOrAddress.trimmed();
+    bool isNumber = false;
+    const int n = text.toInt(&isNumber);
+    if (isNumber && (n < 1 || n > 12)) {
+        if (error)
+            *error = QStringLiteral("a port number is 1 to 12, not %1").arg(text);
+        return false;
+    }
+    if (!text.isEmpty() && !isNumber && !parsePortAddress(text, error))
+        return false;
+    restriction() = text;
+    return true;
+}
+
+QString portRestriction() {
+    return restriction();
+}
+
+QString portAddressForPort(int n) {
+    const QString& only = restriction();
+    if (!only.isEmpty()) {
+        bool isNumber = false;
+        const int number = only.toInt(&isNumber);
+        if (!isNumber)
+            return n == 1 ? only : QString();
+        if (n != number)
+            return {};
+    }
+    const QMap<int, QString> own = readPortsConf(portsConfPath());
+    if (const auto it = own.find(n); it != own.end())
+        return it.value();
+    return devicePathForPort(n);
 }
 
 } // namespace qrm::link

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -27,5 +28,21 @@ QString devicePathForPort(int n, const QString& portDir, const QString& devDir =
 inline QString devicePathForPort(int n) {
     return devicePathForPort(n, portDirectory());
 }
+
+// The user's own port list: $XDG_CONFIG_HOME/qrm460/ports.conf (~/.config when that variable is unset).
+QString portsConfPath();
+
+// Lines "N = ADDRESS" (a device path, tcp://HOST:PORT or rfc2217://HOST:PORT); '#' starts a comment.
+// Lines that are not such an entry are skipped and described in `problems`, one a line.
+QMap<int, QString> readPortsConf(const QString& path, QStringList* problems = nullptr);
+
+// Restricts every scan to one port: a number (1..12) keeps only that port; a path or network address
+// becomes port 1, the only one. Empty lifts the restriction. False, with `error`, for a bad address.
+bool restrictPorts(const QString& portOrAddress, QString* error = nullptr);
+QString portRestriction();
+
+// What port n (1-based) is, decided afresh at each call: the restriction, then ports.conf, then the port
+// directory, then the machine's serial devices. Empty when the port does not exist.
+QString portAddressForPort(int n);
 
 } // namespace qrm::link

@@ -2,104 +2,96 @@
 
 #include "link/port_map.h"
 
-#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
 
 namespace qrm::link {
 
-RS232Port::RS232Port(QObject* parent) : QObject(parent) {
-    connect(&port_, &QSerialPort::readyRead, this, &RS232Port::readyRead);
-    connect(&port_, &QSerialPort::errorOccurred, this, &RS232Port::onError);
-}
+RS232Port::RS232Port(QObject* parent) : QObject(parent) {}
+
+RS232Port::~RS232Port() = default;
 
 bool RS232Port::OpenPort(int portNumber, QString* reason) {
-    const QString path = devicePathForPort(portNumber);
-    if (path.isEmpty()) {
+    const QString address = portAddressForPort(portNumber);
+    if (address.isEmpty()) {
+        ClosePort();
         if (reason)
             reason->clear();
         return false;
     }
-    return openPath(path, reason);
+    return openPath(address, reason);
 }
 
-static QString explain(const QString& path, QSerialPort::SerialPortError error, const QString& detail) {
-    switch (error) {
-    case QSerialPort::PermissionError:
-        if (QFileInfo::exists(path) && !QFileInfo(path).isWritable())
-            return QStringLiteral(
-                       "%1: permission denied — add your user to the dialout group and log in again")
-                .arg(path);
-        return QStringLiteral("%1: in use by another program — close it and the panel will connect")
-            .arg(path);
-    case QSerialPort::DeviceNotFoundError:
-        return {}; // an absent port (or a dangling entry) is simply not there
-    default:
-        return QStringLiteral("%1: cannot be opened (%2)").arg(path, detail);
-    }
-}
-
-bool RS232Port::openPath(const QString& path, QString* reason) {
+bool RS232Port::openPath(const QString& address, QString* reason) {
     ClosePort();
-    path_ = path;
-    port_.setPortName(path);
-    if (!port_.open(QIODevice::ReadWrite)) {
+    path_ = address;
+    QString error;
+    const std::optional<PortAddress> parsed = parsePortAddress(address, &error);
+    if (!parsed) {
         if (reason)
-            *reason = explain(path, port_.error(), port_.errorString());
-        port_.clearError();
+            *reason = error;
         return false;
     }
-    return true;
+    network_ = parsed->network();
+    // A transport of the address's kind; a new one for each open, so nothing of the last connection
+    // (negotiated options, buffered bytes) carries over.
+    transport_ = Transport::create(parsed->kind);
+    connect(transport_.get(), &Transport::readyRead, this, [this] {
+        const Inside inside(insideTransport_);
+        emit readyRead();
+    });
+    connect(transport_.get(), &Transport::lost, this, [this](const QString& why) {
+        const Inside inside(insideTransport_);
+        rxPending_ = 0;
+        emit deviceLost(why);
+    });
+    QPointer<RS232Port> alive(this);
+    Transport* transport = transport_.get();
+    bool opened = false;
+    {
+        const Inside inside(insideTransport_);
+        opened = transport->open(*parsed, connectTimeoutMs_, reason);
+    }
+    // Connecting runs events: the port may have been closed or reopened meanwhile.
+    if (!alive || transport_.get() != transport)
+        return false;
+    if (!opened)
+        transport_.reset();
+    return opened;
 }
 
 bool RS232Port::ConfigurePort(int baud, int dataBits) {
-    if (!port_.isOpen())
-        return false;
-    port_.setReadBufferSize(4096);
-    const bool ok = port_.setBaudRate(baud) &&
-                    port_.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
-                    port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop);
-    if (!ok)
-        return false;
-    port_.clear();
-    port_.readAll();
-    return true;
+    return transport_ && transport_->isOpen() && transport_->configure(baud, dataBits);
 }
 
 void RS232Port::ClosePort() {
-    if (port_.isOpen())
-        port_.close();
+    if (transport_) {
+        transport_->disconnect(this);
+        transport_->close();
+        // Closing may be asked from inside the transport's own signal or wait, which must not return
+        // into a deleted object.
+        if (insideTransport_ > 0)
+            transport_.release()->deleteLater();
+        else
+            transport_.reset();
+    }
     rxPending_ = 0;
 }
 
 int RS232Port::QueryRxPending() {
-    rxPending_ = port_.isOpen() ? static_cast<int>(std::min<qint64>(port_.bytesAvailable(), MaxPending)) : 0;
+    rxPending_ = isOpen() ? static_cast<int>(std::min<qint64>(transport_->bytesAvailable(), MaxPending)) : 0;
     return rxPending_;
 }
 
 QByteArray RS232Port::read(int maxBytes) {
-    if (!port_.isOpen() || maxBytes <= 0)
+    if (!isOpen() || maxBytes <= 0)
         return {};
-    return port_.read(maxBytes);
+    return transport_->read(maxBytes);
 }
 
 void RS232Port::write(const QByteArray& bytes) {
-    if (port_.isOpen())
-        port_.write(bytes);
-}
-
-void RS232Port::onError(QSerialPort::SerialPortError error) {
-    switch (error) {
-    case QSerialPort::NoError:
-    case QSerialPort::UnsupportedOperationError: // modem lines of a pseudo-terminal; never needed
-        break;
-    case QSerialPort::ResourceError:
-        if (port_.isOpen()) {
-            ClosePort();
-            emit deviceLost();
-        }
-        break;
-    default:
-        break;
-    }
+    if (isOpen())
+        transport_->write(bytes);
 }
 
 } // namespace qrm::link

@@ -1,27 +1,42 @@
 #pragma once
 
+#include "link/protocol.h"
+
+#include "link/transport.h"
+
 #include <QObject>
-#include <QSerialPort>
+#include <memory>
 
 namespace qrm::link {
 
-// The one serial port of the process: opened by number, 9600 8N1, reads and writes that never wait.
+// The one port of the process: opened by number or address, 9600 8N1, reads and writes that never wait.
+// Its bytes travel over a serial device or over the network (see Transport).
 class RS232Port : public QObject {
     Q_OBJECT
 public:
     static constexpr int MaxPending = 100;
+    // The longest a network port may take to connect: the identification's own time-out, so a scan
+    // attempt costs no more on the network than on a silent serial port.
+    static constexpr int DefaultConnectTimeoutMs = 700;
 
     explicit RS232Port(QObject* parent = nullptr);
+    ~RS232Port() override;
 
     // Opens port n (1..12) through the port mapping, exclusively. On failure, `reason` says why in words
     // an installer can act on (empty when the port does not exist at all).
     bool OpenPort(int portNumber, QString* reason = nullptr);
-    bool openPath(const QString& path, QString* reason = nullptr);
+    // Opens a device path, tcp://HOST:PORT or rfc2217://HOST:PORT.
+    bool openPath(const QString& address, QString* reason = nullptr);
     // Sets the line format and empties both queues: bytes sent before the port was ours are stale.
-    bool ConfigurePort(int baud = 9600, int dataBits = 8);
+    bool ConfigurePort(int baud = protocol::Baud, int dataBits = protocol::DataBits);
     void ClosePort();
-    bool isOpen() const { return port_.isOpen(); }
+    bool isOpen() const { return transport_ && transport_->isOpen(); }
+    // The address opened last, as the user writes it.
     QString path() const { return path_; }
+    bool network() const { return network_; }
+
+    void setConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
+    int connectTimeout() const { return connectTimeoutMs_; }
 
     // Bytes waiting, at most MaxPending; 0 when closed.
     int QueryRxPending();
@@ -31,14 +46,24 @@ public:
 
 signals:
     void readyRead();
-    // The device went away under an open port (an unplugged adapter); the port is already closed.
-    void deviceLost();
+    // The device or the connection went away under an open port (an unplugged adapter, a device server
+    // that closed the connection); the port is already closed. `reason` is for the log.
+    void deviceLost(const QString& reason);
 
 private:
-    void onError(QSerialPort::SerialPortError error);
+    struct Inside {
+        explicit Inside(int& depth) : depth_(depth) { ++depth_; }
+        ~Inside() { --depth_; }
+        Inside(const Inside&) = delete;
+        Inside& operator=(const Inside&) = delete;
+        int& depth_;
+    };
 
-    QSerialPort port_;
+    std::unique_ptr<Transport> transport_;
+    int insideTransport_ = 0;
     QString path_;
+    bool network_ = false;
+    int connectTimeoutMs_ = DefaultConnectTimeoutMs;
     int rxPending_ = 0;
 };
 

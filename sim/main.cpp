@@ -1,6 +1,7 @@
 // qrm460-sim: a QRM-460 effect processor on a pseudo-terminal, for working on the panel without one.
 
 #include "link/port_map.h"
+#include "sim/net_unit.h"
 #include "sim/port_link.h"
 #include "sim/pty_unit.h"
 #include "sim/quit_on_signal.h"
@@ -10,10 +11,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QTime>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 using namespace qrm::sim;
 
@@ -80,15 +83,27 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const QString dir = qrm::link::portDirectory();
-    if (!qrm::link::ensurePortDirectory(dir, &error)) {
-        fail(error);
-        return 1;
-    }
     PortLink link;
-    if (link.claim(dir, options.port, unit.devicePath(), &error) != PortLink::Result::Linked) {
-        fail(error);
-        return 1;
+    std::unique_ptr<NetUnit> net;
+    QString where;
+    if (options.tcpPort >= 0) {
+        net = std::make_unique<NetUnit>(unit, options.rfc2217);
+        if (!net->listen(QHostAddress(options.listen), quint16(options.tcpPort), &error)) {
+            fail(error);
+            return 1;
+        }
+        where = net->address();
+    } else {
+        const QString dir = qrm::link::portDirectory();
+        if (!qrm::link::ensurePortDirectory(dir, &error)) {
+            fail(error);
+            return 1;
+        }
+        if (link.claim(dir, options.port, unit.devicePath(), &error) != PortLink::Result::Linked) {
+            fail(error);
+            return 1;
+        }
+        where = QStringLiteral("port %1: %2 -> %3").arg(options.port).arg(link.path(), unit.devicePath());
     }
 
     QObject::connect(&unit, &PtyUnit::failed, &app, [&app](const QString& reason) {
@@ -112,10 +127,9 @@ int main(int argc, char** argv) {
     }
 
     printLine(stdout,
-              QStringLiteral("qrm460-sim: unit (model %1) on port %2: %3 -> %4; Ctrl-C stops it")
-                  .arg(QString::number(options.unit.model, 16).toUpper().rightJustified(2, QLatin1Char('0')))
-                  .arg(options.port)
-                  .arg(link.path(), unit.devicePath()));
+              QStringLiteral("qrm460-sim: unit (model %1) on %2; Ctrl-C stops it")
+                  .arg(QString::number(options.unit.model, 16).toUpper().rightJustified(2, QLatin1Char('0')),
+                       where));
     int rc = app.exec();
     link.release();
     if (!options.dumpFile.isEmpty() && !dumpStateFile(options.dumpFile, unit.unit().state(), &error)) {

@@ -1,5 +1,7 @@
 #include "sim/sim_options.h"
 
+#include <QHostAddress>
+
 namespace qrm::sim {
 
 namespace {
@@ -25,6 +27,10 @@ QString helpText() {
         "\n"
         "Options:\n"
         "  --port N             port number 1 to 12 (default 1); refused while another unit holds it\n"
+        "  --tcp PORT           listen on TCP port PORT instead (raw: the line's bytes, as ser2net's tcp\n"
+        "                       accepter gives them); 0 picks a free port, printed at start\n"
+        "  --rfc2217 PORT       the same, as Telnet with the COM-port option (RFC 2217)\n"
+        "  --listen ADDR        the address to listen on with --tcp or --rfc2217 (default 127.0.0.1)\n"
         "  --model HEX          byte answered to the identification request (default 6E)\n"
         "  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request\n"
         "  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)\n"
@@ -87,7 +93,8 @@ ParsedArguments parseArguments(const QStringList& arguments) {
         const QStringList withValue{QStringLiteral("--port"),         QStringLiteral("--model"),
                                     QStringLiteral("--silent-after"), QStringLiteral("--no-echo-after"),
                                     QStringLiteral("--fe-every"),     QStringLiteral("--state"),
-                                    QStringLiteral("--dump")};
+                                    QStringLiteral("--dump"),         QStringLiteral("--tcp"),
+                                    QStringLiteral("--rfc2217"),      QStringLiteral("--listen")};
         if (!withValue.contains(arg))
             return fail(arg.startsWith(QLatin1Char('-'))
                             ? QStringLiteral("unknown option %1").arg(arg)
@@ -102,7 +109,22 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             if (text.isEmpty())
                 return fail(QStringLiteral("%1 needs a file name").arg(arg));
             (arg == QLatin1String("--state") ? o.stateFile : o.dumpFile) = text;
+        } else if (arg == QLatin1String("--tcp") || arg == QLatin1String("--rfc2217")) {
+            const int n = text.toInt(&ok);
+            if (!ok || n < 0 || n > 65535)
+                return fail(
+                    QStringLiteral("%1 needs a TCP port number from 0 to 65535, not \"%2\"").arg(arg, text));
+            if (o.tcpPort >= 0)
+                return fail(QStringLiteral("give one of --tcp and --rfc2217, once"));
+            o.tcpPort = n;
+            o.rfc2217 = arg == QLatin1String("--rfc2217");
+        } else if (arg == QLatin1String("--listen")) {
+            if (QHostAddress(text).isNull())
+                return fail(
+                    QStringLiteral("--listen needs an IP address such as 127.0.0.1, not \"%1\"").arg(text));
+            o.listen = text;
         } else if (arg == QLatin1String("--port")) {
+            o.portGiven = true;
             const int n = text.toInt(&ok);
             if (!ok || n < 1 || n > 12)
                 return fail(QStringLiteral("--port needs a number from 1 to 12, not \"%1\"").arg(text));
@@ -131,6 +153,11 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             o.feEverySeconds = s;
         }
     }
+    if (o.tcpPort >= 0 && o.portGiven)
+        return fail(QStringLiteral("--port puts the unit in the port directory, --tcp and --rfc2217 on the "
+                                   "network; give one of them"));
+    if (o.tcpPort < 0 && o.listen != QLatin1String("127.0.0.1"))
+        return fail(QStringLiteral("--listen goes with --tcp or --rfc2217"));
     return result;
 }
 

@@ -15,6 +15,11 @@ struct SimOptions {
     bool log = false;
     QString stateFile; // configuration file the unit starts from; empty: factory values
     QString dumpFile;  // configuration file the unit's state is written to on exit; empty: none
+    // On the network instead of the port directory: a TCP port (0 picks a free one), -1 for none.
+    int tcpPort = -1;
+    bool rfc2217 = false; // Telnet with the COM-port option rather than raw TCP
+    QString listen = QStringLiteral("127.0.0.1");
+    bool portGiven = false;
 };
 
 struct ParsedArguments {

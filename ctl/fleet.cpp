@@ -1,0 +1,296 @@
+#include "ctl/fleet.h"
+
+#include "ctl/commands.h"
+#include "ctl/console.h"
+#include "link/port_address.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace qrm::ctl {
+
+namespace {
+
+struct UnitRun {
+    FleetEntry entry;
+    CtlOptions options; // this unit's command: its port, its file
+    UnitCapture capture;
+    int exitCode = ExitLinkLost;
+    double seconds = 0;
+};
+
+QString resultWord(int code) {
+    switch (code) {
+    case ExitSuccess:
+        return QStringLiteral("ok");
+    case ExitDifferences:
+        return QStringLiteral("differs");
+    case ExitNoUnit:
+        return QStringLiteral("no unit");
+    case ExitLinkLost:
+        return QStringLiteral("link lost");
+    case ExitBadFile:
+        return QStringLiteral("bad file");
+    default:
+        return QStringLiteral("failed");
+    }
+}
+
+// Every unit's line, redrawn in place: the cursor goes back up over the lines drawn last time.
+class FleetProgress {
+public:
+    explicit FleetProgress(const std::vector<std::unique_ptr<UnitRun>>& runs) : runs_(runs) {
+        for (const auto& r : runs_)
+            width_ = std::max(width_, r->entry.room.size());
+    }
+
+    void draw(const QList<bool>& finished) {
+        QString text;
+        if (drawn_)
+            text += QStringLiteral("\x1b[%1A").arg(runs_.size());
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const UnitRun& r = *runs_[i];
+            const int total = std::max(1, r.capture.framesTotal.load());
+            const int done = std::clamp(r.capture.framesDone.load(), 0, total);
+            const int filled = done * kBarWidth / total;
+            QString state =
+                QStringLiteral("[%1%2] %3/%4")
+                    .arg(QString(filled, QLatin1Char('#')), QString(kBarWidth - filled, QLatin1Char('.')))
+                    .arg(done)
+                    .arg(r.capture.framesTotal.load());
+            if (finished.value(qsizetype(i)))
+                state += QStringLiteral("  ") + resultWord(r.exitCode);
+            text += QStringLiteral("\r\x1b[K%1  %2\n").arg(printable(r.entry.room), -int(width_)).arg(state);
+        }
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+
+private:
+    static constexpr int kBarWidth = 30;
+    const std::vector<std::unique_ptr<UnitRun>>& runs_;
+    qsizetype width_ = 4;
+    bool drawn_ = false;
+};
+
+QString defaultRoom(const QString& address) {
+    bool number = false;
+    const int n = address.toInt(&number);
+    if (number)
+        return QStringLiteral("port%1").arg(n);
+    const std::optional<link::PortAddress> a = link::parsePortAddress(address);
+    if (a && a->network())
+        return QStringLiteral("%1-%2").arg(a->host).arg(a->tcpPort);
+    return QFileInfo(address).fileName();
+}
+
+void printTable(const QList<QStringList>& rows) {
+    QList<qsizetype> widths;
+    for (const QStringList& row : rows)
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (widths.size() <= c)
+                widths << 0;
+            widths[c] = std::max(widths[c], row[c].size());
+        }
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype c = 0; c < row.size(); ++c)
+            line += c + 1 < row.size() ? row[c].leftJustified(widths[c] + 2) : row[c];
+        printOut(line);
+    }
+}
+
+} // namespace
+
+QString roomFileName(const QString& room) {
+    QString out;
+    for (const QChar c : room)
+        out += c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.')
+                   ? c
+                   : QLatin1Char('_');
+    if (out.startsWith(QLatin1Char('.')))
+        out[0] = QLatin1Char('_');
+    return out;
+}
+
+bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* problem) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("cannot read the list of units %1: %2; check its name and permissions")
+                       .arg(path, file.errorString());
+        return false;
+    }
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        QString line = QString::fromUtf8(file.readLine());
+        if (const qsizetype hash = line.indexOf(QLatin1Char('#')); hash >= 0)
+            line.truncate(hash);
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        const qsizetype space = line.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        FleetEntry e;
+        e.address = space < 0 ? line : line.left(space);
+        e.room = space < 0 ? QString() : line.mid(space).trimmed();
+        bool number = false;
+        const int n = e.address.toInt(&number);
+        QString why;
+        if (number ? (n < 1 || n > 12) : !link::parsePortAddress(e.address, &why)) {
+            *problem = QStringLiteral("%1:%2: \"%3\" is no port (%4); each line is a port number 1 to 12, a "
+                                      "device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional "
+                                      "room name")
+                           .arg(path)
+                           .arg(lineNumber)
+                           .arg(e.address, number ? QStringLiteral("a number is 1 to 12") : why);
+            return false;
+        }
+        units << e;
+    }
+    if (units.isEmpty()) {
+        *problem = QStringLiteral("%1 lists no unit; write one address a line").arg(path);
+        return false;
+    }
+    return true;
+}
+
+int runFleet(const CtlOptions& o) {
+    QList<FleetEntry> entries;
+    if (!o.portsFile.isEmpty()) {
+        QString problem;
+        if (!readFleetFile(o.portsFile, entries, &problem)) {
+            tell(problem);
+            return ExitBadFile;
+        }
+    } else {
+        for (const QString& p : o.ports)
+            entries << FleetEntry{p, {}};
+    }
+    QSet<QString> rooms;
+    for (FleetEntry& e : entries) {
+        if (e.room.isEmpty())
+            e.room = defaultRoom(e.address);
+        // Each room has a file of its own: two units of one name would overwrite each other's.
+        const QString key = roomFileName(e.room).toLower();
+        if (rooms.contains(key)) {
+            tell(QStringLiteral("two units are called \"%1\"; give each unit its own room name").arg(e.room));
+            return ExitUsage;
+        }
+        rooms.insert(key);
+    }
+
+    // A read saves one file per room in FOLDER; an upload or a verify takes FOLDER/ROOM.txt, or one FILE
+    // for every unit.
+    const QFileInfo target(o.file);
+    const bool perRoom = o.command == Command::Read || target.isDir();
+    if (o.command == Command::Read) {
+        if (target.exists() && !target.isDir()) {
+            tell(QStringLiteral("%1 is a file; a read of several units saves one file per room in a folder: "
+                                "name a folder (it is created when missing)")
+                     .arg(o.file));
+            return ExitUsage;
+        }
+        if (!QDir().mkpath(o.file)) {
+            tell(QStringLiteral("cannot create the folder %1; name a folder you can write to").arg(o.file));
+            return ExitBadFile;
+        }
+    }
+
+    std::vector<std::unique_ptr<UnitRun>> runs;
+    for (const FleetEntry& e : entries) {
+        auto run = std::make_unique<UnitRun>();
+        run->entry = e;
+        run->options = o;
+        run->options.ports.clear();
+        run->options.portsFile.clear();
+        run->options.port = e.address;
+        if (perRoom)
+            run->options.file = QDir(o.file).filePath(roomFileName(e.room) + QStringLiteral(".txt"));
+        runs.push_back(std::move(run));
+    }
+
+    // One thread per unit, each with its own port, engine and store: a unit's transaction waits in an event
+    // loop of its own, so the units' waits overlap instead of queueing behind one another.
+    std::vector<std::unique_ptr<QThread>> threads;
+    QList<bool> finished(qsizetype(runs.size()), false);
+    QEventLoop allDone;
+    int remaining = int(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        UnitRun* run = runs[i].get();
+        std::unique_ptr<QThread> thread(QThread::create([run] {
+            captureThisThread(&run->capture);
+            QElapsedTimer clock;
+            clock.start();
+            run->exitCode = runCommand(run->options);
+            run->seconds = double(clock.elapsed()) / 1000.0;
+            captureThisThread(nullptr);
+        }));
+        QObject::connect(thread.get(), &QThread::finished, &allDone, [&, i] {
+            finished[qsizetype(i)] = true;
+            if (--remaining == 0)
+                allDone.quit();
+        });
+        threads.push_back(std::move(thread));
+    }
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    FleetProgress progress(runs);
+    QTimer redraw;
+    if (terminal) {
+        QObject::connect(&redraw, &QTimer::timeout, &allDone, [&] { progress.draw(finished); });
+        redraw.start(100);
+        progress.draw(finished);
+    }
+    for (auto& t : threads)
+        t->start();
+    allDone.exec();
+    for (auto& t : threads)
+        t->wait();
+    redraw.stop();
+    if (terminal)
+        progress.draw(finished);
+
+    // What each unit printed (the differences of a verify), under its room.
+    for (const auto& r : runs) {
+        if (r->capture.out.isEmpty())
+            continue;
+        printOut(QStringLiteral("%1 (%2):").arg(r->entry.room, r->entry.address));
+        for (const QString& line : r->capture.out)
+            printOut(QStringLiteral("  ") + line);
+    }
+    QList<QStringList> rows{{QStringLiteral("unit"), QStringLiteral("port"), QStringLiteral("result"),
+                             QStringLiteral("seconds"), QStringLiteral("differences"),
+                             QStringLiteral("why")}};
+    int worst = ExitSuccess;
+    int failed = 0;
+    for (const auto& r : runs) {
+        worst = std::max(worst, r->exitCode);
+        const bool bad = r->exitCode != ExitSuccess && r->exitCode != ExitDifferences;
+        failed += bad ? 1 : 0;
+        rows << QStringList{r->entry.room,
+                            r->entry.address,
+                            resultWord(r->exitCode),
+                            QString::number(r->seconds, 'f', 1),
+                            r->capture.differences >= 0 ? QString::number(r->capture.differences)
+                                                        : QStringLiteral("-"),
+                            bad && !r->capture.told.isEmpty() ? r->capture.told.last() : QString()};
+    }
+    printTable(rows);
+    if (failed > 0)
+        tell(QStringLiteral("%1 of %2 units failed; see the table above").arg(failed).arg(runs.size()));
+    return worst;
+}
+
+} // namespace qrm::ctl

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ctl/ctl_options.h"
+
+#include <QList>
+#include <QString>
+
+namespace qrm::ctl {
+
+// One unit of a fleet: where it is and the room it serves (named after its address when not given).
+struct FleetEntry {
+    QString address;
+    QString room;
+};
+
+// The units of a --ports file: one address a line, then an optional room name; '#' starts a comment.
+// False, with `problem` saying which line is wrong and why, for a file that cannot be used.
+bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* problem);
+
+// A room's name as a file name: what a file system or a shell would stumble over becomes '_'.
+QString roomFileName(const QString& room);
+
+// read, upload or verify on every unit at once, each on a thread of its own with its own link: one progress
+// line per unit on a terminal, then a table of the results. The exit code is the worst of the units'.
+int runFleet(const CtlOptions& options);
+
+} // namespace qrm::ctl

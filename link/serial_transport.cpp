@@ -1,0 +1,77 @@
+#include "link/serial_transport.h"
+
+#include <QFileInfo>
+
+namespace qrm::link {
+
+SerialTransport::SerialTransport(QObject* parent) : Transport(parent) {
+    connect(&port_, &QSerialPort::readyRead, this, &Transport::readyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, &SerialTransport::onError);
+}
+
+static QString explain(const QString& path, QSerialPort::SerialPortError error, const QString& detail) {
+    switch (error) {
+    case QSerialPort::PermissionError:
+        if (QFileInfo::exists(path) && !QFileInfo(path).isWritable())
+            return QStringLiteral(
+                       "%1: permission denied — add your user to the dialout group and log in again")
+                .arg(path);
+        return QStringLiteral("%1: in use by another program — close it and the panel will connect")
+            .arg(path);
+    case QSerialPort::DeviceNotFoundError:
+        return {}; // an absent port (or a dangling entry) is simply not there
+    default:
+        return QStringLiteral("%1: cannot be opened (%2)").arg(path, detail);
+    }
+}
+
+bool SerialTransport::open(const PortAddress& address, int, QString* reason) {
+    close();
+    port_.setPortName(address.path);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        if (reason)
+            *reason = explain(address.path, port_.error(), port_.errorString());
+        port_.clearError();
+        return false;
+    }
+    return true;
+}
+
+bool SerialTransport::configure(int baud, int dataBits) {
+    if (!port_.isOpen())
+        return false;
+    port_.setReadBufferSize(4096);
+    const bool ok = port_.setBaudRate(baud) &&
+                    port_.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
+                    port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop);
+    if (!ok)
+        return false;
+    port_.clear();
+    port_.readAll();
+    return true;
+}
+
+void SerialTransport::close() {
+    if (port_.isOpen())
+        port_.close();
+}
+
+void SerialTransport::onError(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::UnsupportedOperationError: // modem lines of a pseudo-terminal; never needed
+        break;
+    case QSerialPort::ResourceError:
+        if (port_.isOpen()) {
+            const QString why =
+                QStringLiteral("%1: the device went away (%2)").arg(port_.portName(), port_.errorString());
+            close();
+            emit lost(why);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace qrm::link

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "link/telnet_codec.h"
+#include "link/transport.h"
+
+#include <QTcpSocket>
+#include <optional>
+
+namespace qrm::link {
+
+// A serial device server on the network: raw TCP (the line's bytes as they are), or with `telnet` the
+// RFC 2217 COM-port control, through which the line format is set on the remote port.
+class TcpTransport : public Transport {
+    Q_OBJECT
+public:
+    explicit TcpTransport(bool telnet, QObject* parent = nullptr);
+    ~TcpTransport() override;
+
+    // Connects without blocking: events keep running while the connection (and, for RFC 2217, the
+    // server's consent to the COM-port option) is awaited, for at most `timeoutMs`.
+    bool open(const PortAddress& address, int timeoutMs, QString* reason) override;
+    bool configure(int baud, int dataBits) override;
+    void close() override;
+    bool isOpen() const override { return open_; }
+    qint64 bytesAvailable() const override;
+    QByteArray read(qint64 maxBytes) override;
+    void write(const QByteArray& bytes) override;
+
+signals:
+    void negotiated();
+
+private:
+    void onReadyRead();
+    void onDropped();
+    void send(const QByteArray& bytes);
+
+    const bool telnet_;
+    QTcpSocket socket_;
+    std::optional<TelnetCodec> codec_;
+    QByteArray line_; // decoded line bytes not yet read (RFC 2217 only)
+    QString name_;
+    bool open_ = false;
+};
+
+} // namespace qrm::link

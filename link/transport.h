@@ -1,0 +1,40 @@
+#pragma once
+
+#include "link/port_address.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace qrm::link {
+
+// What carries the line's bytes under the port: a serial device, or a TCP connection to a serial device
+// server. The port above it sees the same operations either way.
+class Transport : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // At most `timeoutMs` of waiting, during which events keep running. On failure `reason` says why in
+    // words an installer can act on (empty when the port simply is not there).
+    virtual bool open(const PortAddress& address, int timeoutMs, QString* reason) = 0;
+    // Sets the line format (where the transport can) and empties the input: bytes sent before the port
+    // was ours are stale.
+    virtual bool configure(int baud, int dataBits) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual qint64 bytesAvailable() const = 0;
+    virtual QByteArray read(qint64 maxBytes) = 0;
+    // Hands the bytes on at once and never waits for them to leave.
+    virtual void write(const QByteArray& bytes) = 0;
+
+    static std::unique_ptr<Transport> create(PortAddress::Kind kind);
+
+signals:
+    void readyRead();
+    // The device or connection went away under an open port; the transport is already closed.
+    void lost(const QString& reason);
+};
+
+} // namespace qrm::link

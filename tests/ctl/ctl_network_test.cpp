@@ -1,0 +1,185 @@
+#include "params/factory_defaults.h"
+#include "tests/link/link_fixture.h"
+#include "tests/net/ser2net_fixture.h"
+#include "transfer/config_file.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using qrm::params::Bank;
+using qrm::params::PresetStore;
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// qrm460-ctl against simulators on the network: through a real ser2net, and a fleet of simulators that
+// listen on TCP themselves.
+class CtlNetwork : public ::testing::Test {
+protected:
+    struct Result {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    void SetUp() override {
+        ASSERT_TRUE(files.isValid());
+        PresetStore store;
+        qrm::params::LoadParamAddresses(store);
+        qrm::params::LoadFactoryDefaults(store);
+        store.setValue(Bank::Music, 2, 5, 77);
+        store.setValue(Bank::Ktv, 1, 7, 3);
+        store.device.lock = true;
+        state = file(QStringLiteral("state.txt"));
+        ASSERT_TRUE(qrm::transfer::saveConfig(state, store));
+    }
+
+    void TearDown() override {
+        for (auto& p : sims) {
+            p->terminate();
+            p->waitForFinished(5000);
+        }
+    }
+
+    QString file(const QString& name) const { return files.filePath(name); }
+
+    // Starts a simulator without pacing; returns the first line it prints (where it is).
+    QString startSim(QStringList args) {
+        auto p = std::make_unique<QProcess>();
+        args << QStringLiteral("--no-pace");
+        p->start(QStringLiteral(QRM460_SIM), args);
+        while (!p->canReadLine() && p->waitForReadyRead(5000)) {
+        }
+        const QString line = QString::fromLocal8Bit(p->readLine());
+        EXPECT_TRUE(line.contains(QLatin1String("Ctrl-C stops it"))) << line.toStdString();
+        sims.push_back(std::move(p));
+        return line;
+    }
+
+    static Result ctl(const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(QRM460_CTL), args);
+        EXPECT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    qrm::test::PortDirectory ports;
+    qrm::test::ConfigHome config;
+    QTemporaryDir files;
+    QString state;
+    std::vector<std::unique_ptr<QProcess>> sims;
+};
+
+TEST_F(CtlNetwork, ReadThroughSer2netWritesTheFileOfTheLocalPort) {
+    const QString where =
+        startSim({QStringLiteral("--port"), QStringLiteral("1"), QStringLiteral("--state"), state});
+    const QString device = QRegularExpression(QStringLiteral("(/dev/pts/\\d+)")).match(where).captured(1);
+    ASSERT_FALSE(device.isEmpty()) << where.toStdString();
+    qrm::test::Ser2net server;
+    server.start(device);
+
+    const Result local =
+        ctl({QStringLiteral("read"), QStringLiteral("--port"), QStringLiteral("1"), file("local.txt")});
+    ASSERT_EQ(local.exitCode, 0) << local.err.toStdString();
+    for (const QString& address : {server.raw(), server.telnet()}) {
+        const QString saved = file(QStringLiteral("room.txt"));
+        const Result r = ctl({QStringLiteral("read"), QStringLiteral("--port"), address, saved});
+        ASSERT_EQ(r.exitCode, 0) << address.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("QRM-460 at ") + address)) << r.err.toStdString();
+        EXPECT_EQ(contents(saved), contents(file("local.txt"))) << address.toStdString();
+        QFile::remove(saved);
+    }
+    // And the other way: an upload over RFC 2217, checked by a verify over raw TCP.
+    const QString factory = file(QStringLiteral("factory.txt"));
+    PresetStore store;
+    qrm::params::LoadParamAddresses(store);
+    qrm::params::LoadFactoryDefaults(store);
+    ASSERT_TRUE(qrm::transfer::saveConfig(factory, store));
+    EXPECT_EQ(ctl({QStringLiteral("upload"), QStringLiteral("--port"), server.telnet(), factory}).exitCode,
+              0);
+    EXPECT_EQ(ctl({QStringLiteral("verify"), QStringLiteral("--port"), server.raw(), factory}).exitCode, 0);
+    EXPECT_EQ(ctl({QStringLiteral("verify"), QStringLiteral("--port"), server.raw(), state}).exitCode, 1);
+}
+
+TEST_F(CtlNetwork, FleetOfEightCompletesAroundTheUnitThatFailsAndSaysWhich) {
+    QString list = QStringLiteral("# the second floor\n");
+    QStringList addresses;
+    for (int i = 1; i <= 8; ++i) {
+        QStringList args{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--state"), state};
+        if (i == 5)
+            args << QStringLiteral("--silent-after") << QStringLiteral("80");
+        const QString where = startSim(args);
+        const QString address =
+            QRegularExpression(QStringLiteral("(tcp://[0-9.]+:\\d+)")).match(where).captured(1);
+        ASSERT_FALSE(address.isEmpty()) << where.toStdString();
+        addresses << address;
+        list += QStringLiteral("%1   room %2\n").arg(address).arg(i);
+    }
+    const QString listFile = file(QStringLiteral("rooms.list"));
+    QFile f(listFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(list.toUtf8());
+    f.close();
+
+    const Result upload = ctl({QStringLiteral("upload"), state, QStringLiteral("--ports"), listFile});
+    EXPECT_EQ(upload.exitCode, 4) << upload.out.toStdString() << upload.err.toStdString();
+    int ok = 0;
+    for (const QString& line : upload.out.split('\n')) {
+        if (line.startsWith(QStringLiteral("room 5 "))) {
+            EXPECT_TRUE(line.contains(QStringLiteral("link lost"))) << line.toStdString();
+            EXPECT_TRUE(line.contains(QStringLiteral("stopped answering at request 80 of 212")))
+                << line.toStdString();
+        } else if (line.startsWith(QStringLiteral("room ")) && line.contains(QStringLiteral(" ok "))) {
+            ++ok;
+        }
+    }
+    EXPECT_EQ(ok, 7) << upload.out.toStdString();
+    EXPECT_TRUE(upload.err.contains(QStringLiteral("1 of 8 units failed"))) << upload.err.toStdString();
+
+    // A read of the seven that answer: one file per room, each the same as a read of that unit alone.
+    addresses.removeAt(4);
+    QStringList args{QStringLiteral("read"), file(QStringLiteral("floor2"))};
+    for (const QString& a : addresses)
+        args << QStringLiteral("--port") << a;
+    const Result read = ctl(args);
+    ASSERT_EQ(read.exitCode, 0) << read.out.toStdString() << read.err.toStdString();
+    const Result single =
+        ctl({QStringLiteral("read"), QStringLiteral("--port"), addresses.first(), file("one.txt")});
+    ASSERT_EQ(single.exitCode, 0);
+    for (const QString& a : addresses) {
+        const QString name =
+            QString(a).remove(QStringLiteral("tcp://")).replace(QLatin1Char(':'), QLatin1Char('-'));
+        EXPECT_EQ(contents(file(QStringLiteral("floor2/%1.txt").arg(name))), contents(file("one.txt")))
+            << name.toStdString();
+    }
+}
+
+TEST_F(CtlNetwork, FleetOptionsAreCheckedBeforeAnythingIsSent) {
+    const struct {
+        QStringList args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"get", "mute", "--port", "1", "--port", "2"}, 2, "works on one unit"},
+        {{"read", "x", "--port", "1", "--ports", "list"}, 2, "not both"},
+        {{"read", "x", "--port", "udp://127.0.0.1:1"}, 2, "tcp://HOST:PORT"},
+        {{"read", "x", "--ports", "/nonexistent/list"}, 5, "cannot read the list of units"},
+    };
+    for (const auto& c : cases) {
+        const Result r = ctl(c.args);
+        EXPECT_EQ(r.exitCode, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+    }
+}
+
+} // namespace

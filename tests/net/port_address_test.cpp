@@ -1,0 +1,188 @@
+#include "link/port_address.h"
+#include "link/port_map.h"
+#include "link/telnet_codec.h"
+#include "tests/link/link_fixture.h"
+#include "tests/net/ser2net_fixture.h"
+
+#include <gtest/gtest.h>
+
+using qrm::link::PortAddress;
+using qrm::link::TelnetCodec;
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+TEST(PortAddress, ParsesPathsAndNetworkAddresses) {
+    const struct {
+        const char* text;
+        bool ok;
+        PortAddress::Kind kind;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"/dev/ttyUSB0", true, PortAddress::Kind::Device, "", 0},
+        {"tcp://10.0.4.21:4001", true, PortAddress::Kind::Tcp, "10.0.4.21", 4001},
+        {"rfc2217://127.0.0.1:2217", true, PortAddress::Kind::Rfc2217, "127.0.0.1", 2217},
+        {"TCP://box.local:7000", true, PortAddress::Kind::Tcp, "box.local", 7000},
+        {"tcp://[::1]:4001", true, PortAddress::Kind::Tcp, "::1", 4001},
+        {"tcp://10.0.4.21", false, {}, "", 0},       // no port
+        {"tcp://10.0.4.21:0", false, {}, "", 0},     // port 0
+        {"tcp://10.0.4.21:70000", false, {}, "", 0}, // beyond 65535
+        {"tcp://:4001", false, {}, "", 0},           // no host
+        {"udp://10.0.4.21:4001", false, {}, "", 0},  // unknown scheme
+        {"tcp://u@10.0.4.21:4001", false, {}, "", 0},
+        {"tcp://10.0.4.21:4001/x", false, {}, "", 0},
+        {"", false, {}, "", 0},
+        {"ttyUSB0", false, {}, "", 0}, // a bare word: a mistyped number or address
+        {"./pty", true, PortAddress::Kind::Device, "", 0},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const auto a = qrm::link::parsePortAddress(QString::fromUtf8(c.text), &error);
+        ASSERT_EQ(a.has_value(), c.ok) << c.text;
+        if (!c.ok) {
+            EXPECT_FALSE(error.isEmpty()) << c.text;
+            continue;
+        }
+        EXPECT_EQ(a->kind, c.kind) << c.text;
+        EXPECT_EQ(a->host, QString::fromUtf8(c.host)) << c.text;
+        EXPECT_EQ(a->tcpPort, c.port) << c.text;
+    }
+    EXPECT_EQ(qrm::link::parsePortAddress(QStringLiteral("tcp://[::1]:4001"))->text(),
+              QStringLiteral("tcp://[::1]:4001"));
+}
+
+TEST(TelnetCodec, EscapesEveryFF) {
+    EXPECT_EQ(TelnetCodec::escape(bytes({0xCD, 0xFF, 0x01, 0xFF, 0xFF})),
+              bytes({0xCD, 0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(TelnetCodec::escape(bytes({0x33})), bytes({0x33}));
+}
+
+// The client's side of the stream: line bytes come out, commands vanish, negotiation is answered once.
+TEST(TelnetCodec, ClientDecodesTheLineAndAnswersOnlyWhatItNeeds) {
+    const struct {
+        const char* name;
+        QByteArray in;
+        QByteArray line;
+        QByteArray reply;
+    } cases[] = {
+        {"plain", bytes({0x6E, 0x33}), bytes({0x6E, 0x33}), {}},
+        {"doubled FF is one data byte", bytes({0xFF, 0xFF, 0x33}), bytes({0xFF, 0x33}), {}},
+        {"NOP vanishes", bytes({0x33, 0xFF, 241, 0x6E}), bytes({0x33, 0x6E}), {}},
+        {"server's report vanishes, FF inside doubled",
+         bytes({0x01, 0xFF, 250, 44, 101, 0, 0, 0xFF, 0xFF, 0x80, 0xFF, 240, 0x02}),
+         bytes({0x01, 0x02}),
+         {}},
+        {"echo refused", bytes({0xFF, 251, 1}), {}, bytes({0xFF, 254, 1})},
+        {"binary accepted", bytes({0xFF, 251, 0, 0xFF, 253, 0}), {}, bytes({0xFF, 253, 0, 0xFF, 251, 0})},
+        {"COM-port asked: agreed", bytes({0xFF, 253, 44}), {}, bytes({0xFF, 251, 44})},
+        {"linemode refused", bytes({0xFF, 253, 34}), {}, bytes({0xFF, 252, 34})},
+        {"repeated request answered once", bytes({0xFF, 251, 1, 0xFF, 251, 1}), {}, bytes({0xFF, 254, 1})},
+    };
+    for (const auto& c : cases) {
+        TelnetCodec codec(TelnetCodec::Role::Client);
+        QByteArray reply;
+        EXPECT_EQ(codec.decode(c.in, reply), c.line) << c.name;
+        EXPECT_EQ(reply, c.reply) << c.name;
+    }
+}
+
+TEST(TelnetCodec, CommandsSplitAcrossReadsAreKept) {
+    const QByteArray stream =
+        bytes({0x33, 0xFF, 250, 44, 101, 0, 0, 0x25, 0x80, 0xFF, 240, 0xFF, 0xFF, 0x6E});
+    for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+        TelnetCodec codec;
+        QByteArray reply;
+        QByteArray line = codec.decode(stream.left(cut), reply);
+        line += codec.decode(stream.mid(cut), reply);
+        EXPECT_EQ(line, bytes({0x33, 0xFF, 0x6E})) << "cut at " << cut;
+        EXPECT_TRUE(reply.isEmpty());
+    }
+}
+
+// Both ends through the same rules: the client's greeting and line settings reach a server as 9600 8N1.
+TEST(TelnetCodec, ClientSetsNineSixHundredEightNOneOnTheServer) {
+    TelnetCodec client(TelnetCodec::Role::Client);
+    TelnetCodec server(TelnetCodec::Role::Server);
+    QByteArray toServer = client.greeting();
+    QByteArray toClient = server.greeting();
+    for (int round = 0; round < 4; ++round) {
+        QByteArray back;
+        EXPECT_TRUE(server.decode(toServer, back).isEmpty());
+        toServer.clear();
+        EXPECT_TRUE(client.decode(toClient + back, toServer).isEmpty());
+        toClient.clear();
+    }
+    EXPECT_TRUE(client.comPortAgreed());
+    QByteArray confirmations;
+    server.decode(TelnetCodec::lineSettings(9600, 8), confirmations);
+    EXPECT_EQ(server.requestedBaud(), 9600);
+    EXPECT_EQ(server.requestedDataSize(), 8);
+    EXPECT_EQ(server.requestedParity(), int(TelnetCodec::ParityNone));
+    EXPECT_EQ(server.requestedStopSize(), int(TelnetCodec::StopSizeOne));
+    QByteArray none;
+    EXPECT_TRUE(client.decode(confirmations, none).isEmpty())
+        << "the server's confirmations are no line bytes";
+}
+
+// ports.conf comes before the port directory and the devices; --port narrows every scan to one port.
+class PortsConf : public ::testing::Test {
+protected:
+    void TearDown() override { qrm::link::restrictPorts(QString()); }
+    qrm::test::PortDirectory dir;
+    qrm::test::ConfigHome config;
+};
+
+TEST_F(PortsConf, EntriesComeBeforeThePortDirectoryAndBadLinesAreSkipped) {
+    config.writePorts(QStringLiteral("# the rooms\n"
+                                     "3 = tcp://10.0.4.21:4001   # room 3\n"
+                                     "4=rfc2217://127.0.0.1:2217\r\n"
+                                     "5 = /dev/ttyUSB7\n"
+                                     "13 = tcp://127.0.0.1:1\n"
+                                     "6 = udp://127.0.0.1:1\n"
+                                     "garbage\n"));
+    using qrm::link::portAddressForPort;
+    EXPECT_EQ(portAddressForPort(3), QStringLiteral("tcp://10.0.4.21:4001"));
+    EXPECT_EQ(portAddressForPort(4), QStringLiteral("rfc2217://127.0.0.1:2217"));
+    EXPECT_EQ(portAddressForPort(5), QStringLiteral("/dev/ttyUSB7"));
+    EXPECT_EQ(portAddressForPort(6), dir.path() + QStringLiteral("/com6"))
+        << "a bad entry leaves the port as it was";
+    EXPECT_EQ(portAddressForPort(1), dir.path() + QStringLiteral("/com1"));
+    QStringList problems;
+    qrm::link::readPortsConf(qrm::link::portsConfPath(), &problems);
+    EXPECT_EQ(problems.size(), 3) << problems.join('\n').toStdString();
+
+    // Read at each scan: a changed file counts at once.
+    config.writePorts(QStringLiteral("3 = tcp://127.0.0.1:4002\n"));
+    EXPECT_EQ(portAddressForPort(3), QStringLiteral("tcp://127.0.0.1:4002"));
+    EXPECT_EQ(portAddressForPort(4), dir.path() + QStringLiteral("/com4"));
+}
+
+TEST_F(PortsConf, PortOptionKeepsOnePort) {
+    config.writePorts(QStringLiteral("3 = tcp://10.0.4.21:4001\n"));
+    using qrm::link::portAddressForPort;
+    ASSERT_TRUE(qrm::link::restrictPorts(QStringLiteral("3")));
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(portAddressForPort(n).isEmpty(), n != 3) << n;
+    EXPECT_EQ(portAddressForPort(3), QStringLiteral("tcp://10.0.4.21:4001"));
+
+    ASSERT_TRUE(qrm::link::restrictPorts(QStringLiteral("rfc2217://127.0.0.1:2217")));
+    EXPECT_EQ(portAddressForPort(1), QStringLiteral("rfc2217://127.0.0.1:2217"));
+    for (int n = 2; n <= 12; ++n)
+        EXPECT_TRUE(portAddressForPort(n).isEmpty()) << n;
+
+    QString error;
+    EXPECT_FALSE(qrm::link::restrictPorts(QStringLiteral("13"), &error));
+    EXPECT_FALSE(qrm::link::restrictPorts(QStringLiteral("tcp://nohost"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(qrm::link::portRestriction(), QStringLiteral("rfc2217://127.0.0.1:2217"))
+        << "a bad option changes nothing";
+}
+
+} // namespace
