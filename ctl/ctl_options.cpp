@@ -1,11 +1,12 @@
 #include "ctl/ctl_options.h"
 
+#include "ctl/ctl_text.h"
 #include "link/connection_manager.h"
 
 namespace qrm::ctl {
 
 QString helpText() {
-    return QStringLiteral(
+    return Ctl::tr(
         "Usage: qrm460-ctl ports\n"
         "       qrm460-ctl read FILE [--port N]\n"
         "       qrm460-ctl upload FILE [--port N]\n"
@@ -42,6 +43,7 @@ QString helpText() {
         "  --json        show: one JSON array for scripts\n"
         "  --raw         get: print raw values instead of read-outs\n"
         "  --names       params: the names alone\n"
+        "  --lang zh|en  the language of the messages (the locale's by default)\n"
         "  -h, --help    show this help\n"
         "\n"
         "Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of\n"
@@ -67,6 +69,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             return result;
         }
         const QString option = arg.section(QLatin1Char('='), 0, 0);
+        if (option == QLatin1String("--lang")) {
+            // Chosen and checked before the command line is read, so that every message is in that language.
+            if (!arg.contains(QLatin1Char('=')))
+                ++i;
+            continue;
+        }
         if (option == QLatin1String("--port") || option == QLatin1String("--file")) {
             const bool port = option == QLatin1String("--port");
             QString value;
@@ -105,12 +113,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             continue;
         }
         if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-"))
-            return fail(QStringLiteral("unknown option %1").arg(arg));
+            return fail(Ctl::tr("unknown option %1").arg(arg));
         words << arg;
     }
 
     if (words.isEmpty())
-        return fail(QStringLiteral("no command given"));
+        return fail(Ctl::tr("no command given"));
     const QString command = words.takeFirst();
     const struct {
         const char* word;
@@ -126,7 +134,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         }
     }
     if (!known)
-        return fail(QStringLiteral("unknown command \"%1\"").arg(command));
+        return fail(Ctl::tr("unknown command \"%1\"").arg(command));
 
     // Options that mean nothing to a command are refused rather than ignored: a script relying on one would
     // silently get something else.
@@ -136,7 +144,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         for (Command c : with)
             if (o.command == c)
                 return true;
-        fail(QStringLiteral("%1 takes no %2").arg(command, QLatin1String(option)));
+        fail(Ctl::tr("%1 takes no %2").arg(command, QLatin1String(option)));
         return false;
     };
     if (!only(o.json, "--json", {Command::Show}) || !only(o.raw, "--raw", {Command::Get}) ||
@@ -149,39 +157,39 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     switch (o.command) {
     case Command::Ports:
         if (!words.isEmpty())
-            return fail(QStringLiteral("ports takes no FILE: it lists every port"));
+            return fail(Ctl::tr("ports takes no FILE: it lists every port"));
         return result;
     case Command::Params:
         if (!words.isEmpty())
-            return fail(QStringLiteral("params takes no other word, not \"%1\"").arg(words.first()));
+            return fail(Ctl::tr("params takes no other word, not \"%1\"").arg(words.first()));
         return result;
     case Command::Show:
         if (words.size() > 1)
-            return fail(QStringLiteral("show takes at most one FILE, not also \"%1\"").arg(words.at(1)));
+            return fail(Ctl::tr("show takes at most one FILE, not also \"%1\"").arg(words.at(1)));
         if (!words.isEmpty() && portGiven)
-            return fail(QStringLiteral("show FILE reads no unit, so it takes no --port"));
+            return fail(Ctl::tr("show FILE reads no unit, so it takes no --port"));
         o.file = words.value(0);
         return result;
     case Command::Get:
         if (words.isEmpty())
-            return fail(QStringLiteral("get needs at least one NAME (qrm460-ctl params lists them)"));
+            return fail(Ctl::tr("get needs at least one NAME (qrm460-ctl params lists them)"));
         o.words = words;
         return result;
     case Command::Set:
         if (words.isEmpty())
-            return fail(QStringLiteral("set needs at least one NAME=VALUE"));
+            return fail(Ctl::tr("set needs at least one NAME=VALUE"));
         if (fileGiven && portGiven)
-            return fail(QStringLiteral("set takes either --file or --port: a file is edited without a unit"));
+            return fail(Ctl::tr("set takes either --file or --port: a file is edited without a unit"));
         o.words = words;
         return result;
     case Command::Diff:
         if (words.size() != 2)
-            return fail(QStringLiteral("diff needs two sides, each a FILE or the word 'unit'"));
+            return fail(Ctl::tr("diff needs two sides, each a FILE or the word 'unit'"));
         if (words.at(0) == QLatin1String(kUnitSide) && words.at(1) == QLatin1String(kUnitSide))
-            return fail(QStringLiteral("diff compares the unit with a file, or two files; not the unit with "
-                                       "itself"));
+            return fail(Ctl::tr("diff compares the unit with a file, or two files; not the unit with "
+                                "itself"));
         if (portGiven && !words.contains(QLatin1String(kUnitSide)))
-            return fail(QStringLiteral("diff of two files reads no unit, so it takes no --port"));
+            return fail(Ctl::tr("diff of two files reads no unit, so it takes no --port"));
         o.words = words;
         return result;
     case Command::Read:
@@ -191,12 +199,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     }
 
     if (words.isEmpty())
-        return fail(QStringLiteral("%1 needs a FILE").arg(command));
+        return fail(Ctl::tr("%1 needs a FILE").arg(command));
     if (words.size() > 1)
-        return fail(QStringLiteral("%1 takes one FILE, not also \"%2\"").arg(command, words.at(1)));
+        return fail(Ctl::tr("%1 takes one FILE, not also \"%2\"").arg(command, words.at(1)));
     o.file = words.first();
     if (o.file.isEmpty())
-        return fail(QStringLiteral("%1 needs a FILE, not an empty name").arg(command));
+        return fail(Ctl::tr("%1 needs a FILE, not an empty name").arg(command));
     return result;
 }
 

@@ -27,15 +27,15 @@ QString adviceFor(int error) {
     switch (error) {
     case EACCES:
     case EPERM:
-        return QStringLiteral("check the permissions of the file and its folder (you need to write both), or "
-                              "name a file in a folder you can write to");
+        return Ctl::tr("check the permissions of the file and its folder (you need to write both), or "
+                       "name a file in a folder you can write to");
     case EROFS:
-        return QStringLiteral("that folder is on a read-only file system; name a file elsewhere");
+        return Ctl::tr("that folder is on a read-only file system; name a file elsewhere");
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("free some space on that disk, or name a file on another one");
+        return Ctl::tr("free some space on that disk, or name a file on another one");
     default:
-        return QStringLiteral("name another file");
+        return Ctl::tr("name another file");
     }
 }
 
@@ -44,7 +44,7 @@ QString adviceFor(int error) {
 bool startingStore(params::PresetStore& store) {
     QString error;
     if (!params::LoadParamAddresses(store, params::tableTag, &error)) {
-        tell(QStringLiteral("the built-in parameter table is broken (%1); reinstall qrm460-ctl").arg(error));
+        tell(Ctl::tr("the built-in parameter table is broken (%1); reinstall qrm460-ctl").arg(error));
         return false;
     }
     params::LoadFactoryDefaults(store);
@@ -55,14 +55,14 @@ bool startingStore(params::PresetStore& store) {
 int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileDocument* documentOut) {
     const QFileInfo info(path);
     if (!info.exists()) {
-        tell(QStringLiteral("%1 does not exist; give the path of a configuration file saved by "
-                            "'qrm460-ctl read' or the panel")
+        tell(Ctl::tr("%1 does not exist; give the path of a configuration file saved by "
+                     "'qrm460-ctl read' or the panel")
                  .arg(path));
         return ExitBadFile;
     }
     transfer::ProfileDocument document;
     if (transfer::ProfileStatus read = transfer::readProfileFile(path, document); !read) {
-        tell(read.message + QStringLiteral("; check the name and the file's permissions"));
+        tell(read.message + Ctl::tr("; check the name and the file's permissions"));
         return ExitBadFile;
     }
     const transfer::ImportOutcome outcome = transfer::importConfig(document, store);
@@ -72,8 +72,8 @@ int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileD
             *documentOut = document;
         return ExitSuccess;
     case transfer::ImportStatus::WrongModel:
-        tell(QStringLiteral("%1 is not a QRM-460 configuration file: its section [%2] has no line %3=%4; "
-                            "give a file saved by 'qrm460-ctl read' or the panel. Nothing was sent.")
+        tell(Ctl::tr("%1 is not a QRM-460 configuration file: its section [%2] has no line %3=%4; "
+                     "give a file saved by 'qrm460-ctl read' or the panel. Nothing was sent.")
                  .arg(path, QLatin1String(transfer::kConfigSection), QLatin1String(transfer::kConfigTypeKey),
                       QLatin1String(transfer::kConfigType)));
         return ExitBadFile;
@@ -85,10 +85,10 @@ int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileD
     const QString text =
         document.value(QLatin1String(transfer::kConfigSection), outcome.detail).value_or(QString());
     // The ranges the import takes: INPUTSELECT also holds what a save writes when no input is selected.
-    tell(QStringLiteral("%1: the value \"%2\" of %3 is not one its setting can take (bank values 0 to 255; "
-                        "INPUTSELECT 0 to %4, %4 meaning no input selected; EX, MUTE, LOCK a number; "
-                        "volumes 0 to %5; modes 0 to %6, effect 0 to %7); correct that line and try again. "
-                        "Nothing was sent.")
+    tell(Ctl::tr("%1: the value \"%2\" of %3 is not one its setting can take (bank values 0 to 255; "
+                 "INPUTSELECT 0 to %4, %4 meaning no input selected; EX, MUTE, LOCK a number; "
+                 "volumes 0 to %5; modes 0 to %6, effect 0 to %7); correct that line and try again. "
+                 "Nothing was sent.")
              .arg(path, text, outcome.detail)
              .arg(kNoInput)
              .arg(kMaxVolume)
@@ -104,28 +104,28 @@ bool connect(UnitLink& unit, int port) {
         tell(problem);
         return false;
     }
-    tell(QStringLiteral("QRM-460 on port %1 (%2)").arg(unit.port()).arg(unit.device()));
+    tell(Ctl::tr("QRM-460 on port %1 (%2)").arg(unit.port()).arg(unit.device()));
     return true;
 }
 
 bool checkWritable(const QString& path, QString* why) {
     const QFileInfo target(path);
     const auto refuse = [&](const QString& what) {
-        *why = QStringLiteral("cannot save to %1: %2").arg(path, what);
+        *why = Ctl::tr("cannot save to %1: %2").arg(path, what);
         return false;
     };
     if (target.isDir())
-        return refuse(QStringLiteral("it is a folder; name a file in it"));
+        return refuse(Ctl::tr("it is a folder; name a file in it"));
     const QDir folder = target.absoluteDir();
     if (!folder.exists())
-        return refuse(QStringLiteral("its folder does not exist; name a file in an existing folder"));
+        return refuse(Ctl::tr("its folder does not exist; name a file in an existing folder"));
     if (target.exists()) {
         if (!target.isFile())
-            return refuse(QStringLiteral("it is not a regular file; name a configuration file"));
+            return refuse(Ctl::tr("it is not a regular file; name a configuration file"));
         // Saving keeps what else the file holds, so it reads it first.
         transfer::ProfileDocument document;
         if (transfer::ProfileStatus read = transfer::readProfileFile(path, document); !read) {
-            *why = read.message + QStringLiteral("; check the file's permissions, or name another file");
+            *why = read.message + Ctl::tr("; check the file's permissions, or name another file");
             return false;
         }
         // Opened for writing as it is: no truncation, no creation.
@@ -142,7 +142,7 @@ bool checkWritable(const QString& path, QString* why) {
     const int fd = ::mkstemp(probe.data());
     if (fd < 0) {
         const int error = errno;
-        return refuse(QStringLiteral("no file can be created in its folder (%1); %2")
+        return refuse(Ctl::tr("no file can be created in its folder (%1); %2")
                           .arg(qt_error_string(error), adviceFor(error)));
     }
     ::close(fd);
@@ -156,14 +156,14 @@ QString saveAdvice(const QString& path) {
     const QStorageInfo disk(QFileInfo(path).absolutePath());
     if (disk.isValid() && disk.bytesAvailable() < (qint64(1) << 16))
         return adviceFor(ENOSPC);
-    return QStringLiteral("name another file");
+    return Ctl::tr("name another file");
 }
 
 int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome) {
     transfer::SettingsTransfer transfer(unit.engine(), store);
     TransferResult result = TransferResult::Ok;
     {
-        const ProgressBar bar(unit.engine(), QStringLiteral("reading  "), transfer::kReadAllFrames);
+        const ProgressBar bar(unit.engine(), Ctl::tr("reading  "), transfer::kReadAllFrames);
         result = transfer.ReadAllSettings();
     }
     const int frame = unit.engine().framesSent();
@@ -171,8 +171,8 @@ int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome)
     case TransferResult::Ok:
         return ExitSuccess;
     case TransferResult::BadData:
-        tell(QStringLiteral("the unit answered request %1 of %2 with a value that setting cannot hold; %3. "
-                            "Switch the unit off and on, then try again.")
+        tell(Ctl::tr("the unit answered request %1 of %2 with a value that setting cannot hold; %3. "
+                     "Switch the unit off and on, then try again.")
                  .arg(frame)
                  .arg(transfer::kReadAllFrames)
                  .arg(outcome));
@@ -181,8 +181,8 @@ int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome)
     case TransferResult::NotConnected:
         break;
     }
-    tell(QStringLiteral("the unit stopped answering at request %1 of %2; %3. Check the unit's power and "
-                        "cable, then run the command again.")
+    tell(Ctl::tr("the unit stopped answering at request %1 of %2; %3. Check the unit's power and "
+                 "cable, then run the command again.")
              .arg(frame)
              .arg(transfer::kReadAllFrames)
              .arg(outcome));

@@ -57,7 +57,7 @@ void ConnectionManager::noteOpenFailure(int n, const QString& reason) {
     if (reason.isEmpty() || lastFailure_.value(n) == reason)
         return;
     lastFailure_.insert(n, reason);
-    engine_.log().append(QStringLiteral("端口 %1 无法打开: %2").arg(n).arg(reason));
+    engine_.log().append(QCoreApplication::translate("Link", "端口 %1 无法打开: %2").arg(n).arg(reason));
 }
 
 bool ConnectionManager::ScanPorts() {
@@ -72,7 +72,7 @@ bool ConnectionManager::ScanPorts() {
                 if (engine_.SendCommand(true, 1, 0xE2, 0, 0, 0, SupportedModel)) {
                     if (engine_.replyByte(0) == SupportedModel && !stopped_) {
                         engine_.setLinkUp(true);
-                        engine_.setStatus(StatusConnected);
+                        engine_.setStatus(StatusConnected());
                         engine_.setConnecting(false);
                         connectedPort_ = n;
                         emit connected(n);
@@ -82,7 +82,7 @@ bool ConnectionManager::ScanPorts() {
                             Timer3.start();
                         return true;
                     }
-                    engine_.setStatus(StatusWrongModel);
+                    engine_.setStatus(StatusWrongModel());
                     QCoreApplication::processEvents();
                     QThread::msleep(static_cast<unsigned long>(engine_.timing().wrongModelPauseMs));
                 }
@@ -94,12 +94,12 @@ bool ConnectionManager::ScanPorts() {
         engine_.setConnecting(false);
     }
     connectedPort_ = 0;
-    engine_.setStatus(StatusNotConnected);
+    engine_.setStatus(StatusNotConnected());
     return false;
 }
 
 void ConnectionManager::SendKeepAlive() {
-    engine_.log().append(QStringLiteral("发送: FC 同步字"));
+    engine_.log().append(QCoreApplication::translate("Link", "发送: FC 同步字"));
     engine_.port().write(QByteArray(1, static_cast<char>(TransactionEngine::KeepAliveByte)));
 }
 
@@ -114,7 +114,7 @@ void ConnectionManager::onTimer4() {
     Timer4.stop();
     if (engine_.reportingLinkLoss())
         return;
-    engine_.setStatus(StatusNotConnected);
+    engine_.setStatus(StatusNotConnected());
     engine_.setLinkUp(false);
     engine_.port().ClosePort();
     engine_.reportLinkLoss();

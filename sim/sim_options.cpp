@@ -1,4 +1,5 @@
 #include "sim/sim_options.h"
+#include "sim/sim_text.h"
 
 namespace qrm::sim {
 
@@ -18,7 +19,7 @@ bool takeCount(const QString& name, const QString& text, int* out, QString* erro
 } // namespace
 
 QString helpText() {
-    return QStringLiteral(
+    return Sim::tr(
         "Usage: qrm460-sim [options]\n"
         "Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com<N> in the port\n"
         "directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.\n"
@@ -74,7 +75,7 @@ ParsedArguments parseArguments(const QStringList& arguments) {
         if (arg == QLatin1String("--no-pace") || arg == QLatin1String("--refuse-key") ||
             arg == QLatin1String("--log")) {
             if (!noValue())
-                return fail(QStringLiteral("%1 takes no value").arg(arg));
+                return fail(Sim::tr("%1 takes no value").arg(arg));
             if (arg == QLatin1String("--no-pace"))
                 o.pace = false;
             else if (arg == QLatin1String("--refuse-key"))
@@ -89,18 +90,17 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                                     QStringLiteral("--fe-every"),     QStringLiteral("--state"),
                                     QStringLiteral("--dump")};
         if (!withValue.contains(arg))
-            return fail(arg.startsWith(QLatin1Char('-'))
-                            ? QStringLiteral("unknown option %1").arg(arg)
-                            : QStringLiteral("unexpected argument \"%1\"").arg(arg));
+            return fail(arg.startsWith(QLatin1Char('-')) ? Sim::tr("unknown option %1").arg(arg)
+                                                         : Sim::tr("unexpected argument \"%1\"").arg(arg));
         QString text;
         if (!needValue(&text))
-            return fail(QStringLiteral("%1 needs a value").arg(arg));
+            return fail(Sim::tr("%1 needs a value").arg(arg));
         const QString name = arg.mid(2);
         QString error;
         bool ok = false;
         if (arg == QLatin1String("--state") || arg == QLatin1String("--dump")) {
             if (text.isEmpty())
-                return fail(QStringLiteral("%1 needs a file name").arg(arg));
+                return fail(Sim::tr("%1 needs a file name").arg(arg));
             (arg == QLatin1String("--state") ? o.stateFile : o.dumpFile) = text;
         } else if (arg == QLatin1String("--port")) {
             const int n = text.toInt(&ok);

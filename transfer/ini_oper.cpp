@@ -1,9 +1,12 @@
 #include "transfer/ini_oper.h"
 
+#include "i18n/system_reason.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -162,30 +165,35 @@ ProfileStatus readProfileFile(const QString& path, ProfileDocument& out) {
         out = ProfileDocument();
         return {};
     }
-    const auto refuse = [&](const QString& why) {
-        return ProfileStatus::failure(QStringLiteral("cannot read %1: %2").arg(path, why));
+    const auto refuse = [&](const QString& why, const QString& reason) {
+        return ProfileStatus::failure(QStringLiteral("cannot read %1: %2").arg(path, why), reason);
     };
     // Never block on a FIFO or a device, even one swapped in after a check: open without waiting, then
     // look at what was actually opened.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return refuse(qt_error_string(errno));
+    if (fd < 0) {
+        const int error = errno;
+        return refuse(qt_error_string(error), i18n::systemReason(error));
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return refuse(file.errorString());
+        return refuse(file.errorString(), i18n::systemReasonOf(file.errorString()));
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return refuse(QStringLiteral("it is not a regular file; choose a configuration file"));
+        return refuse(QStringLiteral("it is not a regular file; choose a configuration file"),
+                      QCoreApplication::translate("ProfileFile", "这不是一个普通文件"));
     if (st.st_size > kMaxProfileFileSize)
         return refuse(
-            QStringLiteral("at %1 bytes it is far too large to be a configuration file").arg(st.st_size));
+            QStringLiteral("at %1 bytes it is far too large to be a configuration file").arg(st.st_size),
+            QCoreApplication::translate("ProfileFile", "文件太大，不是配置文件"));
     const QByteArray content = file.read(kMaxProfileFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        return refuse(file.errorString());
+        return refuse(file.errorString(), i18n::systemReasonOf(file.errorString()));
     if (content.size() > kMaxProfileFileSize)
-        return refuse(QStringLiteral("it grew past %1 bytes while being read").arg(kMaxProfileFileSize));
+        return refuse(QStringLiteral("it grew past %1 bytes while being read").arg(kMaxProfileFileSize),
+                      QCoreApplication::translate("ProfileFile", "文件太大，不是配置文件"));
     out = ProfileDocument(content);
     return {};
 }
@@ -196,13 +204,16 @@ ProfileStatus writeProfileFile(const QString& path, const ProfileDocument& docum
     // Unbuffered, so a short write (disk full, size limit) shows in write()'s count: a buffered QSaveFile
     // loses that error at commit and would replace the file with a truncated one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return ProfileStatus::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return ProfileStatus::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()),
+                                      i18n::systemReasonOf(file.errorString()));
     if (file.write(content) != content.size()) {
         file.cancelWriting();
-        return ProfileStatus::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return ProfileStatus::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()),
+                                      i18n::systemReasonOf(file.errorString()));
     }
     if (!file.commit())
-        return ProfileStatus::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return ProfileStatus::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()),
+                                      i18n::systemReasonOf(file.errorString()));
     return {};
 }
 

@@ -21,9 +21,12 @@ namespace qrm::transfer {
 
 struct ProfileStatus {
     bool ok = true;
-    QString message; // why it failed; empty on success
+    QString message; // why it failed, with the system's own words; empty on success
+    QString reason;  // the cause in the user's language, for the panel's messages; may be empty
     explicit operator bool() const { return ok; }
-    static ProfileStatus failure(QString why) { return {false, std::move(why)}; }
+    static ProfileStatus failure(QString why, QString reason = {}) {
+        return {false, std::move(why), std::move(reason)};
+    }
 };
 
 using ProfileEntry = std::pair<QString, QString>; // key, value
