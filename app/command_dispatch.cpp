@@ -13,7 +13,7 @@ void dispatchCommand(int index, const CommandHandlers& h, Messages& messages) {
     if (run)
         run();
     else
-        messages.warning(CommandUnavailable);
+        messages.warning(CommandUnavailable());
 }
 
 } // namespace qrm

@@ -2,6 +2,7 @@
 
 #include "link/messages.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 namespace qrm {
@@ -14,7 +15,9 @@ struct CommandHandlers {
     std::function<void()> SaveConfigFile;    // "保存"
 };
 
-inline const QString CommandUnavailable = QStringLiteral("不可用！");
+inline QString CommandUnavailable() {
+    return QCoreApplication::translate("MainForm", "不可用！");
+}
 
 // Runs the command of button `index` (0 read, 1 upload, 2 import, 3 save). A command this build does
 // not have refuses with "不可用！"; an index outside 0..3 does nothing.

@@ -2,6 +2,7 @@
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "app/startup_check.h"
+#include "i18n/language.h"
 #include "link/port_map.h"
 
 #include <QApplication>
@@ -40,6 +41,10 @@ bool takePortOption(const QStringList& arguments) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qrm::configureApplication();
+    if (const QString error = qrm::i18n::setUpLanguage(QCoreApplication::arguments()); !error.isEmpty()) {
+        std::fprintf(stderr, "qrm460-panel: %s\n", qPrintable(error));
+        return 2;
+    }
     if (!takePortOption(QCoreApplication::arguments()))
         return 2;
 

@@ -31,8 +31,8 @@ namespace qrm {
 
 namespace {
 
-const QString QuitQuestion = QStringLiteral("确定要退出应用程序吗？");
-const QString LogGreeting = QStringLiteral("双击清空显示 , 可拉长或宽");
+const char* const QuitQuestion = QT_TRANSLATE_NOOP("MainForm", "确定要退出应用程序吗？");
+const char* const LogGreeting = QT_TRANSLATE_NOOP("MainForm", "双击清空显示 , 可拉长或宽");
 const QString MicHeadingLine =
     QStringLiteral("       57Hz       134Hz       400Hz        1KHz       2.5KHz       "
                    "6.3KHz      16KHz    MIC H_Curve   MIC LowCut");
@@ -194,7 +194,7 @@ void MainForm::Form_Load() {
     panel_->fillPresetLists();
     panel_->LoadFactoryDefaults();
     // 13-14.
-    log_.text = LogGreeting;
+    log_.text = QCoreApplication::translate("MainForm", LogGreeting);
     connection_.start();
 }
 
@@ -235,7 +235,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!guard_.question(QuitQuestion)) {
+    if (!guard_.question(QCoreApplication::translate("MainForm", QuitQuestion))) {
         event->ignore();
         return;
     }

@@ -1,5 +1,6 @@
 #include "app/window_design.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,8 +93,16 @@ QStringList WindowDesign::captionNames() const {
 void applyLabelRecord(QLabel* label, const controls::DesignRecord& r) {
     using controls::recordBool;
     using controls::recordString;
+    // The captions of the design that are words rather than the unit's own names; the others have no
+    // translation and stay as they are.
+    static constexpr const char* translatedCaptions[] = {
+        QT_TRANSLATE_NOOP("Design", "开机"), QT_TRANSLATE_NOOP("Design", "最大"),
+        QT_TRANSLATE_NOOP("Design", "最小"), QT_TRANSLATE_NOOP("Design", "模式"),
+        QT_TRANSLATE_NOOP("Design", "未连接")};
+    Q_UNUSED(translatedCaptions);
     if (r.contains(QLatin1String("Caption")))
-        label->setText(recordString(r, "Caption", label->text()));
+        label->setText(QCoreApplication::translate(
+            "Design", recordString(r, "Caption", label->text()).toUtf8().constData()));
     QFont font(recordString(r, "FontName", QStringLiteral("Arial")));
     font.setPointSizeF(r.value(QLatin1String("FontSize")).toDouble(9.0));
     font.setBold(recordBool(r, "FontBold", false));

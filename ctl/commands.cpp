@@ -29,30 +29,30 @@ int runPorts() {
         reports << unit.probe(n);
         deviceWidth = std::max(deviceWidth, reports.back().device.size());
     }
-    printOut(QStringLiteral("port  %1  state").arg(QStringLiteral("device"), -int(deviceWidth)));
+    printOut(Ctl::tr("port  %1  state").arg(QStringLiteral("device"), -int(deviceWidth)));
     bool found = false;
     for (const PortReport& r : reports) {
         QString state;
         if (r.device.isEmpty())
-            state = QStringLiteral("not present");
+            state = Ctl::tr("not present");
         else if (!r.opens)
-            state = QStringLiteral("does not open: ") + r.whyNot;
+            state = Ctl::tr("does not open: ") + r.whyNot;
         else if (!r.whyNot.isEmpty())
             state = r.whyNot;
         else if (r.identified())
-            state = QStringLiteral("opens; answers QRM-460");
+            state = Ctl::tr("opens; answers QRM-460");
         else if (r.modelByte)
-            state = QStringLiteral("opens; answers model byte %1 (not a QRM-460)")
+            state = Ctl::tr("opens; answers model byte %1 (not a QRM-460)")
                         .arg(QString::number(*r.modelByte, 16).rightJustified(2, QLatin1Char('0')).toUpper());
         else
-            state = QStringLiteral("opens; no answer to the identification");
+            state = Ctl::tr("opens; no answer to the identification");
         found = found || r.identified();
         const QString device = r.device.isEmpty() ? QStringLiteral("-") : r.device;
         printOut(QStringLiteral("%1  %2  %3").arg(r.port, 4).arg(device, -int(deviceWidth)).arg(state));
     }
     if (!found) {
-        tell(QStringLiteral("no QRM-460 answered on any port; connect the unit and switch it on. Ports are "
-                            "the com1 to com12 entries of %1, else the machine's serial devices.")
+        tell(Ctl::tr("no QRM-460 answered on any port; connect the unit and switch it on. Ports are "
+                     "the com1 to com12 entries of %1, else the machine's serial devices.")
                  .arg(link::portDirectory()));
         return ExitNoUnit;
     }
@@ -62,7 +62,7 @@ int runPorts() {
 int runRead(const CtlOptions& o) {
     // Before the 211 requests, not after them.
     if (QString why; !checkWritable(o.file, &why)) {
-        tell(why + QStringLiteral(". Nothing was read."));
+        tell(why + Ctl::tr(". Nothing was read."));
         return ExitBadFile;
     }
     params::PresetStore store;
@@ -71,16 +71,16 @@ int runRead(const CtlOptions& o) {
     UnitLink unit;
     if (!connect(unit, o.port))
         return ExitNoUnit;
-    const QString untouched = QFileInfo::exists(o.file) ? QStringLiteral("%1 was not changed").arg(o.file)
-                                                        : QStringLiteral("%1 was not written").arg(o.file);
+    const QString untouched = QFileInfo::exists(o.file) ? Ctl::tr("%1 was not changed").arg(o.file)
+                                                        : Ctl::tr("%1 was not written").arg(o.file);
     if (const int rc = readUnit(unit, store, untouched); rc != ExitSuccess)
         return rc;
     if (const transfer::ProfileStatus saved = transfer::saveConfig(o.file, store); !saved) {
-        tell(saved.message + QStringLiteral("; the settings were read but not saved: %1, then read again.")
-                                 .arg(saveAdvice(saved)));
+        tell(saved.message +
+             Ctl::tr("; the settings were read but not saved: %1, then read again.").arg(saveAdvice(saved)));
         return ExitBadFile;
     }
-    tell(QStringLiteral("saved all settings of the unit to %1").arg(o.file));
+    tell(Ctl::tr("saved all settings of the unit to %1").arg(o.file));
     return ExitSuccess;
 }
 
@@ -96,27 +96,26 @@ int runUpload(const CtlOptions& o) {
     transfer::SettingsTransfer transfer(unit.engine(), store);
     TransferResult result = TransferResult::Ok;
     {
-        const ProgressBar bar(unit.engine(), QStringLiteral("uploading"), transfer::kUploadAllFrames);
+        const ProgressBar bar(unit.engine(), Ctl::tr("uploading"), transfer::kUploadAllFrames);
         result = transfer.UploadAllSettings();
     }
     if (result != TransferResult::Ok) {
         const int frame = unit.engine().framesSent();
         // The closing frame is sent only after every value was acknowledged.
         if (frame == transfer::kUploadAllFrames)
-            tell(QStringLiteral("the unit acknowledged all %1 values of %2, but not the closing request that "
-                                "ends the upload; check the unit's power and cable, then upload again to be "
-                                "sure it keeps them.")
+            tell(Ctl::tr("the unit acknowledged all %1 values of %2, but not the closing request that "
+                         "ends the upload; check the unit's power and cable, then upload again to be "
+                         "sure it keeps them.")
                      .arg(transfer::kUploadAllFrames - 1)
                      .arg(o.file));
         else
-            tell(
-                QStringLiteral("the unit stopped answering at request %1 of %2, so it now holds some new and "
-                               "some old settings; check the unit's power and cable, then upload again.")
-                    .arg(frame)
-                    .arg(transfer::kUploadAllFrames));
+            tell(Ctl::tr("the unit stopped answering at request %1 of %2, so it now holds some new and "
+                         "some old settings; check the unit's power and cable, then upload again.")
+                     .arg(frame)
+                     .arg(transfer::kUploadAllFrames));
         return ExitLinkLost;
     }
-    tell(QStringLiteral("uploaded all settings of %1 to the unit").arg(o.file));
+    tell(Ctl::tr("uploaded all settings of %1 to the unit").arg(o.file));
     return ExitSuccess;
 }
 
@@ -130,18 +129,18 @@ int runVerify(const CtlOptions& o) {
     UnitLink unit;
     if (!connect(unit, o.port))
         return ExitNoUnit;
-    if (const int rc = readUnit(unit, fromUnit, QStringLiteral("nothing was compared")); rc != ExitSuccess)
+    if (const int rc = readUnit(unit, fromUnit, Ctl::tr("nothing was compared")); rc != ExitSuccess)
         return rc;
 
     const int differences = printDifferences(fromFile, fromUnit);
     if (UnitCapture* capture = threadCapture())
         capture->differences = differences;
     if (differences == 0) {
-        tell(QStringLiteral("the unit holds every value of %1").arg(o.file));
+        tell(Ctl::tr("the unit holds every value of %1").arg(o.file));
         return ExitSuccess;
     }
-    tell(QStringLiteral("%1 of %2 settings differ between %3 (left) and the unit (right); 'qrm460-ctl upload "
-                        "%3' makes the unit match the file")
+    tell(Ctl::tr("%1 of %2 settings differ between %3 (left) and the unit (right); 'qrm460-ctl upload "
+                 "%3' makes the unit match the file")
              .arg(differences)
              .arg(transfer::kConfigKeys - 1)
              .arg(o.file));

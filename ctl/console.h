@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ctl/ctl_text.h"
+#include "i18n/language.h"
 #include "link/messages.h"
 #include "link/transaction_engine.h"
 
@@ -47,12 +49,14 @@ class StderrMessages : public Messages {
 public:
     void warning(const QString& text) override {
         // The link's own words are the panel's; a shell user also gets them in English.
-        tell(text == link::LinkLostMessage ? text + QStringLiteral(" (no answer in time; the link is closed)")
-                                           : text);
+        const bool chinese = i18n::currentLanguage() == i18n::Language::Chinese;
+        tell(chinese && text == link::LinkLostMessage()
+                 ? text + Ctl::tr(" (no answer in time; the link is closed)")
+                 : text);
     }
     void error(const QString& text) override { tell(text); }
     bool question(const QString& text) override {
-        tell(text + QStringLiteral(" (answered No: nothing is asked on the command line)"));
+        tell(text + Ctl::tr(" (answered No: nothing is asked on the command line)"));
         return false;
     }
 };

@@ -1,12 +1,13 @@
 #include "ctl/ctl_options.h"
 
+#include "ctl/ctl_text.h"
 #include "link/connection_manager.h"
 #include "link/port_address.h"
 
 namespace qrm::ctl {
 
 QString helpText() {
-    return QStringLiteral(
+    return Ctl::tr(
         "Usage: qrm460-ctl ports\n"
         "       qrm460-ctl read FILE [--port PORT]\n"
         "       qrm460-ctl upload FILE [--port PORT]\n"
@@ -50,6 +51,7 @@ QString helpText() {
         "  --json        show: one JSON array for scripts\n"
         "  --raw         get: print raw values instead of read-outs\n"
         "  --names       params: the names alone\n"
+        "  --lang zh|en  the language of the messages (the locale's by default)\n"
         "  -h, --help    show this help\n"
         "\n"
         "Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of\n"
@@ -82,11 +84,17 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             else if (i + 1 < arguments.size())
                 value = arguments.at(++i);
             if (value.isEmpty())
-                return fail(QStringLiteral("--ports needs the name of a file that lists the units"));
+                return fail(Ctl::tr("--ports needs the name of a file that lists the units"));
             if (!o.portsFile.isEmpty())
-                return fail(QStringLiteral("give --ports once"));
+                return fail(Ctl::tr("give --ports once"));
             o.portsFile = value;
             portGiven = true;
+            continue;
+        }
+        if (option == QLatin1String("--lang")) {
+            // Chosen and checked before the command line is read, so that every message is in that language.
+            if (!arg.contains(QLatin1Char('=')))
+                ++i;
             continue;
         }
         if (option == QLatin1String("--port") || option == QLatin1String("--file")) {
@@ -97,12 +105,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             else if (i + 1 < arguments.size())
                 value = arguments.at(++i);
             else
-                return fail(port ? QStringLiteral("--port needs a port: a number from 1 to 12, a device path "
-                                                  "or tcp://HOST:PORT")
-                                 : QStringLiteral("--file needs the name of a configuration file"));
+                return fail(port ? Ctl::tr("--port needs a port: a number from 1 to 12, a device path "
+                                           "or tcp://HOST:PORT")
+                                 : Ctl::tr("--file needs the name of a configuration file"));
             if (!port) {
                 if (value.isEmpty())
-                    return fail(QStringLiteral("--file needs the name of a configuration file"));
+                    return fail(Ctl::tr("--file needs the name of a configuration file"));
                 o.file = value;
                 fileGiven = true;
                 continue;
@@ -111,9 +119,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             const int n = value.toInt(&number);
             QString why;
             if (number && (n < link::ConnectionManager::FirstPort || n > link::ConnectionManager::LastPort))
-                return fail(QStringLiteral("--port needs a port number from 1 to 12, not \"%1\"").arg(value));
+                return fail(Ctl::tr("--port needs a port number from 1 to 12, not \"%1\"").arg(value));
             if (!number && !link::parsePortAddress(value, &why))
-                return fail(QStringLiteral("--port: %1").arg(why));
+                return fail(Ctl::tr("--port: %1").arg(why));
             o.port = number ? QString::number(n) : value;
             o.ports << o.port;
             portGiven = true;
@@ -132,12 +140,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             continue;
         }
         if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-"))
-            return fail(QStringLiteral("unknown option %1").arg(arg));
+            return fail(Ctl::tr("unknown option %1").arg(arg));
         words << arg;
     }
 
     if (words.isEmpty())
-        return fail(QStringLiteral("no command given"));
+        return fail(Ctl::tr("no command given"));
     const QString command = words.takeFirst();
     const struct {
         const char* word;
@@ -153,7 +161,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         }
     }
     if (!known)
-        return fail(QStringLiteral("unknown command \"%1\"").arg(command));
+        return fail(Ctl::tr("unknown command \"%1\"").arg(command));
 
     // Options that mean nothing to a command are refused rather than ignored: a script relying on one would
     // silently get something else.
@@ -163,7 +171,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         for (Command c : with)
             if (o.command == c)
                 return true;
-        fail(QStringLiteral("%1 takes no %2").arg(command, QLatin1String(option)));
+        fail(Ctl::tr("%1 takes no %2").arg(command, QLatin1String(option)));
         return false;
     };
     if (!only(o.json, "--json", {Command::Show}) || !only(o.raw, "--raw", {Command::Get}) ||
@@ -175,49 +183,49 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
 
     if (o.fleet()) {
         if (o.command != Command::Read && o.command != Command::Upload && o.command != Command::Verify)
-            return fail(QStringLiteral("%1 works on one unit: give one --port (several, or --ports, go with "
-                                       "read, upload and verify)")
+            return fail(Ctl::tr("%1 works on one unit: give one --port (several, or --ports, go with "
+                                "read, upload and verify)")
                             .arg(command));
         if (!o.portsFile.isEmpty() && !o.ports.isEmpty())
-            return fail(QStringLiteral("give the units either as --port options or in --ports, not both"));
+            return fail(Ctl::tr("give the units either as --port options or in --ports, not both"));
     }
 
     switch (o.command) {
     case Command::Ports:
         if (!words.isEmpty())
-            return fail(QStringLiteral("ports takes no FILE: it lists every port"));
+            return fail(Ctl::tr("ports takes no FILE: it lists every port"));
         return result;
     case Command::Params:
         if (!words.isEmpty())
-            return fail(QStringLiteral("params takes no other word, not \"%1\"").arg(words.first()));
+            return fail(Ctl::tr("params takes no other word, not \"%1\"").arg(words.first()));
         return result;
     case Command::Show:
         if (words.size() > 1)
-            return fail(QStringLiteral("show takes at most one FILE, not also \"%1\"").arg(words.at(1)));
+            return fail(Ctl::tr("show takes at most one FILE, not also \"%1\"").arg(words.at(1)));
         if (!words.isEmpty() && portGiven)
-            return fail(QStringLiteral("show FILE reads no unit, so it takes no --port"));
+            return fail(Ctl::tr("show FILE reads no unit, so it takes no --port"));
         o.file = words.value(0);
         return result;
     case Command::Get:
         if (words.isEmpty())
-            return fail(QStringLiteral("get needs at least one NAME (qrm460-ctl params lists them)"));
+            return fail(Ctl::tr("get needs at least one NAME (qrm460-ctl params lists them)"));
         o.words = words;
         return result;
     case Command::Set:
         if (words.isEmpty())
-            return fail(QStringLiteral("set needs at least one NAME=VALUE"));
+            return fail(Ctl::tr("set needs at least one NAME=VALUE"));
         if (fileGiven && portGiven)
-            return fail(QStringLiteral("set takes either --file or --port: a file is edited without a unit"));
+            return fail(Ctl::tr("set takes either --file or --port: a file is edited without a unit"));
         o.words = words;
         return result;
     case Command::Diff:
         if (words.size() != 2)
-            return fail(QStringLiteral("diff needs two sides, each a FILE or the word 'unit'"));
+            return fail(Ctl::tr("diff needs two sides, each a FILE or the word 'unit'"));
         if (words.at(0) == QLatin1String(kUnitSide) && words.at(1) == QLatin1String(kUnitSide))
-            return fail(QStringLiteral("diff compares the unit with a file, or two files; not the unit with "
-                                       "itself"));
+            return fail(Ctl::tr("diff compares the unit with a file, or two files; not the unit with "
+                                "itself"));
         if (portGiven && !words.contains(QLatin1String(kUnitSide)))
-            return fail(QStringLiteral("diff of two files reads no unit, so it takes no --port"));
+            return fail(Ctl::tr("diff of two files reads no unit, so it takes no --port"));
         o.words = words;
         return result;
     case Command::Read:
@@ -227,12 +235,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     }
 
     if (words.isEmpty())
-        return fail(QStringLiteral("%1 needs a FILE").arg(command));
+        return fail(Ctl::tr("%1 needs a FILE").arg(command));
     if (words.size() > 1)
-        return fail(QStringLiteral("%1 takes one FILE, not also \"%2\"").arg(command, words.at(1)));
+        return fail(Ctl::tr("%1 takes one FILE, not also \"%2\"").arg(command, words.at(1)));
     o.file = words.first();
     if (o.file.isEmpty())
-        return fail(QStringLiteral("%1 needs a FILE, not an empty name").arg(command));
+        return fail(Ctl::tr("%1 needs a FILE, not an empty name").arg(command));
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "ctl/fleet.h"
+#include "ctl/ctl_text.h"
 
 #include "ctl/commands.h"
 #include "ctl/console.h"
@@ -36,15 +37,15 @@ QString resultWord(int code) {
     case ExitSuccess:
         return QStringLiteral("ok");
     case ExitDifferences:
-        return QStringLiteral("differs");
+        return Ctl::tr("differs");
     case ExitNoUnit:
-        return QStringLiteral("no unit");
+        return Ctl::tr("no unit");
     case ExitLinkLost:
-        return QStringLiteral("link lost");
+        return Ctl::tr("link lost");
     case ExitBadFile:
-        return QStringLiteral("bad file");
+        return Ctl::tr("bad file");
     default:
-        return QStringLiteral("failed");
+        return Ctl::tr("failed");
     }
 }
 
@@ -129,7 +130,7 @@ QString roomFileName(const QString& room) {
 bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* problem) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *problem = QStringLiteral("cannot read the list of units %1: %2; check its name and permissions")
+        *problem = Ctl::tr("cannot read the list of units %1: %2; check its name and permissions")
                        .arg(path, file.errorString());
         return false;
     }
@@ -150,9 +151,9 @@ bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* probl
         const int n = e.address.toInt(&number);
         QString why;
         if (number ? (n < 1 || n > 12) : !link::parsePortAddress(e.address, &why)) {
-            *problem = QStringLiteral("%1:%2: \"%3\" is no port (%4); each line is a port number 1 to 12, a "
-                                      "device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional "
-                                      "room name")
+            *problem = Ctl::tr("%1:%2: \"%3\" is no port (%4); each line is a port number 1 to 12, a "
+                               "device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional "
+                               "room name")
                            .arg(path)
                            .arg(lineNumber)
                            .arg(e.address, number ? QStringLiteral("a number is 1 to 12") : why);
@@ -161,7 +162,7 @@ bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* probl
         units << e;
     }
     if (units.isEmpty()) {
-        *problem = QStringLiteral("%1 lists no unit; write one address a line").arg(path);
+        *problem = Ctl::tr("%1 lists no unit; write one address a line").arg(path);
         return false;
     }
     return true;
@@ -186,7 +187,7 @@ int runFleet(const CtlOptions& o) {
         // Each room has a file of its own: two units of one name would overwrite each other's.
         const QString key = roomFileName(e.room).toLower();
         if (rooms.contains(key)) {
-            tell(QStringLiteral("two units are called \"%1\"; give each unit its own room name").arg(e.room));
+            tell(Ctl::tr("two units are called \"%1\"; give each unit its own room name").arg(e.room));
             return ExitUsage;
         }
         rooms.insert(key);
@@ -198,13 +199,13 @@ int runFleet(const CtlOptions& o) {
     const bool perRoom = o.command == Command::Read || target.isDir();
     if (o.command == Command::Read) {
         if (target.exists() && !target.isDir()) {
-            tell(QStringLiteral("%1 is a file; a read of several units saves one file per room in a folder: "
-                                "name a folder (it is created when missing)")
+            tell(Ctl::tr("%1 is a file; a read of several units saves one file per room in a folder: "
+                         "name a folder (it is created when missing)")
                      .arg(o.file));
             return ExitUsage;
         }
         if (!QDir().mkpath(o.file)) {
-            tell(QStringLiteral("cannot create the folder %1; name a folder you can write to").arg(o.file));
+            tell(Ctl::tr("cannot create the folder %1; name a folder you can write to").arg(o.file));
             return ExitBadFile;
         }
     }
@@ -270,9 +271,8 @@ int runFleet(const CtlOptions& o) {
         for (const QString& line : r->capture.out)
             printOut(QStringLiteral("  ") + line);
     }
-    QList<QStringList> rows{{QStringLiteral("unit"), QStringLiteral("port"), QStringLiteral("result"),
-                             QStringLiteral("seconds"), QStringLiteral("differences"),
-                             QStringLiteral("why")}};
+    QList<QStringList> rows{{Ctl::tr("unit"), Ctl::tr("port"), Ctl::tr("result"), Ctl::tr("seconds"),
+                             Ctl::tr("differences"), Ctl::tr("why")}};
     int worst = ExitSuccess;
     int failed = 0;
     for (const auto& r : runs) {
@@ -289,7 +289,7 @@ int runFleet(const CtlOptions& o) {
     }
     printTable(rows);
     if (failed > 0)
-        tell(QStringLiteral("%1 of %2 units failed; see the table above").arg(failed).arg(runs.size()));
+        tell(Ctl::tr("%1 of %2 units failed; see the table above").arg(failed).arg(runs.size()));
     return worst;
 }
 

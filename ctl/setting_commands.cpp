@@ -18,7 +18,7 @@ using params::PresetStore;
 
 namespace {
 
-const QString kSeeParams = QStringLiteral("'qrm460-ctl params' lists every name with its range");
+const QString kSeeParams = Ctl::tr("'qrm460-ctl params' lists every name with its range");
 
 // Columns separated by two blanks, each as wide as its widest cell; the last one is not padded.
 void printTable(const QList<QStringList>& rows) {
@@ -62,7 +62,7 @@ QString uses(const Setting& s) {
     if (s.liveEdit())
         out << QStringLiteral("set");
     else
-        out << QStringLiteral("set --file");
+        out << Ctl::tr("set --file");
     return out.join(QStringLiteral(", "));
 }
 
@@ -93,8 +93,8 @@ QString hexByte(int b) {
 int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
     for (const Assignment& a : assignments) {
         if (!a.setting->inFile()) {
-            tell(QStringLiteral("%1 is not kept in a configuration file, only by the unit; set it without "
-                                "--file. %2 was not changed.")
+            tell(Ctl::tr("%1 is not kept in a configuration file, only by the unit; set it without "
+                         "--file. %2 was not changed.")
                      .arg(a.setting->name, o.file));
             return ExitUsage;
         }
@@ -108,7 +108,7 @@ int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
     PresetStore after = before;
     for (const Assignment& a : assignments) {
         if (QString why; !setStoredValue(*a.setting, after, a.value, &why)) {
-            tell(QStringLiteral("%1; %2 was not changed.").arg(why, o.file));
+            tell(Ctl::tr("%1; %2 was not changed.").arg(why, o.file));
             return ExitUsage;
         }
     }
@@ -122,22 +122,22 @@ int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         if (transfer::ProfileStatus set =
                 document.setValue(QLatin1String(transfer::kConfigSection), now[i].first, now[i].second);
             !set) {
-            tell(set.message + QStringLiteral("; %1 was not changed.").arg(o.file));
+            tell(set.message + Ctl::tr("; %1 was not changed.").arg(o.file));
             return ExitBadFile;
         }
         ++changed;
     }
     if (changed == 0) {
-        tell(QStringLiteral("%1 already holds these values; it was not rewritten").arg(o.file));
+        tell(Ctl::tr("%1 already holds these values; it was not rewritten").arg(o.file));
         return ExitSuccess;
     }
     if (transfer::ProfileStatus written = transfer::writeProfileFile(o.file, document); !written) {
         tell(written.message +
-             QStringLiteral("; %1 was not changed: %2, then try again.").arg(o.file, saveAdvice(written)));
+             Ctl::tr("; %1 was not changed: %2, then try again.").arg(o.file, saveAdvice(written)));
         return ExitBadFile;
     }
     for (const Assignment& a : assignments)
-        tell(QStringLiteral("%1 = %2 in %3")
+        tell(Ctl::tr("%1 = %2 in %3")
                  .arg(a.setting->name, a.setting->describe(storedValue(*a.setting, after)), o.file));
     return ExitSuccess;
 }
@@ -145,10 +145,9 @@ int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
 int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
     for (const Assignment& a : assignments) {
         if (!a.setting->liveEdit()) {
-            tell(QStringLiteral(
-                     "the panel sends %1 to the unit only with an upload of all settings; use "
-                     "'qrm460-ctl set --file FILE %1=...' and 'qrm460-ctl upload FILE'. Nothing was "
-                     "sent.")
+            tell(Ctl::tr("the panel sends %1 to the unit only with an upload of all settings; use "
+                         "'qrm460-ctl set --file FILE %1=...' and 'qrm460-ctl upload FILE'. Nothing was "
+                         "sent.")
                      .arg(a.setting->name));
             return ExitUsage;
         }
@@ -161,9 +160,8 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         return ExitNoUnit;
     link::TransactionEngine& engine = unit.engine();
     const auto lost = [&](const Assignment& a, const QString& what) {
-        tell(QStringLiteral(
-                 "the unit did not answer %1 of %2; the values before it were set. Check the unit's "
-                 "power and cable, then try again.")
+        tell(Ctl::tr("the unit did not answer %1 of %2; the values before it were set. Check the unit's "
+                     "power and cable, then try again.")
                  .arg(what, a.setting->name));
         return ExitLinkLost;
     };
@@ -174,9 +172,9 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
             // The panel never lets a master volume stand above the group's power-on maximum.
             const Setting& maximum = *powerOnMaximumOf(s.volumeGroup);
             if (!sendRead(engine, readFrame(maximum, store)))
-                return lost(a, QStringLiteral("the read of %1 before the setting").arg(maximum.name));
+                return lost(a, Ctl::tr("the read of %1 before the setting").arg(maximum.name));
             if (const int limit = engine.replyByte(0); value > limit) {
-                tell(QStringLiteral("%1 %2 is above %3 %4; sending %4, as the panel does")
+                tell(Ctl::tr("%1 %2 is above %3 %4; sending %4, as the panel does")
                          .arg(s.name)
                          .arg(value)
                          .arg(maximum.name)
@@ -186,13 +184,13 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         }
         const params::EditRequest request = editRequest(s, store, value);
         if (!send(engine, request))
-            return lost(a, QStringLiteral("the setting"));
+            return lost(a, Ctl::tr("the setting"));
         if (request.answer == protocol::Answer::OneByte && engine.replyByte(0) != protocol::Ack) {
-            tell(QStringLiteral("the unit refused %1 %2 (it answered %3 instead of %4) and keeps its key")
+            tell(Ctl::tr("the unit refused %1 %2 (it answered %3 instead of %4) and keeps its key")
                      .arg(s.name, s.readout(value), hexByte(engine.replyByte(0)), hexByte(protocol::Ack)));
             return ExitRefused;
         }
-        tell(QStringLiteral("%1 = %2 (sent %3)").arg(s.name, s.describe(value), frameText(request)));
+        tell(Ctl::tr("%1 = %2 (sent %3)").arg(s.name, s.describe(value), frameText(request)));
     }
     return ExitSuccess;
 }
@@ -238,19 +236,18 @@ const Setting* parseName(const QString& word, QString* why) {
     if (const Setting* s = findSetting(word))
         return s;
     const QStringList near = nearestNames(word);
-    *why =
-        QStringLiteral("there is no setting named \"%1\"%2; %3")
-            .arg(word,
-                 near.isEmpty() ? QString()
-                                : QStringLiteral(" (did you mean %1?)").arg(near.join(QStringLiteral(", "))),
-                 kSeeParams);
+    *why = Ctl::tr("there is no setting named \"%1\"%2; %3")
+               .arg(word,
+                    near.isEmpty() ? QString()
+                                   : Ctl::tr(" (did you mean %1?)").arg(near.join(QStringLiteral(", "))),
+                    kSeeParams);
     return nullptr;
 }
 
 std::optional<Assignment> parseAssignment(const QString& word, QString* why) {
     const qsizetype eq = word.indexOf(QLatin1Char('='));
     if (eq < 0) {
-        *why = QStringLiteral("\"%1\" is not NAME=VALUE; write for example mic1.57hz=-3dB").arg(word);
+        *why = Ctl::tr("\"%1\" is not NAME=VALUE; write for example mic1.57hz=-3dB").arg(word);
         return std::nullopt;
     }
     const Setting* s = parseName(word.left(eq), why);
@@ -259,7 +256,7 @@ std::optional<Assignment> parseAssignment(const QString& word, QString* why) {
     const QString text = word.mid(eq + 1);
     const std::optional<int> value = s->parse(text);
     if (!value) {
-        *why = QStringLiteral("%1 takes %2, not \"%3\"; give a read-out or a raw value in that range")
+        *why = Ctl::tr("%1 takes %2, not \"%3\"; give a read-out or a raw value in that range")
                    .arg(s->name, s->rangeText(), text);
         return std::nullopt;
     }
@@ -307,8 +304,7 @@ int runShow(const CtlOptions& o) {
     PresetStore store;
     UnitLink unit;
     const QString side = o.file.isEmpty() ? QString::fromLatin1(kUnitSide) : o.file;
-    if (const int rc = loadSide(side, o.port, store, unit, QStringLiteral("nothing was shown"));
-        rc != ExitSuccess)
+    if (const int rc = loadSide(side, o.port, store, unit, Ctl::tr("nothing was shown")); rc != ExitSuccess)
         return rc;
     if (o.json) {
         QJsonArray settings;
@@ -347,8 +343,8 @@ int runGet(const CtlOptions& o) {
             return ExitUsage;
         }
         if (!s->readable()) {
-            tell(QStringLiteral("the unit cannot be asked for %1: it has no read request for it (the panel "
-                                "never reads it either)")
+            tell(Ctl::tr("the unit cannot be asked for %1: it has no read request for it (the panel "
+                         "never reads it either)")
                      .arg(s->name));
             return ExitUsage;
         }
@@ -362,9 +358,8 @@ int runGet(const CtlOptions& o) {
         return ExitNoUnit;
     for (const Setting* s : settings) {
         if (!sendRead(unit.engine(), readFrame(*s, store))) {
-            tell(QStringLiteral(
-                     "the unit did not answer the read of %1; check the unit's power and cable, then "
-                     "try again")
+            tell(Ctl::tr("the unit did not answer the read of %1; check the unit's power and cable, then "
+                         "try again")
                      .arg(s->name));
             return ExitLinkLost;
         }
@@ -381,7 +376,7 @@ int runSet(const CtlOptions& o) {
         QString why;
         const std::optional<Assignment> a = parseAssignment(word, &why);
         if (!a) {
-            tell(why + QStringLiteral(". Nothing was set."));
+            tell(why + Ctl::tr(". Nothing was set."));
             return ExitUsage;
         }
         assignments.push_back(*a);
@@ -397,7 +392,7 @@ int runDiff(const CtlOptions& o) {
     UnitLink unit;
     // Files first: a bad file is refused before the port is opened.
     const bool unitLeft = leftSide == QLatin1String(kUnitSide);
-    const QString outcome = QStringLiteral("nothing was compared");
+    const QString outcome = Ctl::tr("nothing was compared");
     if (const int rc = unitLeft ? loadSide(rightSide, o.port, right, unit, outcome)
                                 : loadSide(leftSide, o.port, left, unit, outcome);
         rc != ExitSuccess)
@@ -409,7 +404,7 @@ int runDiff(const CtlOptions& o) {
     const int differences = printDifferences(left, right);
     if (differences == 0)
         return ExitSuccess;
-    tell(QStringLiteral("%1 of %2 settings differ").arg(differences).arg(fileSettings().size()));
+    tell(Ctl::tr("%1 of %2 settings differ").arg(differences).arg(fileSettings().size()));
     return ExitDifferences;
 }
 

@@ -1,6 +1,7 @@
 #include "ctl/settings.h"
 
 #include "controls/C_ScrollBar/value_tip.h"
+#include "ctl/ctl_text.h"
 
 #include <algorithm>
 
@@ -217,25 +218,25 @@ QString Setting::describe(int value) const {
     const QString shown = readout(value);
     if (value >= 0 && value <= maxValue)
         return shown;
-    return shown == QString::number(value) ? shown : QStringLiteral("%1 (raw %2)").arg(shown).arg(value);
+    return shown == QString::number(value) ? shown : Ctl::tr("%1 (raw %2)").arg(shown).arg(value);
 }
 
 QString Setting::rangeText() const {
-    const QString raw = maxValue == 1 ? QStringLiteral("0 or 1") : QStringLiteral("0 to %1").arg(maxValue);
+    const QString raw = maxValue == 1 ? Ctl::tr("0 or 1") : Ctl::tr("0 to %1").arg(maxValue);
     if (isOnOff(*this))
-        return QStringLiteral("off or on (%1)").arg(raw);
+        return Ctl::tr("off or on (%1)").arg(raw);
     if (kind == SettingKind::InputSelect)
-        return QStringLiteral("AUTO, BGM or AUX (%1)").arg(raw);
+        return Ctl::tr("AUTO, BGM or AUX (%1)").arg(raw);
     if (kind == SettingKind::MusicKey)
-        return QStringLiteral("flat1 to flat5, natural, sharp1 to sharp5 (%1)").arg(raw);
+        return Ctl::tr("flat1 to flat5, natural, sharp1 to sharp5 (%1)").arg(raw);
     if (kind == SettingKind::PowerOnMode && maxValue > 5)
-        return QStringLiteral("%1 to %2, %3 to %4 (%5)")
+        return Ctl::tr("%1 to %2, %3 to %4 (%5)")
             .arg(readout(0), readout(3), readout(4), readout(maxValue), raw);
     const QString first = readout(0);
     const QString last = readout(maxValue);
     if (first == QLatin1String("0") && last == QString::number(maxValue))
         return raw;
-    return QStringLiteral("%1 to %2 (%3)").arg(first, last, raw);
+    return Ctl::tr("%1 to %2 (%3)").arg(first, last, raw);
 }
 
 std::optional<int> Setting::parse(QStringView input) const {
@@ -306,7 +307,7 @@ bool setStoredValue(const Setting& s, PresetStore& store, int value, QString* wh
     case SettingKind::PowerOnMinimum:
         // The panel keeps a minimum at or below the maximum; a file must load the same way.
         if (value > d.powerOn[g].maximum) {
-            *why = QStringLiteral("%1.min %2 would stand above %1.max %3; set the maximum first")
+            *why = Ctl::tr("%1.min %2 would stand above %1.max %3; set the maximum first")
                        .arg(group)
                        .arg(value)
                        .arg(d.powerOn[g].maximum);
@@ -316,7 +317,7 @@ bool setStoredValue(const Setting& s, PresetStore& store, int value, QString* wh
         return true;
     case SettingKind::PowerOnMaximum:
         if (value < d.powerOn[g].minimum) {
-            *why = QStringLiteral("%1.max %2 would stand below %1.min %3; set the minimum first")
+            *why = Ctl::tr("%1.max %2 would stand below %1.min %3; set the minimum first")
                        .arg(group)
                        .arg(value)
                        .arg(d.powerOn[g].minimum);

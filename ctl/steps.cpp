@@ -27,23 +27,22 @@ QString adviceFor(const transfer::ProfileStatus& status) {
     using transfer::FileFault;
     switch (status.fault) {
     case FileFault::NoPermission:
-        return QStringLiteral("check the permissions of the file and its folder (you need to write both), or "
-                              "name a file in a folder you can write to");
+        return Ctl::tr("check the permissions of the file and its folder (you need to write both), or "
+                       "name a file in a folder you can write to");
     case FileFault::ReadOnlyFileSystem:
-        return QStringLiteral("that folder is on a read-only file system; name a file elsewhere");
+        return Ctl::tr("that folder is on a read-only file system; name a file elsewhere");
     case FileFault::DiskFull:
-        return QStringLiteral("free some space on that disk, or name a file on another one");
+        return Ctl::tr("free some space on that disk, or name a file on another one");
     case FileFault::FileSizeLimit:
-        return QStringLiteral(
-            "the file size limit of this session is too small (see 'ulimit -f'); raise it or "
-            "name a file elsewhere");
+        return Ctl::tr("the file size limit of this session is too small (see 'ulimit -f'); raise it or "
+                       "name a file elsewhere");
     case FileFault::NoSuchFolder:
-        return QStringLiteral("name a file in an existing folder");
+        return Ctl::tr("name a file in an existing folder");
     case FileFault::NotAFile:
     case FileFault::NotAProfileFile:
-        return QStringLiteral("name a configuration file, not a folder or a device");
+        return Ctl::tr("name a configuration file, not a folder or a device");
     default:
-        return QStringLiteral("name another file");
+        return Ctl::tr("name another file");
     }
 }
 
@@ -52,7 +51,7 @@ QString adviceFor(const transfer::ProfileStatus& status) {
 bool startingStore(params::PresetStore& store) {
     QString error;
     if (!params::LoadParamAddresses(store, params::tableTag, &error)) {
-        tell(QStringLiteral("the built-in parameter table is broken (%1); reinstall qrm460-ctl").arg(error));
+        tell(Ctl::tr("the built-in parameter table is broken (%1); reinstall qrm460-ctl").arg(error));
         return false;
     }
     params::LoadFactoryDefaults(store);
@@ -63,14 +62,14 @@ bool startingStore(params::PresetStore& store) {
 int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileDocument* documentOut) {
     const QFileInfo info(path);
     if (!info.exists()) {
-        tell(QStringLiteral("%1 does not exist; give the path of a configuration file saved by "
-                            "'qrm460-ctl read' or the panel")
+        tell(Ctl::tr("%1 does not exist; give the path of a configuration file saved by "
+                     "'qrm460-ctl read' or the panel")
                  .arg(path));
         return ExitBadFile;
     }
     transfer::ProfileDocument document;
     if (transfer::ProfileStatus read = transfer::readProfileFile(path, document); !read) {
-        tell(read.message + QStringLiteral("; check the name and the file's permissions"));
+        tell(read.message + Ctl::tr("; check the name and the file's permissions"));
         return ExitBadFile;
     }
     const transfer::ImportOutcome outcome = transfer::importConfig(document, store);
@@ -80,8 +79,8 @@ int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileD
             *documentOut = document;
         return ExitSuccess;
     case transfer::ImportStatus::WrongModel:
-        tell(QStringLiteral("%1 is not a QRM-460 configuration file: its section [%2] has no line %3=%4; "
-                            "give a file saved by 'qrm460-ctl read' or the panel. Nothing was sent.")
+        tell(Ctl::tr("%1 is not a QRM-460 configuration file: its section [%2] has no line %3=%4; "
+                     "give a file saved by 'qrm460-ctl read' or the panel. Nothing was sent.")
                  .arg(path, QLatin1String(transfer::kConfigSection), QLatin1String(transfer::kConfigTypeKey),
                       QLatin1String(transfer::kConfigType)));
         return ExitBadFile;
@@ -93,10 +92,10 @@ int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileD
     const QString text =
         document.value(QLatin1String(transfer::kConfigSection), outcome.detail).value_or(QString());
     // The ranges the import takes: INPUTSELECT also holds what a save writes when no input is selected.
-    tell(QStringLiteral("%1: the value \"%2\" of %3 is not one its setting can take (bank values 0 to 255; "
-                        "INPUTSELECT 0 to %4, %4 meaning no input selected; EX, MUTE, LOCK a number; "
-                        "volumes 0 to %5; modes 0 to %6, effect 0 to %7); correct that line and try again. "
-                        "Nothing was sent.")
+    tell(Ctl::tr("%1: the value \"%2\" of %3 is not one its setting can take (bank values 0 to 255; "
+                 "INPUTSELECT 0 to %4, %4 meaning no input selected; EX, MUTE, LOCK a number; "
+                 "volumes 0 to %5; modes 0 to %6, effect 0 to %7); correct that line and try again. "
+                 "Nothing was sent.")
              .arg(path, text, outcome.detail)
              .arg(kNoInput)
              .arg(kMaxVolume)
@@ -117,9 +116,9 @@ bool connect(UnitLink& unit, const QString& port) {
         return false;
     }
     if (unit.port() > 0)
-        tell(QStringLiteral("QRM-460 on port %1 (%2)").arg(unit.port()).arg(unit.device()));
+        tell(Ctl::tr("QRM-460 on port %1 (%2)").arg(unit.port()).arg(unit.device()));
     else
-        tell(QStringLiteral("QRM-460 at %1").arg(unit.device()));
+        tell(Ctl::tr("QRM-460 at %1").arg(unit.device()));
     return true;
 }
 
@@ -128,7 +127,7 @@ bool checkWritable(const QString& path, QString* why) {
     const transfer::ProfileStatus ready = transfer::checkConfigWritable(path);
     if (ready)
         return true;
-    *why = QStringLiteral("cannot save to %1: %2; %3").arg(path, ready.message, adviceFor(ready));
+    *why = Ctl::tr("cannot save to %1: %2; %3").arg(path, ready.message, adviceFor(ready));
     return false;
 }
 
@@ -140,7 +139,7 @@ int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome)
     transfer::SettingsTransfer transfer(unit.engine(), store);
     TransferResult result = TransferResult::Ok;
     {
-        const ProgressBar bar(unit.engine(), QStringLiteral("reading  "), transfer::kReadAllFrames);
+        const ProgressBar bar(unit.engine(), Ctl::tr("reading  "), transfer::kReadAllFrames);
         result = transfer.ReadAllSettings();
     }
     const int frame = unit.engine().framesSent();
@@ -148,8 +147,8 @@ int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome)
     case TransferResult::Ok:
         return ExitSuccess;
     case TransferResult::BadData:
-        tell(QStringLiteral("the unit answered request %1 of %2 with a value that setting cannot hold; %3. "
-                            "Switch the unit off and on, then try again.")
+        tell(Ctl::tr("the unit answered request %1 of %2 with a value that setting cannot hold; %3. "
+                     "Switch the unit off and on, then try again.")
                  .arg(frame)
                  .arg(transfer::kReadAllFrames)
                  .arg(outcome));
@@ -158,8 +157,8 @@ int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome)
     case TransferResult::NotConnected:
         break;
     }
-    tell(QStringLiteral("the unit stopped answering at request %1 of %2; %3. Check the unit's power and "
-                        "cable, then run the command again.")
+    tell(Ctl::tr("the unit stopped answering at request %1 of %2; %3. Check the unit's power and "
+                 "cable, then run the command again.")
              .arg(frame)
              .arg(transfer::kReadAllFrames)
              .arg(outcome));

@@ -1,5 +1,6 @@
 #include "ctl/unit_link.h"
 
+#include "ctl/ctl_text.h"
 #include "link/connection_manager.h"
 #include "link/port_map.h"
 
@@ -11,7 +12,7 @@ using link::ConnectionManager;
 
 namespace {
 
-const QString kSeePorts = QStringLiteral("'qrm460-ctl ports' shows what each port holds");
+const QString kSeePorts = Ctl::tr("'qrm460-ctl ports' shows what each port holds");
 
 QString hexByte(int b) {
     return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
@@ -26,9 +27,9 @@ bool PortReport::identified() const {
 QString openFailure(const QString& device, const QString& reason) {
     const QFileInfo entry(device);
     if (entry.isSymLink() && !entry.exists())
-        return QStringLiteral("it leads to %1, which does not exist").arg(entry.symLinkTarget());
+        return Ctl::tr("it leads to %1, which does not exist").arg(entry.symLinkTarget());
     if (reason.isEmpty())
-        return QStringLiteral("no such device");
+        return Ctl::tr("no such device");
     // The port's reason starts with the device path, which the caller shows already.
     const QString prefix = device + QStringLiteral(": ");
     return reason.startsWith(prefix) ? reason.mid(prefix.size()) : reason;
@@ -36,7 +37,7 @@ QString openFailure(const QString& device, const QString& reason) {
 
 void UnitLink::identifyOpenPort(PortReport& report) {
     if (!port_.ConfigurePort(protocol::Baud, protocol::DataBits)) {
-        report.whyNot = QStringLiteral("opens, but cannot be set to 9600 baud 8N1");
+        report.whyNot = Ctl::tr("opens, but cannot be set to 9600 baud 8N1");
         return;
     }
     // The identification of a scan: a short wait, and silence is no error of the link.
@@ -67,20 +68,20 @@ bool UnitLink::connectToPort(int portNumber, QString* problem) {
     report.port = portNumber;
     report.device = link::portAddressForPort(portNumber);
     if (report.device.isEmpty()) {
-        *problem = QStringLiteral("port %1 does not exist: there is no com%1 in %2 and fewer than %1 serial "
-                                  "devices; plug in the adapter or start the unit simulator on that port")
+        *problem = Ctl::tr("port %1 does not exist: there is no com%1 in %2 and fewer than %1 serial "
+                           "devices; plug in the adapter or start the unit simulator on that port")
                        .arg(portNumber)
                        .arg(link::portDirectory());
         return false;
     }
     QString reason;
     if (!port_.OpenPort(portNumber, &reason)) {
-        *problem = QStringLiteral("port %1 (%2) does not open: %3; %4")
+        *problem = Ctl::tr("port %1 (%2) does not open: %3; %4")
                        .arg(portNumber)
                        .arg(report.device, openFailure(report.device, reason), kSeePorts);
         return false;
     }
-    const QString where = QStringLiteral("port %1 (%2)").arg(portNumber).arg(report.device);
+    const QString where = Ctl::tr("port %1 (%2)").arg(portNumber).arg(report.device);
     if (!keepIfQrm460(report, where, problem))
         return false;
     portNumber_ = portNumber;
@@ -92,7 +93,7 @@ bool UnitLink::connectToAddress(const QString& address, QString* problem) {
     report.device = address;
     QString reason;
     if (!port_.openPath(address, &reason)) {
-        *problem = QStringLiteral("%1 does not open: %2").arg(address, openFailure(address, reason));
+        *problem = Ctl::tr("%1 does not open: %2").arg(address, openFailure(address, reason));
         return false;
     }
     return keepIfQrm460(report, address, problem);
@@ -102,19 +103,19 @@ bool UnitLink::keepIfQrm460(PortReport& report, const QString& where, QString* p
     identifyOpenPort(report);
     if (report.identified()) {
         engine_.setLinkUp(true);
-        engine_.setStatus(link::StatusConnected);
+        engine_.setStatus(link::StatusConnected());
         return true;
     }
     port_.ClosePort();
     if (!report.whyNot.isEmpty())
-        *problem = QStringLiteral("%1 %2; check that it is a serial port").arg(where, report.whyNot);
+        *problem = Ctl::tr("%1 %2; check that it is a serial port").arg(where, report.whyNot);
     else if (report.modelByte)
-        *problem = QStringLiteral("the device on %1 answers the identification with model byte %2, not the "
-                                  "QRM-460's %3; this tool works with the QRM-460 only")
+        *problem = Ctl::tr("the device on %1 answers the identification with model byte %2, not the "
+                           "QRM-460's %3; this tool works with the QRM-460 only")
                        .arg(where, hexByte(*report.modelByte), hexByte(protocol::Model));
     else
-        *problem = QStringLiteral("nothing on %1 answered the identification request; check that the unit is "
-                                  "switched on and its cable is on this port")
+        *problem = Ctl::tr("nothing on %1 answered the identification request; check that the unit is "
+                           "switched on and its cable is on this port")
                        .arg(where);
     return false;
 }
@@ -130,18 +131,17 @@ bool UnitLink::connectByScan(QString* problem) {
         return true;
     }
     if (opened.isEmpty()) {
-        *problem = QStringLiteral("no QRM-460 found: none of ports 1 to 12 opens; connect the unit (or start "
-                                  "the unit simulator), and %1")
+        *problem = Ctl::tr("no QRM-460 found: none of ports 1 to 12 opens; connect the unit (or start "
+                           "the unit simulator), and %1")
                        .arg(kSeePorts);
     } else {
         QStringList numbers;
         for (int n : opened)
             numbers << QString::number(n);
-        *problem =
-            QStringLiteral("no QRM-460 found: no QRM-460 answered on port%1 %2 (the other ports do "
+        *problem = Ctl::tr("no QRM-460 found: no QRM-460 answered on port%1 %2 (the other ports do "
                            "not open); check that the unit is switched on and its cable plugged in; %3")
-                .arg(opened.size() > 1 ? QStringLiteral("s") : QString(), numbers.join(QStringLiteral(", ")),
-                     kSeePorts);
+                       .arg(opened.size() > 1 ? QStringLiteral("s") : QString(),
+                            numbers.join(QStringLiteral(", ")), kSeePorts);
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "link/comm_indicator.h"
 
 #include "controls/common/twips.h"
+#include "i18n/system_reason.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -18,31 +19,32 @@ void LogTextBox::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void LogTextBox::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    QAction* copy = menu.addAction(QStringLiteral("复制(&C)"), this, &QPlainTextEdit::copy);
+    QAction* copy = menu.addAction(tr("复制(&C)"), this, &QPlainTextEdit::copy);
     copy->setEnabled(textCursor().hasSelection());
-    menu.addAction(QStringLiteral("全选(&A)"), this, &QPlainTextEdit::selectAll);
+    menu.addAction(tr("全选(&A)"), this, &QPlainTextEdit::selectAll);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("另存为(&S)…"), this, &LogTextBox::saveAs);
+    menu.addAction(tr("另存为(&S)…"), this, &LogTextBox::saveAs);
     menu.exec(event->globalPos());
 }
 
 void LogTextBox::saveAs() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存通信记录"), QString(),
-                                                      QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("保存通信记录"), QString(),
+                                                      tr("文本文件 (*.txt);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toPlainText().toUtf8()) < 0 || !file.commit()) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("无法保存通信记录到 %1：%2。请选择其他位置再试。")
-                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+        QMessageBox::warning(
+            this, windowTitle(),
+            tr("无法保存通信记录到 %1：%2。请选择其他位置再试。")
+                .arg(QDir::toNativeSeparators(path), i18n::systemReasonOf(file.errorString())));
     }
 }
 
 CommIndicator::CommIndicator(CommLog& log, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       log_(log), Text1(new LogTextBox(this)) {
-    setWindowTitle(QStringLiteral("通信指示器  双击清空显示  可拉长或宽"));
+    setWindowTitle(tr("通信指示器  双击清空显示  可拉长或宽"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("Text1"));

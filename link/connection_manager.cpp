@@ -61,7 +61,7 @@ void ConnectionManager::noteOpenFailure(int n, const QString& reason) {
     if (reason.isEmpty() || lastFailure_.value(n) == reason)
         return;
     lastFailure_.insert(n, reason);
-    engine_.log().append(QStringLiteral("端口 %1 无法打开: %2").arg(n).arg(reason));
+    engine_.log().append(QCoreApplication::translate("Link", "端口 %1 无法打开: %2").arg(n).arg(reason));
 }
 
 bool ConnectionManager::ScanPorts() {
@@ -76,7 +76,7 @@ bool ConnectionManager::ScanPorts() {
                 if (engine_.send(protocol::identify())) {
                     if (engine_.replyByte(0) == protocol::Model && !stopped_) {
                         engine_.setLinkUp(true);
-                        engine_.setStatus(StatusConnected);
+                        engine_.setStatus(StatusConnected());
                         engine_.setConnecting(false);
                         connectedPort_ = n;
                         if (PostConnectSync)
@@ -85,7 +85,7 @@ bool ConnectionManager::ScanPorts() {
                             keepAlive_.start();
                         return true;
                     }
-                    engine_.setStatus(StatusWrongModel);
+                    engine_.setStatus(StatusWrongModel());
                     QCoreApplication::processEvents();
                     QThread::msleep(static_cast<unsigned long>(engine_.timing().wrongModelPauseMs));
                 }
@@ -97,12 +97,12 @@ bool ConnectionManager::ScanPorts() {
         engine_.setConnecting(false);
     }
     connectedPort_ = 0;
-    engine_.setStatus(StatusNotConnected);
+    engine_.setStatus(StatusNotConnected());
     return false;
 }
 
 void ConnectionManager::SendKeepAlive() {
-    engine_.log().append(QStringLiteral("发送: FC 同步字"));
+    engine_.log().append(QCoreApplication::translate("Link", "发送: FC 同步字"));
     engine_.port().write(QByteArray(1, static_cast<char>(protocol::KeepAlive)));
 }
 
@@ -117,7 +117,7 @@ void ConnectionManager::onWatchdog() {
     watchdog_.stop();
     if (engine_.reportingLinkLoss())
         return;
-    engine_.setStatus(StatusNotConnected);
+    engine_.setStatus(StatusNotConnected());
     engine_.setLinkUp(false);
     engine_.port().ClosePort();
     engine_.reportLinkLoss();

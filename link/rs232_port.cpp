@@ -1,7 +1,9 @@
 #include "link/rs232_port.h"
 
+#include "i18n/system_reason.h"
 #include "link/port_map.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
 

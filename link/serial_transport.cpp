@@ -1,4 +1,6 @@
 #include "link/serial_transport.h"
+#include "i18n/system_reason.h"
+#include <QCoreApplication>
 
 #include <QFileInfo>
 
@@ -13,15 +15,17 @@ static QString explain(const QString& path, QSerialPort::SerialPortError error, 
     switch (error) {
     case QSerialPort::PermissionError:
         if (QFileInfo::exists(path) && !QFileInfo(path).isWritable())
-            return QStringLiteral(
-                       "%1: permission denied — add your user to the dialout group and log in again")
+            return QCoreApplication::translate("RS232Port",
+                                               "%1：没有访问权限——请把您的用户加入 dialout 组，然后重新登录")
                 .arg(path);
-        return QStringLiteral("%1: in use by another program — close it and the panel will connect")
+        return QCoreApplication::translate("RS232Port", "%1：正被其他程序使用——关闭那个程序后面板就会连接")
             .arg(path);
     case QSerialPort::DeviceNotFoundError:
         return {}; // an absent port (or a dangling entry) is simply not there
     default:
-        return QStringLiteral("%1: cannot be opened (%2)").arg(path, detail);
+        // The system's own words stay beside ours for the technician reading the log.
+        return QCoreApplication::translate("RS232Port", "%1：无法打开，%2（系统：%3）")
+            .arg(path, i18n::systemReasonOf(detail), detail);
     }
 }
 

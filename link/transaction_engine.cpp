@@ -75,7 +75,7 @@ bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1,
         QStringList parts;
         for (std::uint8_t b : CommandFrame)
             parts << CommLog::byteHex(b);
-        log_.append(QStringLiteral("发送: ") + parts.join(QLatin1Char(',')));
+        log_.append(QCoreApplication::translate("Link", "发送: ") + parts.join(QLatin1Char(',')));
     }
 
     AwaitingReply = true;
@@ -90,7 +90,7 @@ bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1,
     if (Connecting)
         return false;
 
-    setStatus(StatusNotConnected);
+    setStatus(StatusNotConnected());
     // The message box runs the event loop; the watchdog must not report this loss a second time.
     const bool outer = reportingLoss_;
     reportingLoss_ = true;
@@ -104,11 +104,11 @@ bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1,
 
 void TransactionEngine::reportLinkLoss() {
     if (lossMessageOpen_) {
-        log_.append(LinkLostMessage);
+        log_.append(LinkLostMessage());
         return;
     }
     lossMessageOpen_ = true;
-    messages_.warning(LinkLostMessage);
+    messages_.warning(LinkLostMessage());
     lossMessageOpen_ = false;
 }
 
@@ -166,7 +166,7 @@ void TransactionEngine::ReceivePump() {
 void TransactionEngine::sortBytes(QByteArrayView bytes) {
     for (char c : bytes) {
         const auto x = static_cast<std::uint8_t>(c);
-        log_.append(QStringLiteral("接收: ") + CommLog::byteHex(x));
+        log_.append(QCoreApplication::translate("Link", "接收: ") + CommLog::byteHex(x));
         if (x == protocol::KeyReset) {
             emit keyReset();
         } else if (x == protocol::KeepAlive) {

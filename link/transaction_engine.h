@@ -6,6 +6,7 @@
 #include "link/rs232_port.h"
 #include "link/timing.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -16,10 +17,19 @@ class QEventLoop;
 
 namespace qrm::link {
 
-inline const QString StatusNotConnected = QStringLiteral("未连接");
-inline const QString StatusConnected = QStringLiteral("连接成功");
-inline const QString StatusWrongModel = QStringLiteral("型号不匹配");
-inline const QString LinkLostMessage = QStringLiteral("与目标通信连接超时，已断开连接。");
+// Functions, not constants: the text is looked up in the user's language when it is shown.
+inline QString StatusNotConnected() {
+    return QCoreApplication::translate("Link", "未连接");
+}
+inline QString StatusConnected() {
+    return QCoreApplication::translate("Link", "连接成功");
+}
+inline QString StatusWrongModel() {
+    return QCoreApplication::translate("Link", "型号不匹配");
+}
+inline QString LinkLostMessage() {
+    return QCoreApplication::translate("Link", "与目标通信连接超时，已断开连接。");
+}
 
 // Sends one request frame at a time and waits for its answer while the window stays responsive; sorts
 // every byte the unit sends. Knows no widget: the window listens to its signals.
@@ -119,7 +129,7 @@ private:
     bool TransferActive = false;
     int FramesSent = 0;
     int FramesTotal = 1;
-    QString status_ = StatusNotConnected;
+    QString status_ = StatusNotConnected();
 };
 
 // A counted run of frames for the length of a scope: progress counting ends however the run ends.

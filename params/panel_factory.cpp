@@ -11,6 +11,7 @@
 #include "params/heading_strip.h"
 #include "params/param_map.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,17 @@ void carryTag(QWidget* w, const DesignRecord& r) {
 }
 
 // What each control sets, in words, for screen readers and for tests that find controls by name.
+// The accessible descriptions' words; the unit's own names in them stay as they are.
+struct Words {
+    Q_DECLARE_TR_FUNCTIONS(Words)
+};
+
+// The four command buttons' captions.
+QStringList commandCaptions() {
+    return {QCoreApplication::translate("Design", "读取"), QCoreApplication::translate("Design", "上传"),
+            QCoreApplication::translate("Design", "导入"), QCoreApplication::translate("Design", "保存")};
+}
+
 void describe(PanelControls& c) {
     const auto bankWord = [](Bank bank) {
         switch (bank) {
@@ -73,11 +85,11 @@ void describe(PanelControls& c) {
             c.C_ScrollBar2[static_cast<std::size_t>(row.slot)]->setAccessibleDescription(text);
     }
     const QStringList groups{QStringLiteral("MUSIC"), QStringLiteral("MIC"), QStringLiteral("EFFECT")};
-    const QStringList settings{QStringLiteral("power-on minimum"), QStringLiteral("power-on maximum"),
-                               QStringLiteral("power-on mode")};
+    const QStringList settings{Words::tr("power-on minimum"), Words::tr("power-on maximum"),
+                               Words::tr("power-on mode")};
     for (int g = 0; g < 3; ++g) {
         c.C_ScrollBar4[static_cast<std::size_t>(g)]->setAccessibleDescription(
-            groups[g] + QStringLiteral(" master volume"));
+            Words::tr("%1 master volume").arg(groups[g]));
         for (int k = 0; k < 3; ++k) {
             const QString text = groups[g] + QLatin1Char(' ') + settings[k];
             c.Text1[static_cast<std::size_t>(3 * g + k)]->setAccessibleDescription(text);
@@ -86,30 +98,29 @@ void describe(PanelControls& c) {
     }
     for (int k = 0; k < kMusicKeys; ++k) {
         // As the buttons' pictures read: flat 1 to 5 from the left.
-        const QString key = k < kNaturalKey    ? QStringLiteral("flat %1").arg(k + 1)
-                            : k == kNaturalKey ? QStringLiteral("natural")
-                                               : QStringLiteral("sharp %1").arg(k - kNaturalKey);
-        c.C_OptionEx1[static_cast<std::size_t>(k)]->setAccessibleDescription(QStringLiteral("music key ") +
-                                                                             key);
+        const QString key = k < kNaturalKey    ? Words::tr("flat %1").arg(k + 1)
+                            : k == kNaturalKey ? Words::tr("natural")
+                                               : Words::tr("sharp %1").arg(k - kNaturalKey);
+        c.C_OptionEx1[static_cast<std::size_t>(k)]->setAccessibleDescription(
+            Words::tr("music key %1").arg(key));
     }
     const QStringList inputs{QStringLiteral("AUTO"), QStringLiteral("BGM"), QStringLiteral("AUX")};
     const QStringList switches{QStringLiteral("Mute"), QStringLiteral("Lock"), QStringLiteral("Reset")};
     for (int k = 0; k < 3; ++k) {
-        c.C_OptionEx2[static_cast<std::size_t>(k)]->setAccessibleDescription(QStringLiteral("input ") +
-                                                                             inputs[k]);
+        c.C_OptionEx2[static_cast<std::size_t>(k)]->setAccessibleDescription(
+            Words::tr("input %1").arg(inputs[k]));
         c.C_OptionEx3[static_cast<std::size_t>(k)]->setAccessibleDescription(switches[k]);
     }
     c.C_FlagBar1->setAccessibleDescription(QStringLiteral("Exciter"));
-    c.C_Option1[0]->setAccessibleDescription(QStringLiteral("均衡"));
-    c.C_Option1[1]->setAccessibleDescription(QStringLiteral("辅助"));
-    c.C_ComboBox1->setAccessibleDescription(QStringLiteral("music preset"));
-    c.C_ComboBox2->setAccessibleDescription(QStringLiteral("microphone preset"));
-    c.C_ComboBox3->setAccessibleDescription(QStringLiteral("echo program"));
-    const QStringList commands{QStringLiteral("读取"), QStringLiteral("上传"), QStringLiteral("导入"),
-                               QStringLiteral("保存")};
+    c.C_Option1[0]->setAccessibleDescription(QCoreApplication::translate("Design", "均衡"));
+    c.C_Option1[1]->setAccessibleDescription(QCoreApplication::translate("Design", "辅助"));
+    c.C_ComboBox1->setAccessibleDescription(Words::tr("music preset"));
+    c.C_ComboBox2->setAccessibleDescription(Words::tr("microphone preset"));
+    c.C_ComboBox3->setAccessibleDescription(Words::tr("echo program"));
+    const QStringList commands = commandCaptions();
     for (int i = 0; i < 4; ++i)
         c.C_Button1[static_cast<std::size_t>(i)]->setAccessibleDescription(commands[i]);
-    c.C_ProgressBar1->setAccessibleDescription(QStringLiteral("transfer progress"));
+    c.C_ProgressBar1->setAccessibleDescription(Words::tr("transfer progress"));
 }
 
 } // namespace
@@ -133,15 +144,16 @@ DesignRecord tableRecord(const QString& name, bool largeLayout) {
     if (name == QLatin1String("C_FlagBar1"))
         return {{"ValueInvert", false}, {"ButtonStyle", 0}};
     if (name == indexed("C_Option1", 0))
-        return {{"Caption", QStringLiteral("均衡")}, {"Value", true}};
+        return {{"Caption", QCoreApplication::translate("Design", "均衡")}, {"Value", true}};
     if (name == indexed("C_Option1", 1))
-        return {{"Caption", QStringLiteral("辅助")}, {"Value", false}};
+        return {{"Caption", QCoreApplication::translate("Design", "辅助")}, {"Value", false}};
     if (name == indexed("C_Option1", 2))
-        return {{"Caption", largeLayout ? QStringLiteral("无用") : QStringLiteral("辅助")}, {"Value", false}};
+        return {{"Caption", largeLayout ? QCoreApplication::translate("Design", "无用")
+                                        : QCoreApplication::translate("Design", "辅助")},
+                {"Value", false}};
     if (name.startsWith(QLatin1String("C_ComboBox")))
         return {{"ShowSize", !largeLayout}};
-    const QStringList buttons{QStringLiteral("读取"), QStringLiteral("上传"), QStringLiteral("导入"),
-                              QStringLiteral("保存")};
+    const QStringList buttons = commandCaptions();
     for (int i = 0; i < 4; ++i)
         if (name == indexed("C_Button1", i))
             return {{"Caption", buttons[i]}, {"ButtonIndex", 0}};

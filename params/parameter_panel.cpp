@@ -27,8 +27,8 @@ using controls::C_ScrollBar;
 
 namespace {
 
-inline const QString ResetDoneMessage = QStringLiteral("已复位所有设置值！");
-inline const QString UnavailableMessage = QStringLiteral("不可用！");
+const char* const ResetDoneMessage = QT_TRANSLATE_NOOP("ParameterPanel", "已复位所有设置值！");
+const char* const UnavailableMessage = QT_TRANSLATE_NOOP("ParameterPanel", "不可用！");
 
 constexpr int kKeyReturnMs = 300;
 
@@ -236,13 +236,13 @@ struct ParameterPanel::Impl {
     void muteLockResetClicked(int k) {
         controls::C_OptionEx* button = c.C_OptionEx3[static_cast<std::size_t>(k)];
         if (k < 2 && !engine.linkUp()) {
-            host.messages().warning(UnavailableMessage);
+            host.messages().warning(QCoreApplication::translate("ParameterPanel", UnavailableMessage));
             return;
         }
         button->setValue(!button->value());
         if (k == 2) {
             q.LoadFactoryDefaults();
-            host.messages().warning(ResetDoneMessage);
+            host.messages().warning(QCoreApplication::translate("ParameterPanel", ResetDoneMessage));
             button->setValue(false);
         }
         syncDevice();

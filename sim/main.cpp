@@ -1,11 +1,13 @@
 // qrm460-sim: a QRM-460 effect processor on a pseudo-terminal, for working on the panel without one.
 
+#include "i18n/language.h"
 #include "link/port_map.h"
 #include "sim/net_unit.h"
 #include "sim/port_link.h"
 #include "sim/pty_unit.h"
 #include "sim/quit_on_signal.h"
 #include "sim/sim_options.h"
+#include "sim/sim_text.h"
 #include "sim/state_file.h"
 
 #include <QCoreApplication>
@@ -41,13 +43,15 @@ void logBytes(const char* direction, const QByteArray& bytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The simulator follows the locale; it has no --lang of its own.
+    qrm::i18n::setUpLanguage({});
     const ParsedArguments parsed = parseArguments(app.arguments());
     switch (parsed.status) {
     case ParsedArguments::Status::Help:
         std::fputs(helpText().toLocal8Bit().constData(), stdout);
         return 0;
     case ParsedArguments::Status::Error:
-        fail(parsed.error + QStringLiteral("\nRun qrm460-sim --help to see the options."));
+        fail(parsed.error + Sim::tr("\nRun qrm460-sim --help to see the options."));
         return 2;
     case ParsedArguments::Status::Run:
         break;
@@ -57,20 +61,20 @@ int main(int argc, char** argv) {
     // Before the link exists, so that no signal can leave it behind.
     QuitOnSignal quitOnSignal([&app](int) { app.quit(); });
     if (!quitOnSignal.installed()) {
-        fail(QStringLiteral("cannot set up the handling of Ctrl-C; the link would stay behind, so the "
-                            "simulator does not start. Try again."));
+        fail(Sim::tr("cannot set up the handling of Ctrl-C; the link would stay behind, so the "
+                     "simulator does not start. Try again."));
         return 1;
     }
 
     QString error;
     std::vector<StateEntry> state = factoryState();
     if (!options.stateFile.isEmpty() && !loadStateFile(options.stateFile, state, &error)) {
-        fail(error + QStringLiteral("; give a file the panel saved."));
+        fail(error + Sim::tr("; give a file the panel saved."));
         return 1;
     }
     // Found out now rather than after a whole session whose state would then be lost.
     if (!options.dumpFile.isEmpty() && !QFileInfo(options.dumpFile).absoluteDir().exists()) {
-        fail(QStringLiteral("--dump: the folder of %1 does not exist; create it or name another file.")
+        fail(Sim::tr("--dump: the folder of %1 does not exist; create it or name another file.")
                  .arg(options.dumpFile));
         return 1;
     }
@@ -103,11 +107,11 @@ int main(int argc, char** argv) {
             fail(error);
             return 1;
         }
-        where = QStringLiteral("port %1: %2 -> %3").arg(options.port).arg(link.path(), unit.devicePath());
+        where = Sim::tr("port %1: %2 -> %3").arg(options.port).arg(link.path(), unit.devicePath());
     }
 
     QObject::connect(&unit, &PtyUnit::failed, &app, [&app](const QString& reason) {
-        fail(reason + QStringLiteral("; the simulated unit stopped. Start it again."));
+        fail(reason + Sim::tr("; the simulated unit stopped. Start it again."));
         app.exit(1);
     });
     if (options.log) {
@@ -127,13 +131,13 @@ int main(int argc, char** argv) {
     }
 
     printLine(stdout,
-              QStringLiteral("qrm460-sim: unit (model %1) on %2; Ctrl-C stops it")
+              Sim::tr("qrm460-sim: unit (model %1) on %2; Ctrl-C stops it")
                   .arg(QString::number(options.unit.model, 16).toUpper().rightJustified(2, QLatin1Char('0')),
                        where));
     int rc = app.exec();
     link.release();
     if (!options.dumpFile.isEmpty() && !dumpStateFile(options.dumpFile, unit.unit().state(), &error)) {
-        fail(error + QStringLiteral("; the unit's settings were not saved."));
+        fail(error + Sim::tr("; the unit's settings were not saved."));
         rc = 1;
     }
     return rc;

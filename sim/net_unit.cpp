@@ -1,4 +1,5 @@
 #include "sim/net_unit.h"
+#include "sim/sim_text.h"
 
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -23,14 +24,14 @@ bool NetUnit::listen(const QHostAddress& address, quint16 port, QString* error) 
     line_.reset(
         ::open(unit_.devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!line_.valid()) {
-        *error = QStringLiteral("cannot open the unit's terminal %1: %2")
-                     .arg(unit_.devicePath(), qt_error_string(errno));
+        *error =
+            Sim::tr("cannot open the unit's terminal %1: %2").arg(unit_.devicePath(), qt_error_string(errno));
         return false;
     }
     lineNotifier_ = std::make_unique<QSocketNotifier>(line_.get(), QSocketNotifier::Read);
     connect(lineNotifier_.get(), &QSocketNotifier::activated, this, &NetUnit::fromUnit);
     if (!server_->listen(address, port)) {
-        *error = QStringLiteral("cannot listen on %1 port %2: %3; pick another port (0 picks a free one)")
+        *error = Sim::tr("cannot listen on %1 port %2: %3; pick another port (0 picks a free one)")
                      .arg(address.toString())
                      .arg(port)
                      .arg(server_->errorString());

@@ -1,4 +1,5 @@
 #include "sim/port_link.h"
+#include "sim/sim_text.h"
 
 #include <QFile>
 #include <cerrno>
@@ -35,7 +36,7 @@ PortLink::Result PortLink::claim(const QString& portDir, int port, const QString
             return Result::Linked;
         }
         if (errno != EEXIST) {
-            say(QStringLiteral("cannot create %1: %2; check that the port directory is yours and writable")
+            say(Sim::tr("cannot create %1: %2; check that the port directory is yours and writable")
                     .arg(path, qt_error_string(errno)));
             return Result::Failed;
         }
@@ -43,26 +44,25 @@ PortLink::Result PortLink::claim(const QString& portDir, int port, const QString
         if (lstat(entry.constData(), &st) != 0)
             continue; // vanished meanwhile: try again
         if (!S_ISLNK(st.st_mode)) {
-            say(QStringLiteral("port %1 is taken by %2, which is not a link; remove it or pick another port "
-                               "with --port")
+            say(Sim::tr("port %1 is taken by %2, which is not a link; remove it or pick another port "
+                        "with --port")
                     .arg(port)
                     .arg(path));
             return Result::InUse;
         }
         if (stat(entry.constData(), &st) == 0) {
-            say(QStringLiteral(
-                    "port %1 is in use by %2; stop that simulator or pick another port with --port")
+            say(Sim::tr("port %1 is in use by %2; stop that simulator or pick another port with --port")
                     .arg(port)
                     .arg(linkTarget(entry)));
             return Result::InUse;
         }
         if (unlink(entry.constData()) != 0 && errno != ENOENT) {
-            say(QStringLiteral("cannot remove the stale link %1: %2; remove it by hand")
+            say(Sim::tr("cannot remove the stale link %1: %2; remove it by hand")
                     .arg(path, qt_error_string(errno)));
             return Result::Failed;
         }
     }
-    say(QStringLiteral("port %1 keeps changing under us (%2); stop whatever else creates it and try again")
+    say(Sim::tr("port %1 keeps changing under us (%2); stop whatever else creates it and try again")
             .arg(port)
             .arg(path));
     return Result::Failed;

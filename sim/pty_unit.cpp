@@ -1,4 +1,5 @@
 #include "sim/pty_unit.h"
+#include "sim/sim_text.h"
 
 #include <QSocketNotifier>
 #include <algorithm>
@@ -32,8 +33,8 @@ PtyUnit::~PtyUnit() = default;
 bool PtyUnit::open(QString* error) {
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("cannot create a pseudo-terminal for the unit (%1); check that /dev/ptmx "
-                                    "is usable and that the limit of open files is not reached")
+            *error = Sim::tr("cannot create a pseudo-terminal for the unit (%1); check that /dev/ptmx "
+                             "is usable and that the limit of open files is not reached")
                          .arg(why);
         readNotifier_.reset();
         timerNotifier_.reset();
@@ -118,7 +119,7 @@ void PtyUnit::readRequests() {
             break;
         // Cannot happen while our own terminal descriptor is open; stop rather than spin on it.
         readNotifier_->setEnabled(false);
-        emit failed(n == 0 ? QStringLiteral("the pseudo-terminal was closed")
+        emit failed(n == 0 ? Sim::tr("the pseudo-terminal was closed")
                            : systemError("read from the pseudo-terminal"));
         return;
     }

@@ -1,4 +1,5 @@
 #include "sim/sim_options.h"
+#include "sim/sim_text.h"
 
 #include <QHostAddress>
 
@@ -10,7 +11,7 @@ bool takeCount(const QString& name, const QString& text, int* out, QString* erro
     bool ok = false;
     const int n = text.toInt(&ok);
     if (!ok || n < 0) {
-        *error = QStringLiteral("--%1 needs a whole number of 0 or more, not \"%2\"").arg(name, text);
+        *error = Sim::tr("--%1 needs a whole number of 0 or more, not \"%2\"").arg(name, text);
         return false;
     }
     *out = n;
@@ -20,7 +21,7 @@ bool takeCount(const QString& name, const QString& text, int* out, QString* erro
 } // namespace
 
 QString helpText() {
-    return QStringLiteral(
+    return Sim::tr(
         "Usage: qrm460-sim [options]\n"
         "Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com<N> in the port\n"
         "directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.\n"
@@ -80,7 +81,7 @@ ParsedArguments parseArguments(const QStringList& arguments) {
         if (arg == QLatin1String("--no-pace") || arg == QLatin1String("--refuse-key") ||
             arg == QLatin1String("--log")) {
             if (!noValue())
-                return fail(QStringLiteral("%1 takes no value").arg(arg));
+                return fail(Sim::tr("%1 takes no value").arg(arg));
             if (arg == QLatin1String("--no-pace"))
                 o.pace = false;
             else if (arg == QLatin1String("--refuse-key"))
@@ -96,38 +97,35 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                                     QStringLiteral("--dump"),         QStringLiteral("--tcp"),
                                     QStringLiteral("--rfc2217"),      QStringLiteral("--listen")};
         if (!withValue.contains(arg))
-            return fail(arg.startsWith(QLatin1Char('-'))
-                            ? QStringLiteral("unknown option %1").arg(arg)
-                            : QStringLiteral("unexpected argument \"%1\"").arg(arg));
+            return fail(arg.startsWith(QLatin1Char('-')) ? Sim::tr("unknown option %1").arg(arg)
+                                                         : Sim::tr("unexpected argument \"%1\"").arg(arg));
         QString text;
         if (!needValue(&text))
-            return fail(QStringLiteral("%1 needs a value").arg(arg));
+            return fail(Sim::tr("%1 needs a value").arg(arg));
         const QString name = arg.mid(2);
         QString error;
         bool ok = false;
         if (arg == QLatin1String("--state") || arg == QLatin1String("--dump")) {
             if (text.isEmpty())
-                return fail(QStringLiteral("%1 needs a file name").arg(arg));
+                return fail(Sim::tr("%1 needs a file name").arg(arg));
             (arg == QLatin1String("--state") ? o.stateFile : o.dumpFile) = text;
         } else if (arg == QLatin1String("--tcp") || arg == QLatin1String("--rfc2217")) {
             const int n = text.toInt(&ok);
             if (!ok || n < 0 || n > 65535)
-                return fail(
-                    QStringLiteral("%1 needs a TCP port number from 0 to 65535, not \"%2\"").arg(arg, text));
+                return fail(Sim::tr("%1 needs a TCP port number from 0 to 65535, not \"%2\"").arg(arg, text));
             if (o.tcpPort >= 0)
-                return fail(QStringLiteral("give one of --tcp and --rfc2217, once"));
+                return fail(Sim::tr("give one of --tcp and --rfc2217, once"));
             o.tcpPort = n;
             o.rfc2217 = arg == QLatin1String("--rfc2217");
         } else if (arg == QLatin1String("--listen")) {
             if (QHostAddress(text).isNull())
-                return fail(
-                    QStringLiteral("--listen needs an IP address such as 127.0.0.1, not \"%1\"").arg(text));
+                return fail(Sim::tr("--listen needs an IP address such as 127.0.0.1, not \"%1\"").arg(text));
             o.listen = text;
         } else if (arg == QLatin1String("--port")) {
             o.portGiven = true;
             const int n = text.toInt(&ok);
             if (!ok || n < 1 || n > 12)
-                return fail(QStringLiteral("--port needs a number from 1 to 12, not \"%1\"").arg(text));
+                return fail(Sim::tr("--port needs a number from 1 to 12, not \"%1\"").arg(text));
             o.port = n;
         } else if (arg == QLatin1String("--model")) {
             QString digits = text;
@@ -135,8 +133,8 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                 digits = digits.mid(2);
             const uint n = digits.toUInt(&ok, 16);
             if (!ok || digits.isEmpty() || digits.size() > 2 || n > 0xFF)
-                return fail(QStringLiteral("--model needs one byte in hexadecimal, such as 6E, not \"%1\"")
-                                .arg(text));
+                return fail(
+                    Sim::tr("--model needs one byte in hexadecimal, such as 6E, not \"%1\"").arg(text));
             o.unit.model = quint8(n);
         } else if (arg == QLatin1String("--silent-after")) {
             if (!takeCount(name, text, &o.unit.silentAfter, &error))
@@ -148,16 +146,15 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             const double s = text.toDouble(&ok);
             if (!ok || !(s >= 0.01) || s > 86400)
                 return fail(
-                    QStringLiteral("--fe-every needs a number of seconds from 0.01 to 86400, not \"%1\"")
-                        .arg(text));
+                    Sim::tr("--fe-every needs a number of seconds from 0.01 to 86400, not \"%1\"").arg(text));
             o.feEverySeconds = s;
         }
     }
     if (o.tcpPort >= 0 && o.portGiven)
-        return fail(QStringLiteral("--port puts the unit in the port directory, --tcp and --rfc2217 on the "
-                                   "network; give one of them"));
+        return fail(Sim::tr("--port puts the unit in the port directory, --tcp and --rfc2217 on the "
+                            "network; give one of them"));
     if (o.tcpPort < 0 && o.listen != QLatin1String("127.0.0.1"))
-        return fail(QStringLiteral("--listen goes with --tcp or --rfc2217"));
+        return fail(Sim::tr("--listen goes with --tcp or --rfc2217"));
     return result;
 }
 

@@ -1,5 +1,8 @@
 #include "transfer/config_file.h"
 
+#include "i18n/system_reason.h"
+
+#include <QCoreApplication>
 #include <optional>
 
 namespace qrm::transfer {
@@ -160,13 +163,13 @@ bool applyEntry(const KeySpec& k, const QString& text, PresetStore& staged) {
 } // namespace
 
 QString configDialogFilter() {
-    return QString::fromUtf8(kConfigFilterDescription) + '(' + QString::fromLatin1(kConfigFilterPattern) +
-           ')';
+    return QCoreApplication::translate("ConfigFile", kConfigFilterDescription) + '(' +
+           QString::fromLatin1(kConfigFilterPattern) + ')';
 }
 
 QString wrongModelMessage() {
-    return QStringLiteral("您导入的文件不是") + QString::fromLatin1(kConfigType) +
-           QStringLiteral("的配置文件。");
+    return QCoreApplication::translate("ConfigFile", "您导入的文件不是%1的配置文件。")
+        .arg(QString::fromLatin1(kConfigType));
 }
 
 QString withConfigExtension(const QString& path) {
@@ -208,16 +211,34 @@ ImportOutcome importConfig(const ProfileDocument& document, PresetStore& store) 
     for (const KeySpec& k : keySpecs()) {
         const QString text = document.value(section, k.key).value_or(missingKeyDefault(k));
         if (!applyEntry(k, text, staged))
-            return {ImportStatus::BadData, QString::fromUtf8(kBadConfigMessage), k.key};
+            return {ImportStatus::BadData, QCoreApplication::translate("ConfigFile", kBadConfigMessage),
+                    k.key};
     }
     store = staged;
     return {};
 }
 
+namespace {
+
+// Why a file could not be read, in the user's language.
+QString readFailureReason(const ProfileStatus& status) {
+    switch (status.fault) {
+    case FileFault::NotAFile:
+        return QCoreApplication::translate("ProfileFile", "这不是一个普通文件");
+    case FileFault::NotAProfileFile:
+        return QCoreApplication::translate("ProfileFile", "文件太大，不是配置文件");
+    default:
+        return status.osError != 0 ? i18n::systemReason(status.osError)
+                                   : i18n::systemReasonOf(status.message);
+    }
+}
+
+} // namespace
+
 ImportOutcome importConfig(const QString& path, PresetStore& store) {
     ProfileDocument document;
     if (ProfileStatus status = readProfileFile(path, document); !status)
-        return {ImportStatus::Unreadable, status.message, {}};
+        return {ImportStatus::Unreadable, readFailureReason(status), status.message};
     return importConfig(document, store);
 }
 

@@ -18,9 +18,11 @@ inline constexpr char kConfigType[] = "QRM-460";
 inline constexpr int kConfigKeys = 212;
 
 // File dialogs of import and save.
-inline constexpr char kOpenConfigTitle[] = "浏览配置文件";
-inline constexpr char kSaveConfigTitle[] = "保存配置文件";
-inline constexpr char kConfigFilterDescription[] = "音响配置文件 (*.txt)       ";
+// Texts in the context "ConfigFile", shown through QCoreApplication::translate.
+inline constexpr char kOpenConfigTitle[] = QT_TRANSLATE_NOOP("ConfigFile", "浏览配置文件");
+inline constexpr char kSaveConfigTitle[] = QT_TRANSLATE_NOOP("ConfigFile", "保存配置文件");
+inline constexpr char kConfigFilterDescription[] =
+    QT_TRANSLATE_NOOP("ConfigFile", "音响配置文件 (*.txt)       ");
 inline constexpr char kConfigFilterPattern[] = "*.txt";
 // Qt name filter: the description followed by the pattern in parentheses. Use it with
 // QFileDialog::HideNameFilterDetails so that the list shows the description alone.
@@ -28,7 +30,7 @@ QString configDialogFilter();
 
 // Messages of the import (error icon).
 QString wrongModelMessage(); // "您导入的文件不是QRM-460的配置文件。"
-inline constexpr char kBadConfigMessage[] = "导入的数据有错误！";
+inline constexpr char kBadConfigMessage[] = QT_TRANSLATE_NOOP("ConfigFile", "导入的数据有错误！");
 
 // A saved name gets ".txt" unless it already ends so, in any letter case.
 QString withConfigExtension(const QString& path);

@@ -1,5 +1,6 @@
 #include "transfer/ini_oper.h"
 
+#include "i18n/system_reason.h"
 #include <algorithm>
 #include <cerrno>
 
@@ -9,6 +10,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>

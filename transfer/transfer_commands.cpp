@@ -25,7 +25,7 @@ TransferCommands::TransferCommands(params::ParameterPanel& panel, params::Preset
 
 void TransferCommands::ReadAllSettings() {
     if (!engine_.linkUp()) {
-        host_.messages().warning(NotConnectedMessage);
+        host_.messages().warning(NotConnectedMessage());
         return;
     }
     SettingsTransfer transfer(engine_, store_);
@@ -38,12 +38,12 @@ void TransferCommands::ReadAllSettings() {
             panel_.showAll();
     }
     if (result == TransferResult::BadData)
-        host_.messages().error(ReadErrorMessage);
+        host_.messages().error(ReadErrorMessage());
 }
 
 void TransferCommands::UploadAllSettings() {
     if (!engine_.linkUp()) {
-        host_.messages().warning(NotConnectedMessage);
+        host_.messages().warning(NotConnectedMessage());
         return;
     }
     const params::WindowDisabled disabled(host_);
@@ -52,8 +52,8 @@ void TransferCommands::UploadAllSettings() {
 }
 
 void TransferCommands::ImportConfigFile() {
-    const QString path =
-        pathOf(dialogs_.openFileName(QString::fromUtf8(kOpenConfigTitle), configDialogFilter()));
+    const QString path = pathOf(dialogs_.openFileName(
+        QCoreApplication::translate("ConfigFile", kOpenConfigTitle), configDialogFilter()));
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     const ImportOutcome outcome = importConfig(path, store_);
@@ -66,16 +66,18 @@ void TransferCommands::ImportConfigFile() {
         host_.messages().error(outcome.message);
         return;
     case ImportStatus::Unreadable:
-        host_.messages().error(QStringLiteral("无法读取配置文件 %1。\n原因：%2\n没有导入任何数据。"
-                                              "请选择一个可以读取的配置文件。")
+        // The system's own words go to the log, for the technician.
+        engine_.log().append(outcome.detail);
+        host_.messages().error(tr("无法读取配置文件 %1。\n原因：%2\n没有导入任何数据。"
+                                  "请选择一个可以读取的配置文件。")
                                    .arg(path, outcome.message));
         return;
     }
 }
 
 void TransferCommands::SaveConfigFile() {
-    const QString answer =
-        pathOf(dialogs_.saveFileName(QString::fromUtf8(kSaveConfigTitle), configDialogFilter()));
+    const QString answer = pathOf(dialogs_.saveFileName(
+        QCoreApplication::translate("ConfigFile", kSaveConfigTitle), configDialogFilter()));
     if (answer.isEmpty())
         return;
     const QString path = withConfigExtension(answer);

@@ -11,12 +11,17 @@
 #include "transfer/file_dialogs.h"
 #include "transfer/ini_oper.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 namespace qrm::transfer {
 
-inline const QString NotConnectedMessage = QStringLiteral("还没有连接到目标机。");
-inline const QString ReadErrorMessage = QStringLiteral("从机器读数据时出错！");
+inline QString NotConnectedMessage() {
+    return QCoreApplication::translate("TransferCommands", "还没有连接到目标机。");
+}
+inline QString ReadErrorMessage() {
+    return QCoreApplication::translate("TransferCommands", "从机器读数据时出错！");
+}
 
 class TransferCommands : public QObject {
     Q_OBJECT

@@ -67,7 +67,7 @@ TEST_P(FaultSilence, EndsTheRunOnceAndReconnectsWhenTheUnitAnswersAgain) {
     const qsizetype opening = k.run == Run::SyncAfterConnecting ? kIdentify : 0;
     ASSERT_EQ(w.messages.entries.size(), 1u);
     EXPECT_EQ(w.messages.entries[0].kind, "warning");
-    EXPECT_EQ(w.messages.entries[0].text, qrm::link::LinkLostMessage);
+    EXPECT_EQ(w.messages.entries[0].text, qrm::link::LinkLostMessage());
     // The unanswered frame was the last one of the run.
     EXPECT_EQ(w.framesAtMessage[0], opening + k.silentFrame + 1);
 
@@ -117,7 +117,7 @@ TEST(FaultSilenceSlowReader, OneMessageEvenWhileTheFirstIsStillOpen) {
             QTest::qWait(t.keepAliveMs + t.watchdogMs + 100);
     };
     emit w.c().C_Button1[0]->Click();
-    EXPECT_EQ(w.messages.texts().join(" | ").toStdString(), qrm::link::LinkLostMessage.toStdString());
+    EXPECT_EQ(w.messages.texts().join(" | ").toStdString(), qrm::link::LinkLostMessage().toStdString());
     EXPECT_TRUE(w.dropped());
 }
 
@@ -151,7 +151,7 @@ TEST(FaultSilenceKeepAlive, LossesWhileTheMessageIsOpenAreLoggedNotStacked) {
     w.messages.onMessage = nullptr;
     EXPECT_GE(identifiesBehind, 2); // the unit was found again, and lost again, behind the box
     EXPECT_EQ(messagesBehind, 1u);
-    EXPECT_GE(w.form->commLog().text.count(qrm::link::LinkLostMessage), 1);
+    EXPECT_GE(w.form->commLog().text.count(qrm::link::LinkLostMessage()), 1);
 }
 
 } // namespace

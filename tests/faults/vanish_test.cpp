@@ -76,7 +76,7 @@ TEST_P(FaultVanish, IsReportedOnceWithoutSpinningAndTheNextUnitIsFound) {
         unit.vanish();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.messages.entries.empty() && w.dropped(); }, 5000));
-    EXPECT_EQ(w.messages.texts().join(" | ").toStdString(), qrm::link::LinkLostMessage.toStdString());
+    EXPECT_EQ(w.messages.texts().join(" | ").toStdString(), qrm::link::LinkLostMessage().toStdString());
     if (k.moment == Moment::MidReadAll) {
         // The frame in flight when the unit went may still have been answered by a dying process.
         EXPECT_GE(w.framesAtMessage[0], kVanishAtFrame);

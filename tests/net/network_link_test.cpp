@@ -102,7 +102,7 @@ TEST_P(NetworkLink, ServerStoppedMidTransferIsOneLostLinkAndTheLinkComesBack) {
     transfer::SettingsTransfer transfer(*engine, store);
     EXPECT_NE(transfer.UploadAllSettings(), transfer::TransferResult::Ok);
     EXPECT_EQ(frames, 60) << "the upload stops at the first unanswered frame";
-    ASSERT_EQ(messages.texts(), QStringList{link::LinkLostMessage});
+    ASSERT_EQ(messages.texts(), QStringList{link::LinkLostMessage()});
     EXPECT_FALSE(engine->linkUp());
     EXPECT_EQ(countLines(log.text, QStringLiteral("断开")), 1) << log.text.toStdString();
 
@@ -203,7 +203,7 @@ TEST(NetworkPort, RefusedAndSilentPortsKeepTheWindowResponsive) {
     EXPECT_EQ(countLines(log.text, QStringLiteral("no answer to the connection")), 1)
         << log.text.toStdString();
     EXPECT_TRUE(messages.entries.empty());
-    EXPECT_EQ(engine.status(), link::StatusNotConnected);
+    EXPECT_EQ(engine.status(), link::StatusNotConnected());
 }
 
 // The simulator's own network side: the panel's port sets 9600 8N1 through it and identifies the unit.

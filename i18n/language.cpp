@@ -1,0 +1,90 @@
+#include "i18n/language.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+namespace qrm::i18n {
+
+namespace {
+
+Language current = Language::Chinese;
+
+std::unique_ptr<QTranslator>& installed() {
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+} // namespace
+
+Language languageOfLocale(const QStringList& uiLanguages) {
+    if (uiLanguages.isEmpty())
+        return Language::Chinese;
+    const QString first = uiLanguages.first();
+    if (first == QLatin1String("C") || first == QLatin1String("POSIX") ||
+        first.startsWith(QLatin1String("zh"), Qt::CaseInsensitive))
+        return Language::Chinese;
+    return Language::English;
+}
+
+std::optional<Language> parseLanguage(const QString& word) {
+    if (word == QLatin1String("zh"))
+        return Language::Chinese;
+    if (word == QLatin1String("en"))
+        return Language::English;
+    return std::nullopt;
+}
+
+LanguageChoice chooseLanguage(const QStringList& arguments, const QStringList& uiLanguages) {
+    LanguageChoice choice{languageOfLocale(uiLanguages), {}};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        QString value;
+        if (arg.startsWith(QLatin1String("--lang=")))
+            value = arg.mid(7);
+        else if (arg == QLatin1String("--lang"))
+            value = arguments.value(++i);
+        else
+            continue;
+        if (const std::optional<Language> given = parseLanguage(value))
+            choice.language = *given;
+        else
+            choice.error =
+                QCoreApplication::translate("Language", "--lang 只能是 zh（中文）或 en（英文），不能是“%1”")
+                    .arg(value);
+    }
+    return choice;
+}
+
+bool useLanguage(Language language) {
+    std::unique_ptr<QTranslator>& translator = installed();
+    if (translator) {
+        QCoreApplication::removeTranslator(translator.get());
+        translator.reset();
+    }
+    current = language;
+    if (language == Language::Chinese)
+        return true;
+    auto english = std::make_unique<QTranslator>();
+    if (!english->load(QStringLiteral(":/i18n/qrm460_en.qm")))
+        return false;
+    QCoreApplication::installTranslator(english.get());
+    translator = std::move(english);
+    return true;
+}
+
+QString setUpLanguage(const QStringList& arguments) {
+    const LanguageChoice choice = chooseLanguage(arguments, QLocale::system().uiLanguages());
+    if (!useLanguage(choice.language))
+        qWarning("The English translation is missing from the program; the texts stay Chinese");
+    // The error is worded after the language is in place, so it reads in that language.
+    return choice.error.isEmpty() ? QString()
+                                  : chooseLanguage(arguments, QLocale::system().uiLanguages()).error;
+}
+
+Language currentLanguage() {
+    return current;
+}
+
+} // namespace qrm::i18n
