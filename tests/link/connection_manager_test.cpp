@@ -2,8 +2,8 @@
 #include "tests/link/link_fixture.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace qrm;
@@ -98,7 +98,8 @@ TEST_F(ConnectionTest, IdentificationAndKeepAliveAreLogged) {
     QTest::qWait(350); // one keep-alive and its echo
     const QStringList lines = logLines();
     ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines.mid(0, 4), (QStringList{"发送: CD,E2,00,00,00,6E", "接收: 6E", "发送: FC 同步字", "接收: FC"}));
+    EXPECT_EQ(lines.mid(0, 4),
+              (QStringList{"发送: CD,E2,00,00,00,6E", "接收: 6E", "发送: FC 同步字", "接收: FC"}));
     EXPECT_TRUE(messages.entries.empty());
 }
 
