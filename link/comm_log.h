@@ -10,8 +10,11 @@ class CommLog {
 public:
     // Appends CR LF and the entry, so each entry starts a line of its own.
     void append(const QString& entry) {
-        if (enabled)
-            text += QStringLiteral("\r\n") + entry;
+        if (!enabled)
+            return;
+        // In two steps: a busy line logs thousands of bytes a second, each without a temporary text.
+        text += QLatin1String("\r\n");
+        text += entry;
     }
 
     static QString byteHex(std::uint8_t b) {

@@ -19,8 +19,8 @@ struct PortAddress {
     QString text() const;
 };
 
-// A path (with at least one '/', and not SCHEME://) or tcp://HOST:PORT or rfc2217://HOST:PORT; an IPv6 host in
-// brackets. Empty, with `error` saying what is wrong, when the text is neither.
+// A path (with at least one '/', and not SCHEME://) or tcp://HOST:PORT or rfc2217://HOST:PORT; an IPv6 host
+// in brackets. Empty, with `error` saying what is wrong, when the text is neither.
 std::optional<PortAddress> parsePortAddress(const QString& text, QString* error = nullptr);
 
 } // namespace qrm::link

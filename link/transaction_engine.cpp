@@ -63,9 +63,7 @@ bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1,
         qWarning("SendCommand: frame byte out of range (%d %d %d %d %d)", b1, b2, b3, b4, b5);
         return false;
     }
-    ExpectCounted = expectCounted;
-    ReplyCount = 0;
-    ReplyLength = replyLength;
+    sorter_.expect(expectCounted, replyLength);
     CommandFrame = {protocol::FrameStart,          static_cast<std::uint8_t>(b1),
                     static_cast<std::uint8_t>(b2), static_cast<std::uint8_t>(b3),
                     static_cast<std::uint8_t>(b4), static_cast<std::uint8_t>(b5)};
@@ -164,22 +162,22 @@ void TransactionEngine::ReceivePump() {
 }
 
 void TransactionEngine::sortBytes(QByteArrayView bytes) {
+    // One byte at a time: a handler of a signal may start a request, which the next byte then belongs to.
     for (char c : bytes) {
-        const auto x = static_cast<std::uint8_t>(c);
-        log_.append(QCoreApplication::translate("Link", "接收: ") + CommLog::byteHex(x));
-        if (x == protocol::KeyReset) {
+        switch (sorter_.sort(static_cast<std::uint8_t>(c), log_)) {
+        case ReceivedByte::KeyReset:
             emit keyReset();
-        } else if (x == protocol::KeepAlive) {
+            break;
+        case ReceivedByte::KeepAliveEcho:
             emit keepAliveEcho();
-        } else if (ExpectCounted) {
-            if (ReplyCount >= ReplyBufferSize - 1)
-                ReplyCount = ReplyStepBack;
-            ReplyBuffer[static_cast<std::size_t>(ReplyCount)] = x;
-            ++ReplyCount;
-            if (ReplyCount >= ReplyLength)
-                finishWait(true);
-        } else if (x == protocol::Ack) {
+            break;
+        case ReceivedByte::ReplyComplete:
+        case ReceivedByte::Ack:
             finishWait(true);
+            break;
+        case ReceivedByte::Data:
+        case ReceivedByte::Ignored:
+            break;
         }
     }
 }

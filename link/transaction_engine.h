@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/byte_sorter.h"
 #include "link/comm_log.h"
 #include "link/messages.h"
 #include "link/protocol.h"
@@ -36,9 +37,7 @@ inline QString LinkLostMessage() {
 class TransactionEngine : public QObject {
     Q_OBJECT
 public:
-    static constexpr int ReplyBufferSize = 5001;
-    // Where counting resumes when a flood of data bytes reaches the buffer's end.
-    static constexpr int ReplyStepBack = 1000;
+    static constexpr int ReplyBufferSize = ByteSorter::BufferSize;
 
     TransactionEngine(RS232Port& port, CommLog& log, Messages& messages, LinkTiming timing = {},
                       QObject* parent = nullptr);
@@ -53,8 +52,8 @@ public:
     bool SendCommand(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4, int b5,
                      bool pauseIfZero = false);
 
-    std::uint8_t replyByte(int index) const { return ReplyBuffer[static_cast<std::size_t>(index)]; }
-    int replyCount() const { return ReplyCount; }
+    std::uint8_t replyByte(int index) const { return sorter_.byte(index); }
+    int replyCount() const { return sorter_.count(); }
     bool awaitingReply() const { return AwaitingReply; }
 
     bool linkUp() const { return LinkUp; }
@@ -86,7 +85,7 @@ public:
     void ReceivePump();
     // Off: the pump runs on its timer alone (for measuring what reacting at once to data gains).
     void setImmediatePump(bool on) { immediatePump_ = on; }
-    // Sorts bytes as the pump does with what it reads: log, key reset, keep-alive echo, data, ack.
+    // Sorts bytes as the pump does with what it reads (see ByteSorter) and acts on each in turn.
     void sortBytes(QByteArrayView bytes);
 
 signals:
@@ -118,10 +117,7 @@ private:
     bool lossMessageOpen_ = false;
 
     std::array<std::uint8_t, 6> CommandFrame{};
-    std::array<std::uint8_t, ReplyBufferSize> ReplyBuffer{};
-    bool ExpectCounted = false;
-    int ReplyLength = 0;
-    int ReplyCount = 0;
+    ByteSorter sorter_;
     bool AwaitingReply = false;
     bool ReplyOk = false;
     bool Connecting = false;

@@ -203,14 +203,22 @@ ProfileStatus checkConfigWritable(const QString& path) {
 }
 
 ImportOutcome importConfig(const ProfileDocument& document, PresetStore& store) {
-    const QString section = QString::fromLatin1(kConfigSection);
-    if (document.value(section, QString::fromLatin1(kConfigTypeKey)) != QString::fromLatin1(kConfigType))
+    static const ProfileKeys keys = [] {
+        std::vector<QString> names;
+        for (const KeySpec& k : keySpecs())
+            names.push_back(k.key);
+        return ProfileKeys(std::move(names));
+    }();
+    const std::vector<std::optional<QString>> texts =
+        document.values(QString::fromLatin1(kConfigSection), keys);
+    // keySpecs() starts with the model designation.
+    if (texts.front() != QString::fromLatin1(kConfigType))
         return {ImportStatus::WrongModel, wrongModelMessage(), QString::fromLatin1(kConfigTypeKey)};
 
     PresetStore staged = store;
-    for (const KeySpec& k : keySpecs()) {
-        const QString text = document.value(section, k.key).value_or(missingKeyDefault(k));
-        if (!applyEntry(k, text, staged))
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const KeySpec& k = keySpecs()[i];
+        if (!applyEntry(k, texts[i].value_or(missingKeyDefault(k)), staged))
             return {ImportStatus::BadData, QCoreApplication::translate("ConfigFile", kBadConfigMessage),
                     k.key};
     }

@@ -21,26 +21,39 @@ namespace {
 
 const QByteArray kBom = "\xEF\xBB\xBF";
 
-bool isComment(const QByteArray& trimmed) {
+bool isComment(QByteArrayView trimmed) {
     return trimmed.startsWith(';') || trimmed.startsWith('#');
 }
 
+// Lines are looked at through views: reading a large file looks at every line, and copies would cost most.
+
 // The section name of a header line, or nothing.
-std::optional<QString> headerName(const QByteArray& text) {
-    const QByteArray t = text.trimmed();
+std::optional<QString> headerName(QByteArrayView text) {
+    const QByteArrayView t = text.trimmed();
     const qsizetype close = t.indexOf(']');
     if (!t.startsWith('[') || close < 0)
         return std::nullopt;
-    return QString::fromUtf8(t.mid(1, close - 1)).trimmed();
+    return QString::fromUtf8(t.sliced(1, close - 1)).trimmed();
 }
 
-// The key of a "key=value" line, or nothing.
-std::optional<QString> keyName(const QByteArray& text) {
-    const QByteArray t = text.trimmed();
+// The bytes of the key of a "key=value" line (blanks around it not yet dropped), or nothing.
+std::optional<QByteArrayView> keyBytes(QByteArrayView text) {
+    const QByteArrayView t = text.trimmed();
     const qsizetype eq = t.indexOf('=');
     if (eq < 0 || isComment(t) || t.startsWith('['))
         return std::nullopt;
-    return QString::fromUtf8(t.left(eq)).trimmed();
+    return t.first(eq);
+}
+
+// The key of a "key=value" line, or nothing.
+std::optional<QString> keyName(QByteArrayView text) {
+    const auto bytes = keyBytes(text);
+    return bytes ? std::optional<QString>(QString::fromUtf8(*bytes).trimmed()) : std::nullopt;
+}
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool sameName(const QString& a, const QString& b) {
@@ -144,6 +157,7 @@ ProfileDocument::ProfileDocument(const QByteArray& content) {
         bom_ = kBom;
         body.remove(0, kBom.size());
     }
+    lines_.reserve(static_cast<std::size_t>(body.count('\n')) + 1);
     qsizetype start = 0;
     while (start < body.size()) {
         const qsizetype nl = body.indexOf('\n', start);
@@ -201,8 +215,74 @@ std::optional<QString> ProfileDocument::value(const QString& section, const QStr
     const auto line = keyLine(*header, key);
     if (!line)
         return std::nullopt;
-    const QByteArray& text = lines_[*line].text;
-    return readableValue(QString::fromUtf8(text.mid(text.indexOf('=') + 1)));
+    return valueAt(*line);
+}
+
+std::vector<std::optional<QString>> ProfileDocument::values(const QString& section,
+                                                            const ProfileKeys& keys) const {
+    std::vector<std::optional<QString>> out(keys.names().size());
+    const auto header = sectionHeader(section);
+    if (!header)
+        return out;
+    for (std::size_t i = *header + 1; i < lines_.size() && !headerName(lines_[i].text); ++i) {
+        const auto bytes = keyBytes(lines_[i].text);
+        if (!bytes)
+            continue;
+        // An ASCII name is looked up as it stands: ASCII blanks and letter case are all there is to it.
+        const QByteArrayView ascii = bytes->trimmed();
+        const std::span<const std::size_t> places = keys.asciiOnly() && isAscii(ascii)
+                                                        ? keys.placesOf(ascii)
+                                                        : keys.placesOf(QString::fromUtf8(*bytes).trimmed());
+        if (places.empty() || out[places.front()])
+            continue; // not wanted, or the first of duplicate keys counted
+        const QString value = valueAt(i);
+        for (std::size_t place : places)
+            out[place] = value;
+    }
+    return out;
+}
+
+ProfileKeys::ProfileKeys(std::vector<QString> names) : names_(std::move(names)), order_(names_.size()) {
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        order_[i] = i;
+    // Names compare as value() compares them, so a lookup finds what a scan would.
+    std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+        return names_[a].compare(names_[b], Qt::CaseInsensitive) < 0;
+    });
+    // For ASCII names that order is the one of qstrnicmp too.
+    if (std::all_of(names_.begin(), names_.end(), [](const QString& n) { return isAscii(n.toUtf8()); }))
+        for (const QString& n : names_)
+            ascii_.push_back(n.toLatin1());
+}
+
+std::span<const std::size_t> ProfileKeys::placesOf(QByteArrayView asciiName) const {
+    const auto compare = [&](std::size_t place) {
+        const QByteArray& n = ascii_[place];
+        return qstrnicmp(n.constData(), n.size(), asciiName.data(), asciiName.size());
+    };
+    const auto first =
+        std::lower_bound(order_.begin(), order_.end(), asciiName,
+                         [&](std::size_t place, QByteArrayView) { return compare(place) < 0; });
+    auto last = first;
+    while (last != order_.end() && compare(*last) == 0)
+        ++last;
+    return {first, last};
+}
+
+std::span<const std::size_t> ProfileKeys::placesOf(const QString& name) const {
+    const auto first =
+        std::lower_bound(order_.begin(), order_.end(), name, [this](std::size_t place, const QString& n) {
+            return names_[place].compare(n, Qt::CaseInsensitive) < 0;
+        });
+    auto last = first;
+    while (last != order_.end() && names_[*last].compare(name, Qt::CaseInsensitive) == 0)
+        ++last;
+    return {first, last};
+}
+
+QString ProfileDocument::valueAt(std::size_t line) const {
+    const QByteArrayView text = lines_[line].text;
+    return readableValue(QString::fromUtf8(text.sliced(text.indexOf('=') + 1)));
 }
 
 ProfileStatus ProfileDocument::setValue(const QString& section, const QString& key, const QString& value) {
@@ -291,7 +371,11 @@ ProfileStatus readProfileFile(const QString& path, ProfileDocument& out) {
         return refuse(
             FileFault::NotAProfileFile,
             QStringLiteral("at %1 bytes it is far too large to be a configuration file").arg(st.st_size));
-    const QByteArray content = file.read(kMaxProfileFileSize + 1);
+    // Sized by the file, not by the limit: a buffer of the limit for every read costs more than the read.
+    // One byte more than fstat saw shows a file that grows meanwhile; then the rest is read up to the limit.
+    QByteArray content = file.read(st.st_size + 1);
+    if (content.size() > st.st_size && file.error() == QFileDevice::NoError)
+        content += file.read(kMaxProfileFileSize + 1 - content.size());
     if (file.error() != QFileDevice::NoError)
         return refuse(FileFault::Other, file.errorString());
     if (content.size() > kMaxProfileFileSize)

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,23 @@ struct ProfileStatus {
 
 using ProfileEntry = std::pair<QString, QString>; // key, value
 
+// Names of keys read together (ProfileDocument::values), put in name order once for any number of files.
+class ProfileKeys {
+public:
+    explicit ProfileKeys(std::vector<QString> names);
+    const std::vector<QString>& names() const { return names_; }
+    // Where the names equal to `name` as the reader compares names (regardless of case) stand, first first.
+    std::span<const std::size_t> placesOf(const QString& name) const;
+    // The same for a name in ASCII, without making a QString of it; only when asciiOnly().
+    std::span<const std::size_t> placesOf(QByteArrayView asciiName) const;
+    bool asciiOnly() const { return !ascii_.empty() || names_.empty(); }
+
+private:
+    std::vector<QString> names_;
+    std::vector<QByteArray> ascii_;  // names_ as bytes when every name is ASCII; otherwise empty
+    std::vector<std::size_t> order_; // places of names_ in name order, equal names in their own order
+};
+
 // The text of a profile file with its lines kept byte for byte.
 class ProfileDocument {
 public:
@@ -61,6 +79,9 @@ public:
     // kProfileValueMax characters (blanks the cut leaves at its end dropped too), as the profile service's
     // 250-character buffer does. Nothing when the section or the key is missing.
     std::optional<QString> value(const QString& section, const QString& key) const;
+    // The values of many keys of one section, each as value() gives it, in the order of keys: one pass over
+    // the text instead of one per key, which a large file would make slow.
+    std::vector<std::optional<QString>> values(const QString& section, const ProfileKeys& keys) const;
 
     // Replaces the key's value in place, or adds the key after the last key of the section (the section at
     // the end of the file when missing). Names and values must not hold line breaks; names not '=' nor ']'.
@@ -76,6 +97,7 @@ private:
     std::optional<std::size_t> sectionHeader(const QString& section) const;
     std::optional<std::size_t> keyLine(std::size_t header, const QString& key) const;
     std::size_t sectionEnd(std::size_t header) const; // one past the section's last key line (or header)
+    QString valueAt(std::size_t line) const;
 
     QByteArray bom_;
     QByteArray newline_ = "\r\n";

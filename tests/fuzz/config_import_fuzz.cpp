@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
+#include <vector>
 
 using namespace qrm::params;
 using namespace qrm::transfer;
@@ -37,6 +39,71 @@ std::optional<long long> decimal(const std::optional<QString>& text, int missing
     return start ? -v : v;
 }
 
+// The keys of the file in the section "Main" as a reader of profile files sees it, restated from the format's
+// rules: the first header of that name in any case, then each key's first line up to the next header.
+// Read once per input, so that checking 212 keys costs no more than the import itself.
+class MainSection {
+public:
+    explicit MainSection(QByteArrayView content) : values_(places().size()) {
+        if (content.startsWith("\xEF\xBB\xBF"))
+            content = content.sliced(3);
+        bool seen = false;
+        bool inside = false;
+        while (!content.isEmpty()) {
+            const qsizetype end = content.indexOf('\n');
+            const QByteArrayView line = content.first(end < 0 ? content.size() : end).trimmed(); // and a CR
+            content = end < 0 ? QByteArrayView() : content.sliced(end + 1);
+            const qsizetype close = line.indexOf(']');
+            if (line.startsWith('[') && close >= 0) {
+                inside = !seen && QString::fromUtf8(line.sliced(1, close - 1))
+                                          .trimmed()
+                                          .compare(QStringLiteral("Main"), Qt::CaseInsensitive) == 0;
+                seen = seen || inside;
+                continue;
+            }
+            const qsizetype eq = line.indexOf('=');
+            if (!inside || eq < 0 || line.startsWith(';') || line.startsWith('#') || line.startsWith('['))
+                continue;
+            const auto it = places().find(QString::fromUtf8(line.first(eq)).trimmed());
+            if (it != places().end() && !values_[it->second])
+                values_[it->second] = line.sliced(eq + 1);
+        }
+    }
+
+    std::optional<QString> value(const QString& key) const {
+        const auto it = places().find(key);
+        if (it == places().end() || !values_[it->second])
+            return std::nullopt;
+        return readable(QString::fromUtf8(*values_[it->second]));
+    }
+
+private:
+    // At most kProfileValueMax characters, never half of one, without blanks around.
+    static QString readable(const QString& text) {
+        QString v = text.trimmed();
+        if (v.size() > kProfileValueMax)
+            v = v.left(v[kProfileValueMax - 1].isHighSurrogate() ? kProfileValueMax - 1 : kProfileValueMax)
+                    .trimmed();
+        return v;
+    }
+    struct NameLess {
+        bool operator()(const QString& a, const QString& b) const {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        }
+    };
+    // Each key of the file format and its place in values_.
+    static const std::map<QString, std::size_t, NameLess>& places() {
+        static const std::map<QString, std::size_t, NameLess> map = [] {
+            std::map<QString, std::size_t, NameLess> out;
+            for (const auto& [key, value] : configEntries(PresetStore()))
+                out.try_emplace(key, out.size());
+            return out;
+        }();
+        return map;
+    }
+    std::vector<std::optional<QByteArrayView>> values_; // views into the input, read when looked up
+};
+
 QString bankPrefix(Bank bank) {
     static const char* const names[] = {"Music", "Mic", "Ktv", "Eff"};
     return QString::fromLatin1(names[static_cast<int>(bank)]);
@@ -55,31 +122,84 @@ const PresetStore& startingStore() {
     return store;
 }
 
-void checkApplied(const ProfileDocument& file, const PresetStore& before, const PresetStore& store) {
-    const QString main = QStringLiteral("Main");
-    QRM_FUZZ_CHECK(file.value(main, QStringLiteral("Type")) == QStringLiteral("QRM-460"), {});
-    for (Bank bank : kBanks) {
-        for (int p = 0; p < bankShape(bank).presetCount; ++p) {
-            for (int s = 0; s < bankShape(bank).slotCount; ++s) {
-                const QString key = QStringLiteral("%1%2.%3").arg(bankPrefix(bank)).arg(p).arg(s);
-                const auto v = decimal(file.value(main, key));
-                QRM_FUZZ_CHECK(v && *v == store.value(bank, p, s), key);
-                QRM_FUZZ_CHECK(store.address(bank, s) == before.address(bank, s), key);
-            }
+struct SlotKey {
+    Bank bank;
+    int preset;
+    int slot;
+    QString key;
+};
+
+const std::vector<SlotKey>& slotKeys() {
+    static const std::vector<SlotKey> keys = [] {
+        std::vector<SlotKey> out;
+        for (Bank bank : kBanks)
+            for (int p = 0; p < bankShape(bank).presetCount; ++p)
+                for (int s = 0; s < bankShape(bank).slotCount; ++s)
+                    out.push_back(
+                        {bank, p, s, QStringLiteral("%1%2.%3").arg(bankPrefix(bank)).arg(p).arg(s)});
+        return out;
+    }();
+    return keys;
+}
+
+// Every setting of a store an import can change, as bytes.
+QByteArray storeBytes(const PresetStore& s) {
+    QByteArray out;
+    out.reserve(256);
+    for (Bank bank : kBanks)
+        for (const ParamSlot& slot : s.bankData(bank))
+            out += static_cast<char>(slot.value);
+    const DeviceSettings& d = s.device;
+    std::vector<std::uint8_t> device(d.masterVolume.begin(), d.masterVolume.end());
+    for (const PowerOnSetting& p : d.powerOn)
+        device.insert(device.end(), {p.minimum, p.maximum, p.mode});
+    device.insert(device.end(), {d.inputSelect, d.exciter, d.mute, d.lock});
+    for (const std::uint8_t v : device)
+        out += static_cast<char>(v);
+    return out;
+}
+
+// True the first time these bytes are seen (almost surely: by their hash). The table is made once, as
+// libFuzzer takes memory kept from one input to the next for a leak and runs the input again to find it.
+bool firstTry(const QByteArray& bytes) {
+    constexpr std::size_t size = 1 << 20;
+    static std::vector<std::size_t> table(size); // 0 marks a free place
+    static std::size_t used = 0;
+    if (used > size / 2) { // forget rather than fill up
+        std::fill(table.begin(), table.end(), 0);
+        used = 0;
+    }
+    const std::size_t hash = qHash(bytes) | 1;
+    for (std::size_t i = hash % size;; i = (i + 1) % size) {
+        if (table[i] == hash)
+            return false;
+        if (table[i] == 0) {
+            table[i] = hash;
+            ++used;
+            return true;
         }
     }
+}
+
+void checkApplied(const MainSection& file, const PresetStore& before, const PresetStore& store) {
+    QRM_FUZZ_CHECK(file.value(QStringLiteral("Type")) == QStringLiteral("QRM-460"), {});
+    for (const SlotKey& k : slotKeys()) {
+        const auto v = decimal(file.value(k.key));
+        QRM_FUZZ_CHECK(v && *v == store.value(k.bank, k.preset, k.slot), k.key);
+        QRM_FUZZ_CHECK(store.address(k.bank, k.slot) == before.address(k.bank, k.slot), k.key);
+    }
     const DeviceSettings& d = store.device;
-    const auto input = decimal(file.value(main, QStringLiteral("INPUTSELECT")));
+    const auto input = decimal(file.value(QStringLiteral("INPUTSELECT")));
     QRM_FUZZ_CHECK(input && *input == d.inputSelect, {});
     for (const auto& [key, on] : {std::pair{"EX", d.exciter}, {"MUTE", d.mute}, {"LOCK", d.lock}}) {
-        const auto v = decimal(file.value(main, QString::fromLatin1(key)));
+        const auto v = decimal(file.value(QString::fromLatin1(key)));
         QRM_FUZZ_CHECK(v && (*v != 0) == on, QString::fromLatin1(key));
     }
     for (int g = 0; g < kVolumeGroups; ++g) {
         const PowerOnSetting& p = d.powerOn[static_cast<std::size_t>(g)];
         QRM_FUZZ_CHECK(p.minimum <= p.maximum && p.maximum <= kMaxVolume, {});
         QRM_FUZZ_CHECK(p.mode <= kMaxPowerOnMode[static_cast<std::size_t>(g)], {});
-        const auto maximum = decimal(file.value(main, QStringLiteral("VOL%1.1").arg(g)), kMaxVolume);
+        const auto maximum = decimal(file.value(QStringLiteral("VOL%1.1").arg(g)), kMaxVolume);
         QRM_FUZZ_CHECK(maximum && p.maximum == std::max<long long>(*maximum, p.minimum), {});
         QRM_FUZZ_CHECK(d.masterVolume[static_cast<std::size_t>(g)] <= p.maximum, {});
     }
@@ -90,10 +210,20 @@ void checkApplied(const ProfileDocument& file, const PresetStore& before, const 
                        d.musicKey == before.device.musicKey,
                    {});
 
-    // A save of the result imports again to the very same store.
+    // A save of the result imports again to the very same store. That depends on the store alone, so each
+    // store is tried once: most inputs differ from another only in what the import ignores or overrides.
+    if (!firstTry(storeBytes(store)))
+        return;
     QByteArray saved = "[Main]\r\n";
-    for (const auto& [key, value] : configEntries(store))
-        saved += key.toUtf8() + '=' + value.toUtf8() + "\r\n";
+    saved.reserve(4096);
+    for (const auto& [key, value] : configEntries(store)) { // names and numbers: plain ASCII
+        for (QChar c : key)
+            saved += static_cast<char>(c.unicode());
+        saved += '=';
+        for (QChar c : value)
+            saved += static_cast<char>(c.unicode());
+        saved += "\r\n";
+    }
     PresetStore again = before;
     QRM_FUZZ_CHECK(
         importConfig(ProfileDocument(saved), again).status == ImportStatus::Imported && again == store, {});
@@ -107,13 +237,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ProfileDocument file(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const QByteArray content(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const ProfileDocument file(content);
     const PresetStore& before = startingStore();
     PresetStore store = before;
     const ImportOutcome outcome = importConfig(file, store);
     if (outcome.status == ImportStatus::Imported) {
         QRM_FUZZ_CHECK(outcome.message.isEmpty(), outcome.message);
-        checkApplied(file, before, store);
+        checkApplied(MainSection(content), before, store);
     } else {
         QRM_FUZZ_CHECK(!outcome.message.isEmpty(), outcome.detail);
         QRM_FUZZ_CHECK(store == before,

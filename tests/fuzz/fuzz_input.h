@@ -20,7 +20,10 @@ public:
     std::size_t remaining() const { return size_ - pos_; }
 
     std::uint8_t byte() { return empty() ? 0 : data_[pos_++]; }
-    int u16() { return byte() | (byte() << 8); }
+    int u16() {
+        const int low = byte(); // in two statements: the operands of | may be read in either order
+        return low | (byte() << 8);
+    }
 
     // Up to maxLength bytes, the length taken from the input first.
     QByteArray bytes(std::size_t maxLength) {

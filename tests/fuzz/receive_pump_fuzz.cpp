@@ -1,184 +1,169 @@
-// The receive pump's byte sorting against arbitrary byte streams, idle and inside (nested) transactions.
-// A small model of the sorting rules runs beside the engine; after every chunk both must agree on the
-// reply buffer, the reply count, the wait state, the signals raised and the log.
+// The receive pump's byte sorting against arbitrary byte streams, idle and for any request, with the log on
+// and off. The sorter runs on its own, without port or event loop, so that each input costs microseconds.
+// A small model of the sorting rules runs beside it; every byte must sort alike, and after every step both
+// must agree on the reply buffer, the reply count and the log.
 
+#include "link/byte_sorter.h"
 #include "link/comm_log.h"
-#include "link/rs232_port.h"
-#include "link/transaction_engine.h"
 #include "tests/fuzz/fuzz_input.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 
 using qrm::fuzz::FuzzInput;
+using qrm::link::ByteSorter;
 using qrm::link::CommLog;
-using qrm::link::TransactionEngine;
+using qrm::link::ReceivedByte;
 
 namespace {
 
-class SilentMessages final : public qrm::Messages {
-public:
-    void warning(const QString& text) override { shown << text; }
-    void error(const QString& text) override { shown << text; }
-    bool question(const QString& text) override {
-        shown << text;
-        return true;
-    }
-    QStringList shown;
-};
-
-// The sorting rules, written from the protocol description rather than from the engine.
+// The sorting rules, written from the protocol description rather than from the sorter.
 struct Model {
-    static constexpr int BufferSize = TransactionEngine::ReplyBufferSize;
+    static constexpr int BufferSize = ByteSorter::BufferSize;
 
-    void begin(bool counted, int length) {
-        expectCounted = counted;
-        replyLength = length;
-        replyCount = 0;
+    void expect(bool isCounted, int replyLength) {
+        counted = isCounted;
+        length = replyLength;
+        count = 0;
         awaiting = true;
-        ok = false;
     }
-    void sort(std::uint8_t x) {
-        log += QStringLiteral("\r\n接收: ") + CommLog::byteHex(x);
-        if (x == 0xFE) {
-            ++keyResets;
-        } else if (x == 0xFC) {
-            ++echoes;
-        } else if (expectCounted) {
-            if (replyCount >= 5000)
-                replyCount = 1000;
-            buffer[static_cast<std::size_t>(replyCount++)] = x;
-            if (replyCount >= replyLength)
-                finish();
-        } else if (x == 0x33) {
-            finish();
+    ReceivedByte sort(std::uint8_t x) {
+        static const std::array<QString, 256> entries = [] {
+            std::array<QString, 256> out;
+            for (int b = 0; b < 256; ++b)
+                out[static_cast<std::size_t>(b)] = QString::asprintf("\r\n接收: %02X", b);
+            return out;
+        }();
+        if (logging)
+            log += entries[x];
+        if (x == 0xFE)
+            return ReceivedByte::KeyReset;
+        if (x == 0xFC)
+            return ReceivedByte::KeepAliveEcho;
+        if (!counted) {
+            if (x != 0x33)
+                return ReceivedByte::Ignored;
+            awaiting = false;
+            return ReceivedByte::Ack;
         }
-    }
-    void finish() {
+        if (count >= 5000) // stray data wraps inside the buffer
+            count = 1000;
+        buffer[static_cast<std::size_t>(count++)] = x;
+        if (count < length)
+            return ReceivedByte::Data;
         awaiting = false;
-        ok = true;
+        return ReceivedByte::ReplyComplete;
     }
 
     std::array<std::uint8_t, BufferSize> buffer{};
-    bool expectCounted = false;
-    int replyLength = 0;
-    int replyCount = 0;
-    bool awaiting = false;
-    bool ok = false;
-    int keyResets = 0;
-    int echoes = 0;
-    QString log;
+    bool counted = false;
+    int length = 0;
+    int count = 0;
+    bool awaiting = false; // a request still waits for its reply
+    bool logging = false;
+    QString& log;
+};
+
+// The texts of both logs live from input to input, emptied at each start: growing them afresh for every
+// input would cost more than the sorting.
+struct Logs {
+    Logs() {
+        sorter.text.reserve(64 * 1024);
+        model.reserve(64 * 1024);
+    }
+    CommLog sorter;
+    QString model;
 };
 
 class Harness {
 public:
-    Harness() : engine_(port_, log_, messages_, timing()) {
-        log_.enabled = true;
-        QObject::connect(&engine_, &TransactionEngine::keyReset, [this] { ++keyResets_; });
-        QObject::connect(&engine_, &TransactionEngine::keepAliveEcho, [this] { ++echoes_; });
+    explicit Harness(Logs& logs) : log_(logs.sorter), model_{.log = logs.model} {
+        log_.text.resize(0);
+        model_.log.resize(0);
     }
 
     void run(FuzzInput& in) {
-        while (!in.empty()) {
-            if (in.byte() % 2 == 0)
-                feed(in.bytes(300)); // bytes arriving while no transaction waits
-            else
-                transaction(in, 0);
+        while (!in.empty() && fed_ < kMaxBytesPerInput) {
+            const std::uint8_t op = in.byte();
+            model_.logging = log_.enabled = op & 0x80;
+            switch (op % 4) {
+            case 0: // bytes as they come, for whatever request (or none)
+                feed(in.bytes(300));
+                break;
+            case 1: // a new request, also while another still waits (a user's action inside a wait)
+                expect(op & 4, in.byte());
+                break;
+            case 2: { // a run of one byte: fills and wraps the reply buffer with a short input
+                const int length = 1 + in.u16() % 6000;
+                feed(QByteArray(length, static_cast<char>(in.byte())));
+                break;
+            }
+            default: // what the unit sends to complete the waiting request
+                if (model_.awaiting)
+                    feed(model_.counted ? QByteArray(std::max(1, model_.length - model_.count), '\0')
+                                        : QByteArray(1, '\x33'));
+                break;
+            }
+            compare();
         }
-        QRM_FUZZ_CHECK(messages_.shown.isEmpty(), messages_.shown.join('\n'));
+        QRM_FUZZ_CHECK(std::memcmp(sorter_.buffer().data(), model_.buffer.data(), model_.buffer.size()) == 0,
+                       QStringLiteral("reply buffer"));
     }
 
 private:
-    static qrm::link::LinkTiming timing() {
-        qrm::link::LinkTiming t;
-        t.pumpMs = 60'000;         // the port is closed; only this harness feeds bytes
-        t.replyTimeoutMs = 60'000; // every transaction here is answered; a time-out is a finding
-        return t;
+    // Bounds an input's work, so that no input takes long enough to slow the search down.
+    static constexpr qsizetype kMaxBytesPerInput = 8'000;
+
+    void expect(bool counted, int length) {
+        sorter_.expect(counted, length);
+        model_.expect(counted, length);
     }
 
     void feed(const QByteArray& bytes) {
-        engine_.sortBytes(bytes);
-        for (char c : bytes)
-            model_.sort(static_cast<std::uint8_t>(c));
-        compare();
+        fed_ += bytes.size();
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto x = static_cast<std::uint8_t>(bytes[i]);
+            const ReceivedByte sorted = sorter_.sort(x, log_);
+            const ReceivedByte expected = model_.sort(x);
+            QRM_FUZZ_CHECK(sorted == expected, QStringLiteral("byte %1 of %2 (%3): sorted %4, expected %5")
+                                                   .arg(i)
+                                                   .arg(bytes.size())
+                                                   .arg(x, 2, 16, QLatin1Char('0'))
+                                                   .arg(static_cast<int>(sorted))
+                                                   .arg(static_cast<int>(expected)));
+        }
     }
 
     void compare() {
-        QRM_FUZZ_CHECK(engine_.replyCount() == model_.replyCount,
-                       QStringLiteral("%1 vs %2").arg(engine_.replyCount()).arg(model_.replyCount));
-        QRM_FUZZ_CHECK(engine_.awaitingReply() == model_.awaiting, {});
-        QRM_FUZZ_CHECK(keyResets_ == model_.keyResets && echoes_ == model_.echoes, {});
-        // Only what was added since the last comparison, so long runs stay linear.
-        QRM_FUZZ_CHECK(log_.text.size() == model_.log.size() && QStringView(log_.text).mid(logChecked_) ==
-                                                                    QStringView(model_.log).mid(logChecked_),
-                       {});
-        logChecked_ = model_.log.size();
+        QRM_FUZZ_CHECK(sorter_.count() == model_.count,
+                       QStringLiteral("count %1 vs %2").arg(sorter_.count()).arg(model_.count));
+        QRM_FUZZ_CHECK(sorter_.counted() == model_.counted && sorter_.length() == model_.length, {});
+        QRM_FUZZ_CHECK(log_.text == model_.log, QStringLiteral("log"));
+        // What was compared is dropped, so the texts stay short and the comparisons linear.
+        log_.text.resize(0);
+        model_.log.resize(0);
     }
 
-    // One request whose answer arrives, in fuzzed bytes, while it waits; it may start another request
-    // from inside its wait, as a user's action can.
-    void transaction(FuzzInput& in, int depth) {
-        const std::uint8_t flags = in.byte();
-        const bool counted = flags & 1;
-        const bool nested = (flags & 2) && depth < 3;
-        const int length = in.byte();
-        const int b2 = (flags & 4) ? 256 : in.byte(); // out of range: refused, nothing sent or changed
-        const QByteArray answer = in.bytes(6000);     // long enough to wrap the reply buffer
-
-        if (b2 > 255) {
-            QRM_FUZZ_CHECK(!engine_.SendCommand(counted, length, 1, b2, 0, 0, 0), {});
-            compare();
-            return;
-        }
-        QMetaObject::invokeMethod(
-            &engine_,
-            [&, counted, nested, length, answer] {
-                feed(answer);
-                if (nested)
-                    transaction(in, depth + 1); // when it ends, this wait ends too
-                // Whatever the fuzzed bytes did, complete the request the way the unit would.
-                while (engine_.awaitingReply()) {
-                    const int missing = counted ? std::max(1, length - engine_.replyCount()) : 1;
-                    feed(QByteArray(missing, counted ? '\0' : '\x33'));
-                }
-            },
-            Qt::QueuedConnection);
-        model_.begin(counted, length);
-        model_.log += QStringLiteral("\r\n发送: CD,01,%1,00,00,00").arg(CommLog::byteHex(std::uint8_t(b2)));
-        const bool ok = engine_.SendCommand(counted, length, 1, b2, 0, 0, 0);
-        QRM_FUZZ_CHECK(ok && model_.ok, {});
-        compare();
-        for (int i = 0; i < Model::BufferSize; ++i)
-            QRM_FUZZ_CHECK(engine_.replyByte(i) == model_.buffer[static_cast<std::size_t>(i)],
-                           QStringLiteral("reply byte %1").arg(i));
-    }
-
-    qrm::link::RS232Port port_; // never opened
-    CommLog log_;
-    SilentMessages messages_;
-    TransactionEngine engine_;
+    ByteSorter sorter_;
+    CommLog& log_;
     Model model_;
-    int keyResets_ = 0;
-    int echoes_ = 0;
-    qsizetype logChecked_ = 0;
+    qsizetype fed_ = 0;
 };
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication app(*argc, *argv);
-    // Refused frames are warned about on every run; the checks, not the log, judge them.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
-    Harness harness; // a fresh engine per input, so every finding reproduces from its input alone
+    static Logs logs;
+    Harness harness(logs); // a fresh sorter per input, so every finding reproduces from its input alone
     harness.run(in);
     return 0;
 }

@@ -130,3 +130,30 @@ TEST_F(ProfileFileTest, AnUnreadableFileIsNotOverwritten) {
     EXPECT_FALSE(ini.WriteProfileValue("A", "1"));
     EXPECT_EQ(ini.ReadProfileValue("A", {}, "d"), "d");
 }
+
+// Reading many keys at once finds for each exactly what reading it alone finds: the first section of the
+// name, in it the first line of the key, names in any case (also a letter whose other case is not ASCII),
+// values cut as every reader cuts them.
+TEST(ProfileDocumentValues, ManyKeysReadAsEachAlone) {
+    const QByteArray kelvin = QString(QChar(0x212A)).toUtf8(); // KELVIN SIGN: k regardless of case
+    const QByteArray cases[] = {
+        "",
+        "Type=outside\r\n[Main]\r\nType=QRM-460\r\ntype=second\r\nLOCK=1\r\n[main]\r\nMute=second "
+        "section\r\n",
+        "\xEF\xBB\xBF[ MAIN ]\nmute = 1 \n;Lock=comment\n#EX=comment\n[Other]\nEX=other\nlock=2",
+        "[Main]\nLoc" + kelvin + "=kelvin\nlock=ascii\nKey[=x\n =no name\nEX=" + QByteArray(300, '7') + "\n",
+        "[Main\nType=no header\n[Main]x\nType=header with a tail\n[Main]\nType=second header\n",
+    };
+    const ProfileKeys keys({"Type", "LOCK", "Mute", "EX", "lock", "Missing", "", "Key["});
+    for (const QByteArray& content : cases) {
+        const ProfileDocument document(content);
+        for (const QString section : {"Main", "other", "Nowhere"}) {
+            const std::vector<std::optional<QString>> all = document.values(section, keys);
+            ASSERT_EQ(all.size(), keys.names().size());
+            for (std::size_t i = 0; i < all.size(); ++i)
+                EXPECT_EQ(all[i], document.value(section, keys.names()[i]))
+                    << content.toStdString() << " [" << section.toStdString() << "] "
+                    << keys.names()[i].toStdString();
+        }
+    }
+}
