@@ -148,17 +148,17 @@ void MainForm::stackOverlaps() {
 
 void MainForm::Form_Load() {
     using controls::C_ScrollBar;
-    // 1. The heading lines: placed, kept hidden.
+    // The heading lines: placed, kept hidden.
     for (QLineEdit* t : {c_.Text2, c_.Text3, c_.Text4}) {
         place(t);
         t->hide();
     }
-    // 2. The strips: only the microphone strip until a page and a program are shown.
+    // The strips: only the microphone strip until a page and a program are shown.
     for (std::size_t i = 0; i < c_.Picture.size(); ++i) {
         place(c_.Picture[i]);
         c_.Picture[i]->setVisible(i == 2);
     }
-    // 3. Parameter addresses from the controls' tags. The design carries the table's tags, so a failure
+    // Parameter addresses from the controls' tags. The design carries the table's tags, so a failure
     // here is a broken build, not something a user can cause or fix.
     QString error;
     const params::TagSource tagOf = [this](const params::SlotSpec& slotRow) {
@@ -167,16 +167,16 @@ void MainForm::Form_Load() {
     };
     if (!params::LoadParamAddresses(store_, tagOf, &error))
         qFatal("The window design has a bad parameter address: %s", qPrintable(error));
-    // 4. The microphone faders.
+    // The microphone faders.
     forEach(c_.C_ScrollBar1, [this](QWidget* w) { place(w); });
-    // 5. The strips name the faders; their own titles go.
+    // The strips name the faders; their own titles go.
     forEach(c_.C_ScrollBar7, [](C_ScrollBar* f) { f->setTitleVisible(false); });
     forEach(c_.C_ScrollBar1, [](C_ScrollBar* f) { f->setTitleVisible(false); });
     forEach(c_.C_ScrollBar3, [](C_ScrollBar* f) { f->setTitleVisible(false); });
     forEach(c_.C_ScrollBar2, [](C_ScrollBar* f) { f->setTitleVisible(false); });
-    // 6.
+    // The microphone row's heading line.
     c_.Text3->setText(MicHeadingLine);
-    // 7-10. The two panels, each followed by its first view.
+    // The two panels, each followed by its first view: the equaliser page and KTV1.
     const auto setUpFrame = [this](QFrame* frame) {
         frame->setFrameShape(QFrame::NoFrame);
         frame->setAutoFillBackground(true);
@@ -190,17 +190,17 @@ void MainForm::Form_Load() {
     setUpFrame(c_.Frame2);
     c_.Frame2->resize(c_.Frame1->size());
     panel_->ShowEffectProgram(0);
-    // 11-12.
+    // The preset lists and the factory values on every control.
     panel_->fillPresetLists();
     panel_->LoadFactoryDefaults();
-    // 13-14.
+    // The log starts with its greeting; the first scan comes a moment after loading.
     log_.text = QCoreApplication::translate("MainForm", LogGreeting);
     connection_.start();
 }
 
 void MainForm::showCommIndicator() {
     if (!indicator_)
-        indicator_ = std::make_unique<link::CommIndicator>(log_);
+        indicator_ = std::make_unique<link::CommIndicator>(log_, guard_);
     // Kept above the main window by the window manager, as a child window would be.
     indicator_->winId();
     if (QWindow* own = windowHandle(); own && indicator_->windowHandle())

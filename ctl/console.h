@@ -48,17 +48,21 @@ UnitCapture* threadCapture();
 class StderrMessages : public Messages {
 public:
     void warning(const QString& text) override {
-        // The link's own words are the panel's; a shell user also gets them in English.
+        // The link's own words are the panel's; a shell user also gets a lost link explained in English.
         const bool chinese = i18n::currentLanguage() == i18n::Language::Chinese;
-        tell(chinese && text == link::LinkLostMessage()
-                 ? text + Ctl::tr(" (no answer in time; the link is closed)")
-                 : text);
+        tell(chinese && linkLossPending_ ? text + Ctl::tr(" (no answer in time; the link is closed)") : text);
+        linkLossPending_ = false;
     }
+    // The engine is about to report a lost link (its linkLossReporting signal).
+    void linkLossReporting() { linkLossPending_ = true; }
     void error(const QString& text) override { tell(text); }
     bool question(const QString& text) override {
         tell(text + Ctl::tr(" (answered No: nothing is asked on the command line)"));
         return false;
     }
+
+private:
+    bool linkLossPending_ = false;
 };
 
 } // namespace qrm::ctl

@@ -23,6 +23,13 @@ struct PortReport {
 // The serial port and the transaction engine with default (real line) timings, for one run of the tool.
 class UnitLink {
 public:
+    UnitLink() {
+        QObject::connect(&engine_, &link::TransactionEngine::linkLossReporting,
+                         [this] { messages_.linkLossReporting(); });
+    }
+    UnitLink(const UnitLink&) = delete;
+    UnitLink& operator=(const UnitLink&) = delete;
+
     // Opens, configures and identifies one port, then closes it again.
     PortReport probe(int portNumber);
 

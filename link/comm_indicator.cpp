@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSaveFile>
 
 namespace qrm::link {
@@ -34,18 +33,19 @@ void LogTextBox::saveAs() {
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toPlainText().toUtf8()) < 0 || !file.commit()) {
-        QMessageBox::warning(
-            this, windowTitle(),
-            tr("无法保存通信记录到 %1：%2。请选择其他位置再试。")
-                .arg(QDir::toNativeSeparators(path), i18n::systemReasonOf(file.errorString())));
+        if (messages_)
+            messages_->warning(
+                tr("无法保存通信记录到 %1：%2。请选择其他位置再试。")
+                    .arg(QDir::toNativeSeparators(path), i18n::systemReasonOf(file.errorString())));
     }
 }
 
-CommIndicator::CommIndicator(CommLog& log, QWidget* parent)
+CommIndicator::CommIndicator(CommLog& log, Messages& messages, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       log_(log), Text1(new LogTextBox(this)) {
     setWindowTitle(tr("通信指示器  双击清空显示  可拉长或宽"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    Text1->setMessages(&messages);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);

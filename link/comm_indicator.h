@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/comm_log.h"
+#include "link/messages.h"
 
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -13,6 +14,8 @@ class LogTextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
     using QPlainTextEdit::QPlainTextEdit;
+    // Where a failed save of the log is told; nothing is told without one.
+    void setMessages(Messages* messages) { messages_ = messages; }
 
 signals:
     void doubleClicked();
@@ -23,6 +26,7 @@ protected:
 
 private:
     void saveAs();
+    Messages* messages_ = nullptr;
 };
 
 // The communication log window. Logging runs exactly while it is open.
@@ -31,7 +35,7 @@ class CommIndicator : public QWidget {
 public:
     static constexpr int MaxLogLength = 60000;
 
-    explicit CommIndicator(CommLog& log, QWidget* parent = nullptr);
+    CommIndicator(CommLog& log, Messages& messages, QWidget* parent = nullptr);
     ~CommIndicator() override;
 
     // The refresh of every tick of logRefresh_: only a change of length is shown.

@@ -1,7 +1,6 @@
 #include "params/preset_store.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace qrm::params {
 
@@ -47,32 +46,38 @@ std::span<const ParamSlot> PresetStore::bankData(Bank bank) const {
     return const_cast<PresetStore*>(this)->mutableSlots(bank);
 }
 
-ParamSlot& PresetStore::at(Bank bank, int preset, int slot) {
+bool PresetStore::contains(Bank bank, int preset, int slot) {
     const BankShape shape = bankShape(bank);
-    if (preset < 0 || preset >= shape.presetCount || slot < 0 || slot >= shape.slotCount)
-        throw std::out_of_range("preset or slot outside the bank");
-    return mutableSlots(bank)[static_cast<std::size_t>(slotIndex(bank, preset, slot))];
+    return preset >= 0 && preset < shape.presetCount && slot >= 0 && slot < shape.slotCount;
 }
 
-const ParamSlot& PresetStore::at(Bank bank, int preset, int slot) const {
-    return const_cast<PresetStore*>(this)->at(bank, preset, slot);
+ParamSlot* PresetStore::at(Bank bank, int preset, int slot) {
+    // A place outside the bank is a caller's slip: it reads as 0 and takes no write, and never reaches
+    // outside the array.
+    if (!contains(bank, preset, slot))
+        return nullptr;
+    return &mutableSlots(bank)[static_cast<std::size_t>(slotIndex(bank, preset, slot))];
 }
 
 std::uint8_t PresetStore::value(Bank bank, int preset, int slot) const {
-    return at(bank, preset, slot).value;
+    const ParamSlot* p = const_cast<PresetStore*>(this)->at(bank, preset, slot);
+    return p ? p->value : 0;
 }
 
 void PresetStore::setValue(Bank bank, int preset, int slot, std::uint8_t value) {
-    at(bank, preset, slot).value = value;
+    if (ParamSlot* p = at(bank, preset, slot))
+        p->value = value;
 }
 
 std::uint8_t PresetStore::address(Bank bank, int slot) const {
-    return at(bank, 0, slot).address;
+    const ParamSlot* p = const_cast<PresetStore*>(this)->at(bank, 0, slot);
+    return p ? p->address : 0;
 }
 
 void PresetStore::setAddress(Bank bank, int slot, std::uint8_t address) {
     for (int p = 0; p < bankShape(bank).presetCount; ++p)
-        at(bank, p, slot).address = address;
+        if (ParamSlot* place = at(bank, p, slot))
+            place->address = address;
 }
 
 } // namespace qrm::params

@@ -74,8 +74,8 @@ public:
 
 private:
     std::span<ParamSlot> mutableSlots(Bank bank);
-    ParamSlot& at(Bank bank, int preset, int slot);
-    const ParamSlot& at(Bank bank, int preset, int slot) const;
+    static bool contains(Bank bank, int preset, int slot);
+    ParamSlot* at(Bank bank, int preset, int slot); // null outside the bank
 };
 
 static_assert(sizeof(PresetStore::MusicPresets) / sizeof(ParamSlot) == bankSize(Bank::Music));

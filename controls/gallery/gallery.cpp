@@ -4,19 +4,10 @@
 #include "controls/C_ComboBox/c_combo_box.h"
 #include "controls/C_ProgressBar/c_progress_bar.h"
 
-#ifdef QRM_GALLERY_HAS_C_SCROLLBAR
-#include "controls/C_ScrollBar/c_scrollbar.h"
-#endif
-#ifdef QRM_GALLERY_HAS_C_FLAGBAR
 #include "controls/C_FlagBar/c_flagbar.h"
-#endif
-#ifdef QRM_GALLERY_HAS_C_OPTIONEX
-#include "controls/C_OptionEx/c_optionex.h"
-#endif
-#if defined(QRM_GALLERY_HAS_C_OPTION) && __has_include("controls/C_Option/c_option.h")
 #include "controls/C_Option/c_option.h"
-#define QRM_GALLERY_SHOWS_C_OPTION
-#endif
+#include "controls/C_OptionEx/c_optionex.h"
+#include "controls/C_ScrollBar/c_scrollbar.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -212,7 +203,6 @@ void addProgressBars(Sheet& s, bool animate) {
     }
 }
 
-#ifdef QRM_GALLERY_HAS_C_SCROLLBAR
 void addFaders(Sheet& s) {
     s.heading(QStringLiteral("C_ScrollBar — fader"));
     struct Sample {
@@ -245,9 +235,7 @@ void addFaders(Sheet& s) {
         s.place(f, QString::fromLatin1(x.caption), 10);
     }
 }
-#endif
 
-#ifdef QRM_GALLERY_HAS_C_FLAGBAR
 void addSwitches(Sheet& s) {
     s.heading(QStringLiteral("C_FlagBar — switch"));
     for (bool invert : {false, true}) {
@@ -273,9 +261,7 @@ void addSwitches(Sheet& s) {
     s.place(live, QStringLiteral("live"), 8);
     s.place(reported, QString());
 }
-#endif
 
-#ifdef QRM_GALLERY_HAS_C_OPTIONEX
 void addImageOptions(Sheet& s) {
     s.heading(QStringLiteral("C_OptionEx — image option button"));
     for (bool selected : {false, true}) {
@@ -288,9 +274,7 @@ void addImageOptions(Sheet& s) {
         s.newRow();
     }
 }
-#endif
 
-#ifdef QRM_GALLERY_SHOWS_C_OPTION
 void addCaptionedOptions(Sheet& s) {
     s.heading(QStringLiteral("C_Option — captioned option"));
     for (bool selected : {true, false}) {
@@ -301,7 +285,6 @@ void addCaptionedOptions(Sheet& s) {
         s.place(o, selected ? QStringLiteral("selected") : QStringLiteral("not selected"));
     }
 }
-#endif
 
 } // namespace
 
@@ -311,18 +294,10 @@ std::unique_ptr<QWidget> makeGallery(bool animate) {
     Sheet sheet(window.get());
     addButtons(sheet);
     addComboBoxes(sheet);
-#ifdef QRM_GALLERY_HAS_C_SCROLLBAR
     addFaders(sheet);
-#endif
-#ifdef QRM_GALLERY_HAS_C_FLAGBAR
     addSwitches(sheet);
-#endif
-#ifdef QRM_GALLERY_HAS_C_OPTIONEX
     addImageOptions(sheet);
-#endif
-#ifdef QRM_GALLERY_SHOWS_C_OPTION
     addCaptionedOptions(sheet);
-#endif
     addProgressBars(sheet, animate);
     window->setFixedSize(Sheet::kWidth, sheet.bottom());
     return window;

@@ -1,4 +1,5 @@
 #include "link/comm_indicator.h"
+#include "tests/support/recording_messages.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -12,11 +13,12 @@ class CommIndicatorTest : public ::testing::Test {
 protected:
     QString shown() const { return window->text()->toPlainText(); }
     void open() {
-        window = std::make_unique<CommIndicator>(log);
+        window = std::make_unique<CommIndicator>(log, messages);
         window->show();
     }
 
     CommLog log;
+    qrm::test::RecordingMessages messages;
     std::unique_ptr<CommIndicator> window;
 };
 

@@ -32,7 +32,10 @@ TEST(PresetStore, BanksAreStoredSlotMajor) {
     EXPECT_EQ(store.MusicPresets[5 * 6 + 2].value, 77);
     EXPECT_EQ(store.EffPresets[3 * 2 + 1].value, 55);
     EXPECT_EQ(store.bankData(Bank::Music).size(), 108u);
-    EXPECT_THROW(store.setValue(Bank::Ktv, 2, 0, 1), std::out_of_range);
+    const PresetStore before = store;
+    store.setValue(Bank::Ktv, 2, 0, 1); // KTV has presets 0 and 1 only
+    EXPECT_EQ(store, before);
+    EXPECT_EQ(store.value(Bank::Ktv, 2, 0), 0);
 }
 
 TEST(PresetStore, AddressIsSharedByEveryPresetOfTheBank) {
