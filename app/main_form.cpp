@@ -3,12 +3,12 @@
 #include "transfer/file_dialogs.h"
 #include "transfer/transfer_commands.h"
 
+#include "app/comm_indicator.h"
 #include "app/panel_artwork.h"
 #include "controls/C_Button/c_button.h"
-#include "controls/C_FlagBar/c_flagbar.h"
+#include "controls/C_FlagBar/c_flag_bar.h"
 #include "controls/C_Option/c_option.h"
-#include "controls/C_ScrollBar/c_scrollbar.h"
-#include "link/comm_indicator.h"
+#include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "params/factory_defaults.h"
 #include "params/heading_strip.h"
 #include "params/panel_factory.h"
@@ -33,9 +33,6 @@ namespace {
 
 const char* const QuitQuestion = QT_TRANSLATE_NOOP("MainForm", "确定要退出应用程序吗？");
 const char* const LogGreeting = QT_TRANSLATE_NOOP("MainForm", "双击清空显示 , 可拉长或宽");
-const QString MicHeadingLine =
-    QStringLiteral("       57Hz       134Hz       400Hz        1KHz       2.5KHz       "
-                   "6.3KHz      16KHz    MIC H_Curve   MIC LowCut");
 
 template <std::size_t N, typename T> void forEach(const std::array<T*, N>& row, auto&& f) {
     for (T* w : row)
@@ -147,7 +144,6 @@ void MainForm::stackOverlaps() {
 }
 
 void MainForm::Form_Load() {
-    using controls::C_ScrollBar;
     // The heading lines: placed, kept hidden.
     for (QLineEdit* t : {c_.Text2, c_.Text3, c_.Text4}) {
         place(t);
@@ -158,25 +154,10 @@ void MainForm::Form_Load() {
         place(c_.Picture[i]);
         c_.Picture[i]->setVisible(i == 2);
     }
-    // Parameter addresses from the controls' tags. The design carries the table's tags, so a failure
-    // here is a broken build, not something a user can cause or fix.
-    QString error;
-    const params::TagSource tagOf = [this](const params::SlotSpec& slotRow) {
-        const auto* control = findChild<QWidget*>(params::controlName(slotRow));
-        return control ? control->property("Tag").toString() : QString();
-    };
-    if (!params::LoadParamAddresses(store_, tagOf, &error))
-        qFatal("The window design has a bad parameter address: %s", qPrintable(error));
     // The microphone faders.
     forEach(c_.C_ScrollBar1, [this](QWidget* w) { place(w); });
-    // The strips name the faders; their own titles go.
-    forEach(c_.C_ScrollBar7, [](C_ScrollBar* f) { f->setTitleVisible(false); });
-    forEach(c_.C_ScrollBar1, [](C_ScrollBar* f) { f->setTitleVisible(false); });
-    forEach(c_.C_ScrollBar3, [](C_ScrollBar* f) { f->setTitleVisible(false); });
-    forEach(c_.C_ScrollBar2, [](C_ScrollBar* f) { f->setTitleVisible(false); });
-    // The microphone row's heading line.
-    c_.Text3->setText(MicHeadingLine);
-    // The two panels, each followed by its first view: the equaliser page and KTV1.
+    // The fader titles and the microphone heading line are the panel's own (see ParameterPanel).
+    // The two panels.
     const auto setUpFrame = [this](QFrame* frame) {
         frame->setFrameShape(QFrame::NoFrame);
         frame->setAutoFillBackground(true);
@@ -186,13 +167,13 @@ void MainForm::Form_Load() {
         place(frame);
     };
     setUpFrame(c_.Frame1);
-    panel_->ShowMusicPage(0);
     setUpFrame(c_.Frame2);
     c_.Frame2->resize(c_.Frame1->size());
-    panel_->ShowEffectProgram(0);
-    // The preset lists and the factory values on every control.
-    panel_->fillPresetLists();
-    panel_->LoadFactoryDefaults();
+    // The parameter side, as every user of the panel loads it: addresses from the controls' tags, the
+    // equaliser page and KTV1, the preset lists and the factory values. The design carries the table's tags,
+    // so a failure here is a broken build, not something a user can cause or fix.
+    if (QString error; !panel_->load(&error))
+        qFatal("The window design has a bad parameter address: %s", qPrintable(error));
     // The log starts with its greeting; the first scan comes a moment after loading.
     log_.text = QCoreApplication::translate("MainForm", LogGreeting);
     connection_.start();
@@ -200,7 +181,7 @@ void MainForm::Form_Load() {
 
 void MainForm::showCommIndicator() {
     if (!indicator_)
-        indicator_ = std::make_unique<link::CommIndicator>(log_, guard_);
+        indicator_ = std::make_unique<CommIndicator>(log_, guard_);
     // Kept above the main window by the window manager, as a child window would be.
     indicator_->winId();
     if (QWindow* own = windowHandle(); own && indicator_->windowHandle())

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/comm_indicator.h"
 #include "app/command_dispatch.h"
 #include "app/message_boxes.h"
 #include "app/startup_check.h"
 #include "app/window_design.h"
-#include "link/comm_indicator.h"
 #include "link/comm_log.h"
 #include "link/connection_manager.h"
 #include "link/rs232_port.h"
@@ -46,7 +46,7 @@ public:
     link::ConnectionManager& connection() { return connection_; }
     link::RS232Port& port() { return port_; }
     link::CommLog& commLog() { return log_; }
-    link::CommIndicator* commIndicator() const { return indicator_.get(); }
+    CommIndicator* commIndicator() const { return indicator_.get(); }
 
     // The log window, opened modeless or brought to the front.
     void showCommIndicator();
@@ -114,7 +114,7 @@ private:
     CommandHandlers commands_;
     // A window of its own, not a child: disabling the main window during a transfer must leave the
     // technician's log usable. Closing it only hides it.
-    std::unique_ptr<link::CommIndicator> indicator_;
+    std::unique_ptr<CommIndicator> indicator_;
     bool Dragging = false;
     QPoint DragOrigin;
 };

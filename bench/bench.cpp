@@ -3,7 +3,7 @@
 
 #include "app/main_form.h"
 #include "bench/bench_support.h"
-#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "link/connection_manager.h"
 #include "link/port_map.h"
 #include "link/transaction_engine.h"

@@ -1121,14 +1121,14 @@ Options:
     </message>
 </context>
 <context>
-    <name>qrm::link::CommIndicator</name>
+    <name>qrm::CommIndicator</name>
     <message>
         <source>通信指示器  双击清空显示  可拉长或宽</source>
         <translation>Communication log  double-click to clear  resizable</translation>
     </message>
 </context>
 <context>
-    <name>qrm::link::LogTextBox</name>
+    <name>qrm::LogTextBox</name>
     <message>
         <source>复制(&amp;C)</source>
         <translation>&amp;Copy</translation>

@@ -64,6 +64,16 @@ inline constexpr std::uint8_t MusicKey = 11;
 inline constexpr std::uint8_t InputSelect = 12;
 } // namespace group
 
+// One value as the unit holds it, addressed the way a frame addresses it: group (b2), preset or echo
+// program (b3), address or volume group (b4), and the value.
+struct UnitValue {
+    int group = 0;
+    int preset = 0;
+    int address = 0;
+    int value = 0;
+    friend bool operator==(const UnitValue&, const UnitValue&) = default;
+};
+
 // Bytes b1 to b5 of one frame; the start byte is implied.
 struct FrameBytes {
     std::uint8_t b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0;

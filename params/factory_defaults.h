@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/protocol.h"
+
 // Start-up filling of the store (addresses from the controls' tags, factory values) and the unit's
 // own state after a factory reset, keyed as its frames address it.
 
@@ -41,13 +43,7 @@ struct FactoryResetHooks {
 void LoadFactoryDefaults(PresetStore& store, const FactoryResetHooks& hooks = {});
 
 // One value the unit holds, keyed by frame bytes b2 (group), b3 (preset or program) and b4 (address).
-struct UnitValue {
-    int group = 0;
-    int preset = 0;
-    int address = 0;
-    int value = 0;
-    friend bool operator==(const UnitValue&, const UnitValue&) = default;
-};
+using UnitValue = protocol::UnitValue;
 
 // Every value of the store as the unit would hold it: the four banks, then master volumes, mute, lock,
 // exciter, music key, input select and the power-on minimums, maximums and modes.

@@ -1,6 +1,6 @@
 #include "params/power_on_editor.h"
 
-#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "controls/C_ScrollBar/c_scroll_bar.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

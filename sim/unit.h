@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/protocol.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -12,7 +14,8 @@
 namespace qrm::sim {
 
 // The simulator writes the protocol's bytes down a second time on purpose: it is the oracle the panel's
-// own definitions are tested against, so it must not share them. A test checks that the two agree.
+// own definitions are tested against, so it must not share them (a test checks that the two agree). Only
+// the plain type of a stored value is shared.
 
 // Frame byte b2: which kind of value a request is about.
 enum Group : int {
@@ -54,13 +57,8 @@ struct UnitOptions {
     bool refuseKey = false;
 };
 
-struct StateEntry {
-    int group = 0;
-    int preset = 0;
-    int address = 0;
-    int value = 0;
-    friend bool operator==(const StateEntry&, const StateEntry&) = default;
-};
+// A value of the unit's state: the panel's own type, so states pass between the two unchanged.
+using StateEntry = protocol::UnitValue;
 
 // One complete request and what the unit answers to it (empty when it stays silent).
 struct Exchange {

@@ -4,10 +4,10 @@
 #include "controls/C_ComboBox/c_combo_box.h"
 #include "controls/C_ProgressBar/c_progress_bar.h"
 
-#include "controls/C_FlagBar/c_flagbar.h"
+#include "controls/C_FlagBar/c_flag_bar.h"
 #include "controls/C_Option/c_option.h"
-#include "controls/C_OptionEx/c_optionex.h"
-#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "controls/C_OptionEx/c_option_ex.h"
+#include "controls/C_ScrollBar/c_scroll_bar.h"
 
 #include <QLabel>
 #include <QLinearGradient>

@@ -5,7 +5,7 @@
 #include "controls/C_ComboBox/c_combo_box.h"
 #include "controls/C_Option/c_option.h"
 #include "controls/C_ProgressBar/c_progress_bar.h"
-#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "params/heading_strip.h"
 #include "params/parameter_panel.h"
 #include "tests/link/link_fixture.h"
@@ -414,7 +414,7 @@ TEST(MainForm, TheLogWindowStaysUsableWhileTheMainWindowIsDisabled) {
     Connected w(unhurried());
     w.form->show();
     w.form->showCommIndicator();
-    qrm::link::CommIndicator* log = w.form->commIndicator();
+    qrm::CommIndicator* log = w.form->commIndicator();
     ASSERT_NE(log, nullptr);
     bool checked = false;
     QObject::connect(w.unit, &qrm::sim::PtyUnit::requestReceived, [&](const QByteArray&) {

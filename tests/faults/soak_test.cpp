@@ -3,7 +3,7 @@
 
 #include "tests/faults/line_fixture.h"
 
-#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "controls/C_ScrollBar/c_scroll_bar.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 #include "tests/faults/line_fixture.h"
 
 #include "controls/C_Button/c_button.h"
-#include "controls/C_OptionEx/c_optionex.h"
+#include "controls/C_OptionEx/c_option_ex.h"
 
 #include <random>
 

@@ -1,7 +1,7 @@
 #include "controls/C_Button/c_button.h"
-#include "controls/C_FlagBar/c_flagbar.h"
-#include "controls/C_OptionEx/c_optionex.h"
-#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "controls/C_FlagBar/c_flag_bar.h"
+#include "controls/C_OptionEx/c_option_ex.h"
+#include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "params/panel_factory.h"
 
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "transfer/transfer_commands.h"
 
-#include "controls/C_FlagBar/c_flagbar.h"
-#include "controls/C_OptionEx/c_optionex.h"
-#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "controls/C_FlagBar/c_flag_bar.h"
+#include "controls/C_OptionEx/c_option_ex.h"
+#include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "params/panel_factory.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "transfer/config_file.h"

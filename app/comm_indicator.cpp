@@ -1,4 +1,4 @@
-#include "link/comm_indicator.h"
+#include "app/comm_indicator.h"
 
 #include "controls/common/twips.h"
 #include "i18n/system_reason.h"
@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QSaveFile>
 
-namespace qrm::link {
+namespace qrm {
 
 void LogTextBox::mouseDoubleClickEvent(QMouseEvent* event) {
     emit doubleClicked();
@@ -40,7 +40,7 @@ void LogTextBox::saveAs() {
     }
 }
 
-CommIndicator::CommIndicator(CommLog& log, Messages& messages, QWidget* parent)
+CommIndicator::CommIndicator(link::CommLog& log, Messages& messages, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       log_(log), Text1(new LogTextBox(this)) {
     setWindowTitle(tr("通信指示器  双击清空显示  可拉长或宽"));
@@ -101,4 +101,4 @@ void CommIndicator::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-} // namespace qrm::link
+} // namespace qrm

@@ -1,4 +1,4 @@
-#include "controls/C_ScrollBar/c_scrollbar.h"
+#include "controls/C_ScrollBar/c_scroll_bar.h"
 
 #include <QAccessible>
 #include <QApplication>

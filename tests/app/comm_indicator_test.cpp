@@ -1,10 +1,10 @@
-#include "link/comm_indicator.h"
+#include "app/comm_indicator.h"
 #include "tests/support/recording_messages.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
-using qrm::link::CommIndicator;
+using qrm::CommIndicator;
 using qrm::link::CommLog;
 
 namespace {

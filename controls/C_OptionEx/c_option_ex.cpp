@@ -1,4 +1,4 @@
-#include "controls/C_OptionEx/c_optionex.h"
+#include "controls/C_OptionEx/c_option_ex.h"
 
 #include "controls/common/accessible.h"
 #include "controls/common/hand_cursor.h"

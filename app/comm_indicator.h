@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace qrm::link {
+namespace qrm {
 
-// The log view: a read-only text box that follows CommLog while the window is open.
+// The log view: a read-only text box that follows link::CommLog while the window is open.
 class LogTextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ class CommIndicator : public QWidget {
 public:
     static constexpr int MaxLogLength = 60000;
 
-    CommIndicator(CommLog& log, Messages& messages, QWidget* parent = nullptr);
+    CommIndicator(link::CommLog& log, Messages& messages, QWidget* parent = nullptr);
     ~CommIndicator() override;
 
     // The refresh of every tick of logRefresh_: only a change of length is shown.
@@ -48,10 +48,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    CommLog& log_;
+    link::CommLog& log_;
     LogTextBox* Text1 = nullptr;
     QTimer logRefresh_; // design name: Timer1 of the log window, 200 ms
     int lastShownLength_ = 0;
 };
 
-} // namespace qrm::link
+} // namespace qrm

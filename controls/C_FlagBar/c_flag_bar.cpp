@@ -1,4 +1,4 @@
-#include "controls/C_FlagBar/c_flagbar.h"
+#include "controls/C_FlagBar/c_flag_bar.h"
 #include "controls/common/twips.h"
 
 #include "controls/common/accessible.h"

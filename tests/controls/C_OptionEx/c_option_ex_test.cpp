@@ -1,4 +1,4 @@
-#include "controls/C_OptionEx/c_optionex.h"
+#include "controls/C_OptionEx/c_option_ex.h"
 
 #include <QAccessible>
 #include <QImage>
