@@ -1,5 +1,7 @@
 #include "ctl/console.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace qrm::ctl {
@@ -80,6 +82,22 @@ void tell(const QString& line) {
         return;
     }
     printErr(QLatin1String(kProgramName) + QStringLiteral(": ") + line);
+}
+
+void printTable(const QList<QStringList>& rows) {
+    QList<qsizetype> widths;
+    for (const QStringList& row : rows)
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (widths.size() <= c)
+                widths << 0;
+            widths[c] = std::max(widths[c], row[c].size());
+        }
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype c = 0; c < row.size(); ++c)
+            line += c + 1 < row.size() ? row[c].leftJustified(widths[c] + 2) : row[c];
+        printOut(line);
+    }
 }
 
 } // namespace qrm::ctl

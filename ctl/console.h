@@ -22,6 +22,9 @@ QString printable(QStringView text);
 // One line on standard output (results) or standard error (what went wrong, what happened). Every line
 // passes through printable(), whatever it quotes.
 void printOut(const QString& line);
+// Prints rows as columns separated by two blanks, each as wide as its widest cell; the last one is not
+// padded.
+void printTable(const QList<QStringList>& rows);
 void printErr(const QString& line);
 // A line on standard error that starts with the program's name, as shell tools do.
 void tell(const QString& line);

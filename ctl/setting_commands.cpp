@@ -20,23 +20,6 @@ namespace {
 
 const QString kSeeParams = Ctl::tr("'qrm460-ctl params' lists every name with its range");
 
-// Columns separated by two blanks, each as wide as its widest cell; the last one is not padded.
-void printTable(const QList<QStringList>& rows) {
-    QList<qsizetype> widths;
-    for (const QStringList& row : rows)
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            if (widths.size() <= c)
-                widths << 0;
-            widths[c] = std::max(widths[c], row[c].size());
-        }
-    for (const QStringList& row : rows) {
-        QString line;
-        for (qsizetype c = 0; c < row.size(); ++c)
-            line += c + 1 < row.size() ? row[c].leftJustified(widths[c] + 2) : row[c];
-        printOut(line);
-    }
-}
-
 // The settings of a file, in file order.
 std::vector<const Setting*> fileSettings() {
     std::vector<const Setting*> out;
