@@ -2,6 +2,7 @@
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "app/startup_check.h"
+#include "i18n/fault_text.h"
 #include "i18n/language.h"
 #include "link/port_map.h"
 
@@ -22,13 +23,13 @@ bool takePortOption(const QStringList& arguments) {
             value = arguments.at(++i);
         else if (arg != QLatin1String("--port"))
             continue;
-        QString error;
-        if (value.isEmpty() || !qrm::link::restrictPorts(value, &error)) {
-            const QString text =
-                QCoreApplication::translate("main",
-                                            "qrm460-panel: --port needs a port number from 1 to 12, a "
-                                            "device path, tcp://HOST:PORT or rfc2217://HOST:PORT (%1)\n")
-                    .arg(error.isEmpty() ? QCoreApplication::translate("main", "none given") : error);
+        const qrm::Result<> restricted = value.isEmpty() ? qrm::Result<>() : qrm::link::restrictPorts(value);
+        if (value.isEmpty() || !restricted) {
+            const QString text = QCoreApplication::translate(
+                                     "main", "qrm460-panel: --port needs a port number from 1 to 12, a "
+                                             "device path, tcp://HOST:PORT or rfc2217://HOST:PORT (%1)\n")
+                                     .arg(value.isEmpty() ? QCoreApplication::translate("main", "none given")
+                                                          : qrm::i18n::faultText(restricted.failure()));
             std::fputs(text.toLocal8Bit().constData(), stderr);
             return false;
         }

@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
              {std::pair{QStringLiteral("tcp"), QStringLiteral("tcp://127.0.0.1:%1").arg(server.raw)},
               std::pair{QStringLiteral("2217"),
                         QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.telnet)}}) {
-            link::restrictPorts(address);
+            static_cast<void>(link::restrictPorts(address)); // an address of ours, always good
             for (const auto& [name, frames, body] :
                  {std::tuple{QStringLiteral("read all, ser2net "), 211, std::function<bool(Panel&)>(readAll)},
                   std::tuple{QStringLiteral("upload all, ser2net "), 212,
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
                 rows.push_back(row);
             }
         }
-        link::restrictPorts(QString());
+        static_cast<void>(link::restrictPorts(QString()));
     }
 
     // Idle: keep-alives only.

@@ -1,8 +1,10 @@
 #include "ctl/ctl_options.h"
 
 #include "ctl/ctl_text.h"
+#include "i18n/fault_text.h"
 #include "link/connection_manager.h"
 #include "link/port_address.h"
+#include "link/port_map.h"
 
 namespace qrm::ctl {
 
@@ -117,11 +119,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             }
             bool number = false;
             const int n = value.toInt(&number);
-            QString why;
             if (number && (n < link::ConnectionManager::FirstPort || n > link::ConnectionManager::LastPort))
                 return fail(Ctl::tr("--port needs a port number from 1 to 12, not \"%1\"").arg(value));
-            if (!number && !link::parsePortAddress(value, &why))
-                return fail(Ctl::tr("--port: %1").arg(why));
+            if (const Result<> checked = link::checkPortOrAddress(value); !checked)
+                return fail(Ctl::tr("--port: %1").arg(i18n::faultText(checked.failure())));
             o.port = number ? QString::number(n) : value;
             o.ports << o.port;
             portGiven = true;

@@ -1,9 +1,11 @@
 #include "ctl/fleet.h"
 #include "ctl/ctl_text.h"
+#include "i18n/fault_text.h"
 
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "link/port_address.h"
+#include "link/port_map.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -92,7 +94,7 @@ QString defaultRoom(const QString& address) {
     const int n = address.toInt(&number);
     if (number)
         return QStringLiteral("port%1").arg(n);
-    const std::optional<link::PortAddress> a = link::parsePortAddress(address);
+    const Result<link::PortAddress> a = link::parsePortAddress(address);
     if (a && a->network())
         return QStringLiteral("%1-%2").arg(a->host).arg(a->tcpPort);
     return QFileInfo(address).fileName();
@@ -131,16 +133,13 @@ bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* probl
         FleetEntry e;
         e.address = space < 0 ? line : line.left(space);
         e.room = space < 0 ? QString() : line.mid(space).trimmed();
-        bool number = false;
-        const int n = e.address.toInt(&number);
-        QString why;
-        if (number ? (n < 1 || n > 12) : !link::parsePortAddress(e.address, &why)) {
+        if (const Result<> checked = link::checkPortOrAddress(e.address); !checked) {
             *problem = Ctl::tr("%1:%2: \"%3\" is no port (%4); each line is a port number 1 to 12, a "
                                "device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional "
                                "room name")
                            .arg(path)
                            .arg(lineNumber)
-                           .arg(e.address, number ? QStringLiteral("a number is 1 to 12") : why);
+                           .arg(e.address, i18n::faultText(checked.failure()));
             return false;
         }
         units << e;

@@ -1,6 +1,7 @@
 #include "ctl/unit_link.h"
 
 #include "ctl/ctl_text.h"
+#include "i18n/fault_text.h"
 #include "link/connection_manager.h"
 #include "link/port_map.h"
 
@@ -24,15 +25,13 @@ bool PortReport::identified() const {
     return modelByte == protocol::Model;
 }
 
-QString openFailure(const QString& device, const QString& reason) {
+QString openFailure(const QString& device, const Failure& failure) {
     const QFileInfo entry(device);
     if (entry.isSymLink() && !entry.exists())
         return Ctl::tr("it leads to %1, which does not exist").arg(entry.symLinkTarget());
-    if (reason.isEmpty())
+    if (failure.fault == Fault::NoSuchPort)
         return Ctl::tr("no such device");
-    // The port's reason starts with the device path, which the caller shows already.
-    const QString prefix = device + QStringLiteral(": ");
-    return reason.startsWith(prefix) ? reason.mid(prefix.size()) : reason;
+    return i18n::faultText(failure);
 }
 
 void UnitLink::identifyOpenPort(PortReport& report) {
@@ -53,12 +52,12 @@ PortReport UnitLink::probe(int portNumber) {
     report.device = link::portAddressForPort(portNumber);
     if (report.device.isEmpty())
         return report;
-    QString reason;
-    report.opens = port_.OpenPort(portNumber, &reason);
+    const Result<> opened = port_.OpenPort(portNumber);
+    report.opens = opened.ok();
     if (report.opens)
         identifyOpenPort(report);
     else
-        report.whyNot = openFailure(report.device, reason);
+        report.whyNot = openFailure(report.device, opened.failure());
     port_.ClosePort();
     return report;
 }
@@ -74,11 +73,10 @@ bool UnitLink::connectToPort(int portNumber, QString* problem) {
                        .arg(link::portDirectory());
         return false;
     }
-    QString reason;
-    if (!port_.OpenPort(portNumber, &reason)) {
+    if (const Result<> opened = port_.OpenPort(portNumber); !opened) {
         *problem = Ctl::tr("port %1 (%2) does not open: %3; %4")
                        .arg(portNumber)
-                       .arg(report.device, openFailure(report.device, reason), kSeePorts);
+                       .arg(report.device, openFailure(report.device, opened.failure()), kSeePorts);
         return false;
     }
     const QString where = Ctl::tr("port %1 (%2)").arg(portNumber).arg(report.device);
@@ -91,9 +89,8 @@ bool UnitLink::connectToPort(int portNumber, QString* problem) {
 bool UnitLink::connectToAddress(const QString& address, QString* problem) {
     PortReport report;
     report.device = address;
-    QString reason;
-    if (!port_.openPath(address, &reason)) {
-        *problem = Ctl::tr("%1 does not open: %2").arg(address, openFailure(address, reason));
+    if (const Result<> opened = port_.openPath(address); !opened) {
+        *problem = Ctl::tr("%1 does not open: %2").arg(address, openFailure(address, opened.failure()));
         return false;
     }
     return keepIfQrm460(report, address, problem);

@@ -60,6 +60,6 @@ private:
 };
 
 // Why a port that maps to `device` failed to open, in words an installer can act on.
-QString openFailure(const QString& device, const QString& reason);
+QString openFailure(const QString& device, const Failure& failure);
 
 } // namespace qrm::ctl

@@ -697,6 +697,77 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
     </message>
 </context>
 <context>
+    <name>Fault</name>
+    <message>
+        <source>端口不存在</source>
+        <translation>no such port</translation>
+    </message>
+    <message>
+        <source>没有访问权限——请把您的用户加入 dialout 组，然后重新登录</source>
+        <translation>permission denied — add your user to the dialout group and log in again</translation>
+    </message>
+    <message>
+        <source>正被其他程序使用——关闭那个程序后面板就会连接</source>
+        <translation>in use by another program — close it and the panel will connect</translation>
+    </message>
+    <message>
+        <source>无法打开，%1（系统：%2）</source>
+        <translation>cannot be opened, %1 (system: %2)</translation>
+    </message>
+    <message>
+        <source>连接被拒绝——请检查串口服务器是否在运行，并且提供这个 TCP 端口</source>
+        <translation>the connection was refused — check that the serial device server is running and serves this TCP port</translation>
+    </message>
+    <message>
+        <source>找不到这个主机——请检查地址</source>
+        <translation>no such host — check the address</translation>
+    </message>
+    <message>
+        <source>%1 毫秒内连接没有应答——请检查地址，并检查串口服务器是否已开机、已接入网络</source>
+        <translation>no answer to the connection within %1 ms — check the address and that the device server is switched on and on the network</translation>
+    </message>
+    <message>
+        <source>无法连接（系统：%1）</source>
+        <translation>cannot connect (%1)</translation>
+    </message>
+    <message>
+        <source>串口服务器立即关闭了连接——这个端口是否正被其他程序使用？</source>
+        <translation>the device server closed the connection at once — is the port in use by another program?</translation>
+    </message>
+    <message>
+        <source>有应答，但不是 RFC 2217 端口——原始 TCP 端口请写 %1</source>
+        <translation>answers, but not as an RFC 2217 port — for a raw TCP port use %1</translation>
+    </message>
+    <message>
+        <source>端口地址是空的</source>
+        <translation>an empty port address</translation>
+    </message>
+    <message>
+        <source>“%1”不是端口：请给出设备路径（例如 /dev/ttyUSB0）、tcp://主机:端口 或 rfc2217://主机:端口</source>
+        <translation>&quot;%1&quot; is no port: give a device path such as /dev/ttyUSB0, tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>“%1”：端口是设备路径、tcp://主机:端口 或 rfc2217://主机:端口</source>
+        <translation>&quot;%1&quot;: a port is a device path, tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>“%1”：网络端口写作 %2://主机:端口，端口号从 1 到 65535</source>
+        <translation>&quot;%1&quot;: a network port is %2://HOST:PORT, with a port number from 1 to 65535</translation>
+    </message>
+    <message>
+        <source>端口号是 1 到 12，不是 %1</source>
+        <translation>a port number is 1 to 12, not %1</translation>
+    </message>
+    <message>
+        <source>“%1”不是“N = 地址”，N 为 1 到 12 的端口号</source>
+        <translation>&quot;%1&quot; is not &quot;N = ADDRESS&quot; with a port number N from 1 to 12</translation>
+    </message>
+    <message>
+        <source>端口文件夹 %1 不是只有您自己能写入的、属于您的文件夹；请删除它，或把它的所有者和权限改好（700）</source>
+        <translation>the port directory %1 is not a directory of yours that only you can write to; remove it or fix its owner and mode (700)</translation>
+    </message>
+</context>
+<context>
     <name>Language</name>
     <message>
         <source>--lang 只能是 zh（中文）或 en（英文），不能是“%1”</source>
@@ -705,10 +776,6 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
 </context>
 <context>
     <name>Link</name>
-    <message>
-        <source>端口 %1 无法打开: %2</source>
-        <translation>Port %1 does not open: %2</translation>
-    </message>
     <message>
         <source>发送: FC 同步字</source>
         <translation>Sent: FC keep-alive</translation>
@@ -736,6 +803,10 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
     <message>
         <source>与目标通信连接超时，已断开连接。</source>
         <translation>The unit did not answer in time; the connection is closed.</translation>
+    </message>
+    <message>
+        <source>端口 %1 无法打开: %2：%3</source>
+        <translation>Port %1 does not open: %2: %3</translation>
     </message>
 </context>
 <context>
@@ -773,21 +844,6 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
     <message>
         <source>文件太大，不是配置文件</source>
         <translation>the file is far too large to be a configuration file</translation>
-    </message>
-</context>
-<context>
-    <name>RS232Port</name>
-    <message>
-        <source>%1：没有访问权限——请把您的用户加入 dialout 组，然后重新登录</source>
-        <translation>%1: permission denied — add your user to the dialout group and log in again</translation>
-    </message>
-    <message>
-        <source>%1：正被其他程序使用——关闭那个程序后面板就会连接</source>
-        <translation>%1: in use by another program — close it and the panel will connect</translation>
-    </message>
-    <message>
-        <source>%1：无法打开，%2（系统：%3）</source>
-        <translation>%1: cannot be opened, %2 (system: %3)</translation>
     </message>
 </context>
 <context>
@@ -961,6 +1017,10 @@ Options:
     <message>
         <source>--listen goes with --tcp or --rfc2217</source>
         <translation>--listen goes with --tcp or --rfc2217</translation>
+    </message>
+    <message>
+        <source>the port directory %1 cannot be used: %2</source>
+        <translation>the port directory %1 cannot be used: %2</translation>
     </message>
 </context>
 <context>

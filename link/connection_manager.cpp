@@ -1,5 +1,7 @@
 #include "link/connection_manager.h"
 
+#include "i18n/fault_text.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -56,19 +58,24 @@ void ConnectionManager::onScanTimer() {
         scanTimer_.start();
 }
 
-void ConnectionManager::noteOpenFailure(int n, const QString& reason) {
+void ConnectionManager::noteOpenFailure(int n, const Failure& failure) {
     // Only ports that exist but refuse to open are worth telling; each reason once until it changes.
-    if (reason.isEmpty() || lastFailure_.value(n) == reason)
+    if (failure.fault == Fault::NoSuchPort)
+        return;
+    const QString reason = i18n::faultText(failure);
+    if (lastFailure_.value(n) == reason)
         return;
     lastFailure_.insert(n, reason);
-    engine_.log().append(QCoreApplication::translate("Link", "端口 %1 无法打开: %2").arg(n).arg(reason));
+    engine_.log().append(
+        QCoreApplication::translate("Link", "端口 %1 无法打开: %2：%3").arg(n).arg(failure.subject, reason));
 }
 
 bool ConnectionManager::ScanPorts() {
     RS232Port& port = engine_.port();
     for (int n = FirstPort; n <= LastPort && !stopped_; ++n) {
-        QString reason;
-        if (port.OpenPort(n, &reason)) {
+        if (const Result<> opened = port.OpenPort(n); !opened) {
+            noteOpenFailure(n, opened.failure());
+        } else {
             lastFailure_.remove(n);
             emit portTried(n);
             if (port.ConfigurePort(protocol::Baud, protocol::DataBits)) {
@@ -90,8 +97,6 @@ bool ConnectionManager::ScanPorts() {
                     QThread::msleep(static_cast<unsigned long>(engine_.timing().wrongModelPauseMs));
                 }
             }
-        } else {
-            noteOpenFailure(n, reason);
         }
         port.ClosePort();
         engine_.setConnecting(false);

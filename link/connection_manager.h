@@ -39,7 +39,7 @@ private:
     void onScanTimer();
     void onKeepAlive();
     void onWatchdog();
-    void noteOpenFailure(int n, const QString& reason);
+    void noteOpenFailure(int n, const Failure& failure);
 
     TransactionEngine& engine_;
     QTimer scanTimer_; // design name: CommConnect, 100 ms then 2000 ms

@@ -13,22 +13,16 @@ QString PortAddress::text() const {
         .arg(tcpPort);
 }
 
-std::optional<PortAddress> parsePortAddress(const QString& text, QString* error) {
-    const auto fail = [&](const QString& why) -> std::optional<PortAddress> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
+Result<PortAddress> parsePortAddress(const QString& text) {
     const QString trimmed = text.trimmed();
+    const auto fail = [&](Fault fault) { return Failure(fault, trimmed); };
     if (trimmed.isEmpty())
-        return fail(QStringLiteral("an empty port address"));
+        return fail(Fault::EmptyAddress);
     const qsizetype schemeEnd = trimmed.indexOf(QLatin1String("://"));
     if (schemeEnd < 0) {
         // A bare word is more likely a mistyped number or address than a device in the working folder.
         if (!trimmed.contains(QLatin1Char('/')))
-            return fail(QStringLiteral("\"%1\" is no port: give a device path such as /dev/ttyUSB0, "
-                                       "tcp://HOST:PORT or rfc2217://HOST:PORT")
-                            .arg(trimmed));
+            return fail(Fault::BareWord);
         PortAddress a;
         a.path = trimmed;
         return a;
@@ -40,16 +34,13 @@ std::optional<PortAddress> parsePortAddress(const QString& text, QString* error)
     else if (scheme == QLatin1String("rfc2217"))
         a.kind = PortAddress::Kind::Rfc2217;
     else
-        return fail(QStringLiteral("\"%1\": a port is a device path, tcp://HOST:PORT or rfc2217://HOST:PORT")
-                        .arg(trimmed));
+        return fail(Fault::UnknownScheme);
     const QUrl url(trimmed, QUrl::StrictMode);
     const QString rest = trimmed.mid(schemeEnd + 3);
     if (!url.isValid() || url.host().isEmpty() || url.port() < 1 || !url.userInfo().isEmpty() ||
         (!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery() || url.hasFragment() ||
         rest.isEmpty())
-        return fail(
-            QStringLiteral("\"%1\": a network port is %2://HOST:PORT, with a port number from 1 to 65535")
-                .arg(trimmed, scheme));
+        return fail(Fault::BadNetworkAddress);
     a.host = url.host();
     a.tcpPort = quint16(url.port());
     return a;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "link/result.h"
+
 #include <QString>
-#include <optional>
 
 namespace qrm::link {
 
@@ -20,7 +21,8 @@ struct PortAddress {
 };
 
 // A path (with at least one '/', and not SCHEME://) or tcp://HOST:PORT or rfc2217://HOST:PORT; an IPv6 host
-// in brackets. Empty, with `error` saying what is wrong, when the text is neither.
-std::optional<PortAddress> parsePortAddress(const QString& text, QString* error = nullptr);
+// in brackets. A failure (EmptyAddress, BareWord, UnknownScheme, BadNetworkAddress, with the text trimmed as
+// its subject) when the text is neither.
+Result<PortAddress> parsePortAddress(const QString& text);
 
 } // namespace qrm::link

@@ -25,23 +25,16 @@ bool portDirectoryUsable(const QString& dir) {
     return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool ensurePortDirectory(const QString& dir, QString* error) {
+Result<> ensurePortDirectory(const QString& dir) {
     const QByteArray path = QFile::encodeName(dir);
     if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        if (error)
-            *error =
-                QStringLiteral("cannot create the port directory %1: %2").arg(dir, qt_error_string(errno));
-        return false;
+        const int error = errno;
+        return Failure(Fault::Other, dir,
+                       QStringLiteral("cannot create %1: %2").arg(dir, qt_error_string(error)), error);
     }
-    if (!portDirectoryUsable(dir)) {
-        if (error)
-            *error =
-                QStringLiteral("the port directory %1 is not a directory of yours that only you can write "
-                               "to; remove it or fix its owner and mode (700)")
-                    .arg(dir);
-        return false;
-    }
-    return true;
+    if (!portDirectoryUsable(dir))
+        return Failure(Fault::UnsafePortFolder, dir);
+    return done();
 }
 
 QStringList machineSerialDevices(const QString& devDir) {
@@ -93,7 +86,7 @@ QString portsConfPath() {
     return base + QStringLiteral("/qrm460/ports.conf");
 }
 
-QMap<int, QString> readPortsConf(const QString& path, QStringList* problems) {
+QMap<int, QString> readPortsConf(const QString& path, QList<PortsConfProblem>* problems) {
     QMap<int, QString> out;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -107,21 +100,20 @@ QMap<int, QString> readPortsConf(const QString& path, QStringList* problems) {
         line = line.trimmed();
         if (line.isEmpty())
             continue;
-        const auto skip = [&](const QString& why) {
+        const auto skip = [&](const Failure& why) {
             if (problems)
-                *problems << QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(why);
+                *problems << PortsConfProblem{lineNumber, why};
         };
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         bool ok = false;
         const int n = eq > 0 ? line.left(eq).trimmed().toInt(&ok) : 0;
         if (!ok || n < 1 || n > 12) {
-            skip(QStringLiteral("not \"N = ADDRESS\" with a port number from 1 to 12"));
+            skip(Failure(Fault::NotAPortEntry, line));
             continue;
         }
-        QString error;
         const QString address = line.mid(eq + 1).trimmed();
-        if (!parsePortAddress(address, &error)) {
-            skip(error);
+        if (const Result<PortAddress> parsed = parsePortAddress(address); !parsed) {
+            skip(parsed.failure());
             continue;
         }
         out.insert(n, address);
@@ -129,19 +121,24 @@ QMap<int, QString> readPortsConf(const QString& path, QStringList* problems) {
     return out;
 }
 
-bool restrictPorts(const QString& portOrAddress, QString* error) {
-    const QString text = portOrAddress.trimmed();
+Result<> checkPortOrAddress(const QString& text) {
     bool isNumber = false;
-    const int n = text.toInt(&isNumber);
-    if (isNumber && (n < 1 || n > 12)) {
-        if (error)
-            *error = QStringLiteral("a port number is 1 to 12, not %1").arg(text);
-        return false;
+    const int n = text.trimmed().toInt(&isNumber);
+    if (isNumber)
+        return n >= 1 && n <= 12 ? done() : Result<>(Failure(Fault::PortNumberRange, text.trimmed()));
+    if (const Result<PortAddress> parsed = parsePortAddress(text); !parsed)
+        return parsed.failure();
+    return done();
+}
+
+Result<> restrictPorts(const QString& portOrAddress) {
+    const QString text = portOrAddress.trimmed();
+    if (!text.isEmpty()) {
+        if (const Result<> checked = checkPortOrAddress(text); !checked)
+            return checked;
     }
-    if (!text.isEmpty() && !isNumber && !parsePortAddress(text, error))
-        return false;
     restriction() = text;
-    return true;
+    return done();
 }
 
 QString portRestriction() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/result.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -16,9 +18,9 @@ QString portDirectory();
 // else; otherwise anybody could point the panel at a device of their choosing.
 bool portDirectoryUsable(const QString& dir);
 
-// Creates the port directory (mode 0700) when missing. Fails, with a reason, when it exists but is
-// not usable.
-bool ensurePortDirectory(const QString& dir, QString* error);
+// Creates the port directory (mode 0700) when missing. Fails (UnsafePortFolder, or the cause the system
+// gave for not creating it) when it exists but is not usable.
+Result<> ensurePortDirectory(const QString& dir);
 
 // The machine's serial devices under devDir: ttyUSB*, then ttyACM*, then ttyS*, each in numeric order.
 QStringList machineSerialDevices(const QString& devDir = QStringLiteral("/dev"));
@@ -33,12 +35,22 @@ inline QString devicePathForPort(int n) {
 QString portsConfPath();
 
 // Lines "N = ADDRESS" (a device path, tcp://HOST:PORT or rfc2217://HOST:PORT); '#' starts a comment.
-// Lines that are not such an entry are skipped and described in `problems`, one a line.
-QMap<int, QString> readPortsConf(const QString& path, QStringList* problems = nullptr);
+// Lines that are not such an entry are skipped and told in `problems`, one each: NotAPortEntry with the
+// line's text, or the address's own fault.
+struct PortsConfProblem {
+    int line = 0;
+    Failure why;
+};
+QMap<int, QString> readPortsConf(const QString& path, QList<PortsConfProblem>* problems = nullptr);
+
+// A port number from 1 to 12, or an address parsePortAddress takes: what a port may be given as. Fails with
+// PortNumberRange or the address's fault.
+Result<> checkPortOrAddress(const QString& text);
 
 // Restricts every scan to one port: a number (1..12) keeps only that port; a path or network address
-// becomes port 1, the only one. Empty lifts the restriction. False, with `error`, for a bad address.
-bool restrictPorts(const QString& portOrAddress, QString* error = nullptr);
+// becomes port 1, the only one. Empty lifts the restriction. Fails (PortNumberRange, or the address's
+// fault) for a bad number or address, and leaves the restriction as it was.
+Result<> restrictPorts(const QString& portOrAddress);
 QString portRestriction();
 
 // What port n (1-based) is, decided afresh at each call: the restriction, then ports.conf, then the port

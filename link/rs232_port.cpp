@@ -1,9 +1,7 @@
 #include "link/rs232_port.h"
 
-#include "i18n/system_reason.h"
 #include "link/port_map.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
 
@@ -13,27 +11,21 @@ RS232Port::RS232Port(QObject* parent) : QObject(parent) {}
 
 RS232Port::~RS232Port() = default;
 
-bool RS232Port::OpenPort(int portNumber, QString* reason) {
+Result<> RS232Port::OpenPort(int portNumber) {
     const QString address = portAddressForPort(portNumber);
     if (address.isEmpty()) {
         ClosePort();
-        if (reason)
-            reason->clear();
-        return false;
+        return Failure(Fault::NoSuchPort, {}, {}, 0, portNumber);
     }
-    return openPath(address, reason);
+    return openPath(address);
 }
 
-bool RS232Port::openPath(const QString& address, QString* reason) {
+Result<> RS232Port::openPath(const QString& address) {
     ClosePort();
     path_ = address;
-    QString error;
-    const std::optional<PortAddress> parsed = parsePortAddress(address, &error);
-    if (!parsed) {
-        if (reason)
-            *reason = error;
-        return false;
-    }
+    const Result<PortAddress> parsed = parsePortAddress(address);
+    if (!parsed)
+        return parsed.failure();
     network_ = parsed->network();
     // A transport of the address's kind; a new one for each open, so nothing of the last connection
     // (negotiated options, buffered bytes) carries over.
@@ -49,14 +41,14 @@ bool RS232Port::openPath(const QString& address, QString* reason) {
     });
     QPointer<RS232Port> alive(this);
     Transport* transport = transport_.get();
-    bool opened = false;
+    Result<> opened;
     {
         const Inside inside(insideTransport_);
-        opened = transport->open(*parsed, connectTimeoutMs_, reason);
+        opened = transport->open(*parsed, connectTimeoutMs_);
     }
     // Connecting runs events: the port may have been closed or reopened meanwhile.
     if (!alive || transport_.get() != transport)
-        return false;
+        return Failure(Fault::Other, address, QStringLiteral("closed while connecting"));
     if (!opened)
         transport_.reset();
     return opened;

@@ -22,11 +22,11 @@ public:
     explicit RS232Port(QObject* parent = nullptr);
     ~RS232Port() override;
 
-    // Opens port n (1..12) through the port mapping, exclusively. On failure, `reason` says why in words
-    // an installer can act on (empty when the port does not exist at all).
-    bool OpenPort(int portNumber, QString* reason = nullptr);
+    // Opens port n (1..12) through the port mapping, exclusively; NoSuchPort when the port does not exist
+    // at all.
+    Result<> OpenPort(int portNumber);
     // Opens a device path, tcp://HOST:PORT or rfc2217://HOST:PORT.
-    bool openPath(const QString& address, QString* reason = nullptr);
+    Result<> openPath(const QString& address);
     // Sets the line format and empties both queues: bytes sent before the port was ours are stale.
     bool ConfigurePort(int baud = protocol::Baud, int dataBits = protocol::DataBits);
     void ClosePort();

@@ -1,6 +1,4 @@
 #include "link/serial_transport.h"
-#include "i18n/system_reason.h"
-#include <QCoreApplication>
 
 #include <QFileInfo>
 
@@ -11,34 +9,32 @@ SerialTransport::SerialTransport(QObject* parent) : Transport(parent) {
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialTransport::onError);
 }
 
-static QString explain(const QString& path, QSerialPort::SerialPortError error, const QString& detail) {
+// Why the device did not open, by the error the serial port reports (its text is the system's).
+static Failure openFailure(const QString& path, QSerialPort::SerialPortError error, const QString& detail) {
+    Failure failure(Fault::PortUnusable, path, detail);
     switch (error) {
     case QSerialPort::PermissionError:
-        if (QFileInfo::exists(path) && !QFileInfo(path).isWritable())
-            return QCoreApplication::translate("RS232Port",
-                                               "%1：没有访问权限——请把您的用户加入 dialout 组，然后重新登录")
-                .arg(path);
-        return QCoreApplication::translate("RS232Port", "%1：正被其他程序使用——关闭那个程序后面板就会连接")
-            .arg(path);
+        failure.fault = QFileInfo::exists(path) && !QFileInfo(path).isWritable() ? Fault::PortNoPermission
+                                                                                 : Fault::PortInUse;
+        break;
     case QSerialPort::DeviceNotFoundError:
-        return {}; // an absent port (or a dangling entry) is simply not there
+        failure.fault = Fault::NoSuchPort; // an absent port (or a dangling entry) is simply not there
+        break;
     default:
-        // The system's own words stay beside ours for the technician reading the log.
-        return QCoreApplication::translate("RS232Port", "%1：无法打开，%2（系统：%3）")
-            .arg(path, i18n::systemReasonOf(detail), detail);
+        break;
     }
+    return failure;
 }
 
-bool SerialTransport::open(const PortAddress& address, int, QString* reason) {
+Result<> SerialTransport::open(const PortAddress& address, int) {
     close();
     port_.setPortName(address.path);
     if (!port_.open(QIODevice::ReadWrite)) {
-        if (reason)
-            *reason = explain(address.path, port_.error(), port_.errorString());
+        Failure failure = openFailure(address.path, port_.error(), port_.errorString());
         port_.clearError();
-        return false;
+        return failure;
     }
-    return true;
+    return done();
 }
 
 bool SerialTransport::configure(int baud, int dataBits) {

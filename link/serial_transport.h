@@ -12,7 +12,7 @@ class SerialTransport : public Transport {
 public:
     explicit SerialTransport(QObject* parent = nullptr);
 
-    bool open(const PortAddress& address, int timeoutMs, QString* reason) override;
+    Result<> open(const PortAddress& address, int timeoutMs) override;
     bool configure(int baud, int dataBits) override;
     void close() override;
     bool isOpen() const override { return port_.isOpen(); }

@@ -18,7 +18,7 @@ TcpTransport::~TcpTransport() {
     socket_.abort();
 }
 
-bool TcpTransport::open(const PortAddress& address, int timeoutMs, QString* reason) {
+Result<> TcpTransport::open(const PortAddress& address, int timeoutMs) {
     close();
     name_ = address.text();
     codec_.reset();
@@ -46,28 +46,27 @@ bool TcpTransport::open(const PortAddress& address, int timeoutMs, QString* reas
     if (socket_.state() != QAbstractSocket::ConnectedState &&
         socket_.state() != QAbstractSocket::UnconnectedState)
         loop.exec();
+    // Connecting runs events, in which the transport may go away: nothing of it may be touched then.
+    const auto gone = [&address] {
+        return Failure(Fault::Other, address.text(), QStringLiteral("closed while connecting"));
+    };
     if (!alive)
-        return false;
+        return gone();
 
-    const auto fail = [&](const QString& why) {
-        if (reason)
-            *reason = QStringLiteral("%1: %2").arg(name_, why);
+    const auto fail = [&](Fault fault, const QString& message = {}) {
         socket_.abort();
-        return false;
+        return Failure(fault, name_, message, 0, timeoutMs);
     };
     if (socket_.state() != QAbstractSocket::ConnectedState) {
         switch (socket_.error()) {
         case QAbstractSocket::ConnectionRefusedError:
-            return fail(QStringLiteral("the connection was refused — check that the serial device server "
-                                       "is running and serves this TCP port"));
+            return fail(Fault::ConnectionRefused, socket_.errorString());
         case QAbstractSocket::HostNotFoundError:
-            return fail(QStringLiteral("no such host — check the address"));
+            return fail(Fault::HostNotFound, socket_.errorString());
         default:
             if (deadline.isActive())
-                return fail(QStringLiteral("cannot connect (%1)").arg(socket_.errorString()));
-            return fail(QStringLiteral("no answer to the connection within %1 ms — check the address and "
-                                       "that the device server is switched on and on the network")
-                            .arg(timeoutMs));
+                return fail(Fault::ConnectFailed, socket_.errorString());
+            return fail(Fault::ConnectTimedOut);
         }
     }
     // Each frame leaves at once, in one segment.
@@ -77,18 +76,14 @@ bool TcpTransport::open(const PortAddress& address, int timeoutMs, QString* reas
         if (!codec_->comPortAgreed() && deadline.isActive())
             loop.exec();
         if (!alive)
-            return false;
+            return gone();
         if (socket_.state() != QAbstractSocket::ConnectedState)
-            return fail(QStringLiteral("the device server closed the connection at once — is the port in use "
-                                       "by another program?"));
+            return fail(Fault::ClosedAtOnce);
         if (!codec_->comPortAgreed())
-            return fail(QStringLiteral("answers, but not as an RFC 2217 port — for a raw TCP port use "
-                                       "tcp://%1:%2")
-                            .arg(address.host)
-                            .arg(address.tcpPort));
+            return fail(Fault::NotRfc2217);
     }
     open_ = true;
-    return true;
+    return done();
 }
 
 bool TcpTransport::configure(int baud, int dataBits) {

@@ -18,7 +18,7 @@ public:
 
     // Connects without blocking: events keep running while the connection (and, for RFC 2217, the
     // server's consent to the COM-port option) is awaited, for at most `timeoutMs`.
-    bool open(const PortAddress& address, int timeoutMs, QString* reason) override;
+    Result<> open(const PortAddress& address, int timeoutMs) override;
     bool configure(int baud, int dataBits) override;
     void close() override;
     bool isOpen() const override { return open_; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/port_address.h"
+#include "link/result.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -16,9 +17,8 @@ class Transport : public QObject {
 public:
     using QObject::QObject;
 
-    // At most `timeoutMs` of waiting, during which events keep running. On failure `reason` says why in
-    // words an installer can act on (empty when the port simply is not there).
-    virtual bool open(const PortAddress& address, int timeoutMs, QString* reason) = 0;
+    // At most `timeoutMs` of waiting, during which events keep running.
+    virtual Result<> open(const PortAddress& address, int timeoutMs) = 0;
     // Sets the line format (where the transport can) and empties the input: bytes sent before the port
     // was ours are stale.
     virtual bool configure(int baud, int dataBits) = 0;

@@ -1,5 +1,6 @@
 // qrm460-sim: a QRM-460 effect processor on a pseudo-terminal, for working on the panel without one.
 
+#include "i18n/fault_text.h"
 #include "i18n/language.h"
 #include "link/port_map.h"
 #include "sim/net_unit.h"
@@ -99,8 +100,9 @@ int main(int argc, char** argv) {
         where = net->address();
     } else {
         const QString dir = qrm::link::portDirectory();
-        if (!qrm::link::ensurePortDirectory(dir, &error)) {
-            fail(error);
+        if (const qrm::Result<> made = qrm::link::ensurePortDirectory(dir); !made) {
+            fail(Sim::tr("the port directory %1 cannot be used: %2")
+                     .arg(dir, qrm::i18n::faultText(made.failure())));
             return 1;
         }
         if (link.claim(dir, options.port, unit.devicePath(), &error) != PortLink::Result::Linked) {

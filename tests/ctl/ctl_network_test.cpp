@@ -172,7 +172,7 @@ TEST_F(CtlNetwork, FleetOptionsAreCheckedBeforeAnythingIsSent) {
     } cases[] = {
         {{"get", "mute", "--port", "1", "--port", "2"}, 2, "works on one unit"},
         {{"read", "x", "--port", "1", "--ports", "list"}, 2, "not both"},
-        {{"read", "x", "--port", "udp://127.0.0.1:1"}, 2, "tcp://HOST:PORT"},
+        {{"read", "x", "--port", "udp://127.0.0.1:1"}, 2, "rfc2217://"},
         {{"read", "x", "--ports", "/nonexistent/list"}, 5, "cannot read the list of units"},
     };
     for (const auto& c : cases) {

@@ -1,9 +1,11 @@
 // The choice of language, and the texts a user meets most, in both languages.
 
+#include "i18n/fault_text.h"
 #include "i18n/language.h"
 #include "i18n/system_reason.h"
 #include "link/rs232_port.h"
 #include "link/transaction_engine.h"
+#include "tests/net/ser2net_fixture.h"
 #include "tests/support/recording_messages.h"
 #include "transfer/config_file.h"
 
@@ -56,9 +58,17 @@ QString portFailureOnPlainFile() {
     QTemporaryFile file;
     EXPECT_TRUE(file.open());
     link::RS232Port port;
-    QString reason;
-    EXPECT_FALSE(port.openPath(file.fileName(), &reason));
-    return reason.mid(file.fileName().size());
+    const Result<> opened = port.openPath(file.fileName());
+    EXPECT_EQ(opened.fault(), Fault::PortUnusable);
+    return i18n::faultText(opened.failure());
+}
+
+// A network port that nothing serves: the cause comes from the network, not the device.
+QString portFailureRefused() {
+    link::RS232Port port;
+    const Result<> opened = port.openPath(QStringLiteral("tcp://127.0.0.1:%1").arg(test::freeTcpPort()));
+    EXPECT_EQ(opened.fault(), Fault::ConnectionRefused);
+    return i18n::faultText(opened.failure());
 }
 
 // What the status label and the open log window show of a frame sent with no unit: the status at start and
@@ -98,8 +108,12 @@ TEST_F(LanguageTest, ImportantTextsInBothLanguages) {
         {"import message", [] { return transfer::wrongModelMessage(); },
          "您导入的文件不是QRM-460的配置文件。", "The file you imported is not a QRM-460 configuration file."},
         {"log line of a port that is no serial device", portFailureOnPlainFile,
-         "：无法打开，这不是串口设备（系统：Inappropriate ioctl for device）",
-         ": cannot be opened, it is not a serial device (system: Inappropriate ioctl for device)"},
+         "无法打开，这不是串口设备（系统：Inappropriate ioctl for device）",
+         "cannot be opened, it is not a serial device (system: Inappropriate ioctl for device)"},
+        {"log line of a refused network port", portFailureRefused,
+         "连接被拒绝——请检查串口服务器是否在运行，并且提供这个 TCP 端口",
+         "the connection was refused — check that the serial device server is running and serves this TCP "
+         "port"},
         {"reason of an unreadable import", importFailureOfFolder, "这不是一个普通文件",
          "it is not a regular file"},
         {"system reason", [] { return i18n::systemReason(ENOSPC); }, "磁盘已满", "the disk is full"},

@@ -5,6 +5,7 @@
 #include "link/transaction_engine.h"
 #include "sim/pty_unit.h"
 #include "tests/support/recording_messages.h"
+#include "tests/support/why.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,7 @@
 #include "link/port_map.h"
 
+#include "i18n/fault_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,20 +22,20 @@ TEST(PortMap, DirectoryCountsOnlyWhenOwnedAndWritableByNoOneElse) {
     QTemporaryDir root;
     const QString dir = root.filePath("ports");
     EXPECT_FALSE(portDirectoryUsable(dir)); // missing
-    QString error;
-    ASSERT_TRUE(ensurePortDirectory(dir, &error)) << error.toStdString();
+    ASSERT_TRUE(ensurePortDirectory(dir));
     EXPECT_TRUE(portDirectoryUsable(dir));
 
     QFile::setPermissions(dir, OwnerOnly | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
     EXPECT_FALSE(portDirectoryUsable(dir));
     QFile::setPermissions(dir, OwnerOnly | QFileDevice::WriteOther | QFileDevice::ExeOther);
     EXPECT_FALSE(portDirectoryUsable(dir));
-    EXPECT_FALSE(ensurePortDirectory(dir, &error));
-    EXPECT_TRUE(error.contains("700")) << error.toStdString();
+    const qrm::Result<> unsafe = ensurePortDirectory(dir);
+    EXPECT_EQ(unsafe.fault(), qrm::Fault::UnsafePortFolder);
+    EXPECT_TRUE(qrm::i18n::faultText(unsafe.failure()).contains("700"));
 
     // A link to a good directory is not the directory: whoever made the link chose where it points.
     const QString good = root.filePath("good");
-    ASSERT_TRUE(ensurePortDirectory(good, &error));
+    ASSERT_TRUE(ensurePortDirectory(good));
     ASSERT_TRUE(QFile::link(good, root.filePath("linked")));
     EXPECT_FALSE(portDirectoryUsable(root.filePath("linked")));
 
@@ -55,7 +57,7 @@ TEST(PortMap, DirectoryEntryTakesPrecedenceOverMachineDevices) {
     touch(dev.filePath("ttyUSB0"));
     touch(dev.filePath("ttyS0"));
     const QString dir = root.filePath("ports");
-    ASSERT_TRUE(ensurePortDirectory(dir, nullptr));
+    ASSERT_TRUE(ensurePortDirectory(dir));
     ASSERT_TRUE(QFile::link(root.filePath("nowhere"), dir + "/com2")); // dangling still counts
 
     EXPECT_EQ(devicePathForPort(1, dir, dev.path()), dev.filePath("ttyUSB0"));

@@ -24,7 +24,8 @@ protected:
         unit = std::make_unique<sim::PtyUnit>(options);
         ASSERT_TRUE(unit->open(&error)) << error.toStdString();
         unit->setPacing(false);
-        ASSERT_TRUE(port.openPath(unit->devicePath(), &error)) << error.toStdString();
+        const Result<> opened = port.openPath(unit->devicePath());
+        ASSERT_TRUE(opened) << test::why(opened);
         ASSERT_TRUE(port.ConfigurePort(9600, 8));
         engine = std::make_unique<TransactionEngine>(port, log, messages, timing);
         engine->setLinkUp(true);

@@ -4,6 +4,7 @@
 #include "sim/net_unit.h"
 #include "tests/link/link_fixture.h"
 #include "tests/net/ser2net_fixture.h"
+#include "tests/support/why.h"
 #include "transfer/config_file.h"
 #include "transfer/settings_transfer.h"
 
@@ -113,7 +114,7 @@ TEST_P(NetworkLink, ServerStoppedMidTransferIsOneLostLinkAndTheLinkComesBack) {
     server.start(unit.devicePath());
     QTRY_VERIFY_WITH_TIMEOUT(engine->linkUp(), 5000);
     EXPECT_EQ(messages.entries.size(), 1u);
-    link::restrictPorts(QString());
+    static_cast<void>(link::restrictPorts(QString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(RawAndRfc2217, NetworkLink, ::testing::Values(false, true),
@@ -133,7 +134,8 @@ TEST(Rfc2217, ByteFFCrossesBothWays) {
     log.enabled = true;
     test::RecordingMessages messages;
     TransactionEngine engine(port, log, messages, test::shortTiming());
-    ASSERT_TRUE(port.openPath(server.telnet(), &error)) << error.toStdString();
+    const Result<> opened = port.openPath(server.telnet());
+    ASSERT_TRUE(opened) << test::why(opened);
     ASSERT_TRUE(port.ConfigurePort(9600, 8));
     engine.setLinkUp(true);
 
@@ -199,9 +201,8 @@ TEST(NetworkPort, RefusedAndSilentPortsKeepTheWindowResponsive) {
 
     EXPECT_LT(longestGap, 200) << "the event loop stood still during a connect";
     EXPECT_LT(took, 2 * (300 + 150) + 1500) << "two scans of a refused and a silent port";
-    EXPECT_EQ(countLines(log.text, QStringLiteral("refused")), 1) << log.text.toStdString();
-    EXPECT_EQ(countLines(log.text, QStringLiteral("no answer to the connection")), 1)
-        << log.text.toStdString();
+    EXPECT_EQ(countLines(log.text, QStringLiteral("连接被拒绝")), 1) << log.text.toStdString();
+    EXPECT_EQ(countLines(log.text, QStringLiteral("连接没有应答")), 1) << log.text.toStdString();
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(engine.status(), link::StatusNotConnected());
 }
@@ -219,7 +220,8 @@ TEST(SimulatorOnTheNetwork, AnswersRawAndRfc2217) {
         link::CommLog log;
         test::RecordingMessages messages;
         TransactionEngine engine(port, log, messages, test::shortTiming());
-        ASSERT_TRUE(port.openPath(net.address(), &error)) << error.toStdString();
+        const Result<> opened = port.openPath(net.address());
+        ASSERT_TRUE(opened) << test::why(opened);
         ASSERT_TRUE(port.ConfigurePort(protocol::Baud, protocol::DataBits));
         engine.setConnecting(true);
         ASSERT_TRUE(engine.send(protocol::identify())) << telnet;

@@ -1,3 +1,4 @@
+#include "i18n/fault_text.h"
 #include "link/port_address.h"
 #include "link/port_map.h"
 #include "link/telnet_codec.h"
@@ -43,11 +44,10 @@ TEST(PortAddress, ParsesPathsAndNetworkAddresses) {
         {"./pty", true, PortAddress::Kind::Device, "", 0},
     };
     for (const auto& c : cases) {
-        QString error;
-        const auto a = qrm::link::parsePortAddress(QString::fromUtf8(c.text), &error);
-        ASSERT_EQ(a.has_value(), c.ok) << c.text;
+        const auto a = qrm::link::parsePortAddress(QString::fromUtf8(c.text));
+        ASSERT_EQ(a.ok(), c.ok) << c.text;
         if (!c.ok) {
-            EXPECT_FALSE(error.isEmpty()) << c.text;
+            EXPECT_FALSE(qrm::i18n::faultText(a.failure()).isEmpty()) << c.text;
             continue;
         }
         EXPECT_EQ(a->kind, c.kind) << c.text;
@@ -56,6 +56,18 @@ TEST(PortAddress, ParsesPathsAndNetworkAddresses) {
     }
     EXPECT_EQ(qrm::link::parsePortAddress(QStringLiteral("tcp://[::1]:4001"))->text(),
               QStringLiteral("tcp://[::1]:4001"));
+
+    // What is wrong decides the words the user reads.
+    using qrm::Fault;
+    const struct {
+        const char* text;
+        Fault fault;
+    } faults[] = {{"", Fault::EmptyAddress},
+                  {"ttyUSB0", Fault::BareWord},
+                  {"udp://10.0.4.21:4001", Fault::UnknownScheme},
+                  {"tcp://10.0.4.21:70000", Fault::BadNetworkAddress}};
+    for (const auto& f : faults)
+        EXPECT_EQ(qrm::link::parsePortAddress(QString::fromUtf8(f.text)).fault(), f.fault) << f.text;
 }
 
 TEST(TelnetCodec, EscapesEveryFF) {
@@ -134,7 +146,7 @@ TEST(TelnetCodec, ClientSetsNineSixHundredEightNOneOnTheServer) {
 // ports.conf comes before the port directory and the devices; --port narrows every scan to one port.
 class PortsConf : public ::testing::Test {
 protected:
-    void TearDown() override { qrm::link::restrictPorts(QString()); }
+    void TearDown() override { static_cast<void>(qrm::link::restrictPorts(QString())); }
     qrm::test::PortDirectory dir;
     qrm::test::ConfigHome config;
 };
@@ -154,9 +166,14 @@ TEST_F(PortsConf, EntriesComeBeforeThePortDirectoryAndBadLinesAreSkipped) {
     EXPECT_EQ(portAddressForPort(6), dir.path() + QStringLiteral("/com6"))
         << "a bad entry leaves the port as it was";
     EXPECT_EQ(portAddressForPort(1), dir.path() + QStringLiteral("/com1"));
-    QStringList problems;
+    QList<qrm::link::PortsConfProblem> problems;
     qrm::link::readPortsConf(qrm::link::portsConfPath(), &problems);
-    EXPECT_EQ(problems.size(), 3) << problems.join('\n').toStdString();
+    ASSERT_EQ(problems.size(), 3);
+    EXPECT_EQ(problems[0].line, 5);
+    EXPECT_EQ(problems[0].why.fault, qrm::Fault::NotAPortEntry);
+    EXPECT_EQ(problems[1].line, 6);
+    EXPECT_EQ(problems[1].why.fault, qrm::Fault::UnknownScheme);
+    EXPECT_EQ(problems[2].why.subject, QStringLiteral("garbage"));
 
     // Read at each scan: a changed file counts at once.
     config.writePorts(QStringLiteral("3 = tcp://127.0.0.1:4002\n"));
@@ -177,10 +194,9 @@ TEST_F(PortsConf, PortOptionKeepsOnePort) {
     for (int n = 2; n <= 12; ++n)
         EXPECT_TRUE(portAddressForPort(n).isEmpty()) << n;
 
-    QString error;
-    EXPECT_FALSE(qrm::link::restrictPorts(QStringLiteral("13"), &error));
-    EXPECT_FALSE(qrm::link::restrictPorts(QStringLiteral("tcp://nohost"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(qrm::link::restrictPorts(QStringLiteral("13")).fault(), qrm::Fault::PortNumberRange);
+    EXPECT_EQ(qrm::link::restrictPorts(QStringLiteral("tcp://nohost")).fault(),
+              qrm::Fault::BadNetworkAddress);
     EXPECT_EQ(qrm::link::portRestriction(), QStringLiteral("rfc2217://127.0.0.1:2217"))
         << "a bad option changes nothing";
 }

@@ -17,6 +17,7 @@
 #include "sim/pty_unit.h"
 #include "sim/state_file.h"
 #include "tests/support/recording_messages.h"
+#include "tests/support/why.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -65,7 +66,8 @@ public: // case tables drive the fixture from outside
         ASSERT_TRUE(unit->open(&error)) << error.toStdString();
         unit->setPacing(false);
         unit->unit().loadState(sim::factoryState());
-        ASSERT_TRUE(port.openPath(unit->devicePath(), &error)) << error.toStdString();
+        const Result<> opened = port.openPath(unit->devicePath());
+        ASSERT_TRUE(opened) << test::why(opened);
         ASSERT_TRUE(port.ConfigurePort(9600, 8));
         engine.setLinkUp(true);
     }

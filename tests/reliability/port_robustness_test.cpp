@@ -41,7 +41,7 @@ TEST_P(SpoiltPortDirectory, IsIgnored) {
     QTemporaryDir root, dev;
     ASSERT_TRUE(touch(dev.filePath("ttyUSB0")));
     const QString dir = root.filePath("qrm460");
-    ASSERT_TRUE(ensurePortDirectory(dir, nullptr));
+    ASSERT_TRUE(ensurePortDirectory(dir));
     ASSERT_TRUE(QFile::link(root.filePath("unit"), dir + "/com1"));
     ASSERT_EQ(devicePathForPort(1, dir, dev.path()), dir + "/com1") << "usable before it is spoilt";
 
@@ -50,7 +50,7 @@ TEST_P(SpoiltPortDirectory, IsIgnored) {
     EXPECT_FALSE(portDirectoryUsable(dir));
     EXPECT_EQ(devicePathForPort(1, dir, dev.path()), dev.filePath("ttyUSB0"));
     EXPECT_EQ(devicePathForPort(2, dir, dev.path()), QString());
-    EXPECT_FALSE(ensurePortDirectory(dir, nullptr));
+    EXPECT_FALSE(ensurePortDirectory(dir));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +85,7 @@ protected:
     PortEntryTest() {
         saved_ = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", root_.path().toLocal8Bit());
-        EXPECT_TRUE(ensurePortDirectory(portDirectory(), nullptr));
+        EXPECT_TRUE(ensurePortDirectory(portDirectory()));
         for (int n = 2; n <= 12; ++n)
             QFile::link(root_.filePath("absent"), portDirectory() + QStringLiteral("/com%1").arg(n));
     }
@@ -119,8 +119,7 @@ TEST_P(NotASerialPort, DoesNotOpenAndIsLeftUntouched) {
     }
 
     RS232Port port;
-    QString reason;
-    const bool opened = port.OpenPort(1, &reason);
+    const bool opened = port.OpenPort(1).ok();
     EXPECT_FALSE(opened) << "opened " << path.toStdString() << " as a serial port";
     if (opened) {
         // What the panel would do next; it must still leave the file as it was.

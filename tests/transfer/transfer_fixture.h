@@ -7,6 +7,7 @@
 #include "sim/pty_unit.h"
 #include "sim/state_file.h"
 #include "tests/support/recording_messages.h"
+#include "tests/support/why.h"
 
 #include <QByteArray>
 #include <functional>
@@ -35,7 +36,8 @@ public:
         QString error;
         EXPECT_TRUE(unit.open(&error)) << error.toStdString();
         unit.setPacing(false);
-        EXPECT_TRUE(port.openPath(unit.devicePath(), &error)) << error.toStdString();
+        const Result<> opened = port.openPath(unit.devicePath());
+        EXPECT_TRUE(opened) << test::why(opened);
         EXPECT_TRUE(port.ConfigurePort(9600, 8));
         engine = std::make_unique<link::TransactionEngine>(port, log, messages, timing);
         engine->setLinkUp(true);

@@ -1,0 +1,84 @@
+#include "i18n/fault_text.h"
+
+#include "i18n/system_reason.h"
+
+#include <QCoreApplication>
+
+namespace qrm::i18n {
+
+namespace {
+
+// "tcp://HOST:PORT" for "rfc2217://HOST:PORT": the raw port a device server may serve instead.
+QString asRawTcp(const QString& address) {
+    const qsizetype schemeEnd = address.indexOf(QLatin1String("://"));
+    return QStringLiteral("tcp://") + (schemeEnd < 0 ? address : address.mid(schemeEnd + 3));
+}
+
+QString schemeOf(const QString& address) {
+    return address.left(address.indexOf(QLatin1String("://"))).toLower();
+}
+
+} // namespace
+
+QString faultText(const Failure& failure) {
+    switch (failure.fault) {
+    case Fault::NoSuchPort:
+        return QCoreApplication::translate("Fault", "端口不存在");
+    case Fault::PortNoPermission:
+        return QCoreApplication::translate("Fault",
+                                           "没有访问权限——请把您的用户加入 dialout 组，然后重新登录");
+    case Fault::PortInUse:
+        return QCoreApplication::translate("Fault", "正被其他程序使用——关闭那个程序后面板就会连接");
+    case Fault::PortUnusable:
+        // The system's own words stay beside ours for the technician reading the log.
+        return QCoreApplication::translate("Fault", "无法打开，%1（系统：%2）")
+            .arg(systemReasonOf(failure.message), failure.message);
+    case Fault::ConnectionRefused:
+        return QCoreApplication::translate("Fault",
+                                           "连接被拒绝——请检查串口服务器是否在运行，并且提供这个 TCP 端口");
+    case Fault::HostNotFound:
+        return QCoreApplication::translate("Fault", "找不到这个主机——请检查地址");
+    case Fault::ConnectTimedOut:
+        return QCoreApplication::translate(
+                   "Fault", "%1 毫秒内连接没有应答——请检查地址，并检查串口服务器是否已开机、已接入网络")
+            .arg(failure.number);
+    case Fault::ConnectFailed:
+        return QCoreApplication::translate("Fault", "无法连接（系统：%1）").arg(failure.message);
+    case Fault::ClosedAtOnce:
+        return QCoreApplication::translate("Fault",
+                                           "串口服务器立即关闭了连接——这个端口是否正被其他程序使用？");
+    case Fault::NotRfc2217:
+        return QCoreApplication::translate("Fault", "有应答，但不是 RFC 2217 端口——原始 TCP 端口请写 %1")
+            .arg(asRawTcp(failure.subject));
+    case Fault::EmptyAddress:
+        return QCoreApplication::translate("Fault", "端口地址是空的");
+    case Fault::BareWord:
+        return QCoreApplication::translate("Fault", "“%1”不是端口：请给出设备路径（例如 "
+                                                    "/dev/ttyUSB0）、tcp://主机:端口 或 rfc2217://主机:端口")
+            .arg(failure.subject);
+    case Fault::UnknownScheme:
+        return QCoreApplication::translate("Fault",
+                                           "“%1”：端口是设备路径、tcp://主机:端口 或 rfc2217://主机:端口")
+            .arg(failure.subject);
+    case Fault::BadNetworkAddress:
+        return QCoreApplication::translate("Fault", "“%1”：网络端口写作 %2://主机:端口，端口号从 1 到 65535")
+            .arg(failure.subject, schemeOf(failure.subject));
+    case Fault::PortNumberRange:
+        return QCoreApplication::translate("Fault", "端口号是 1 到 12，不是 %1").arg(failure.subject);
+    case Fault::NotAPortEntry:
+        return QCoreApplication::translate("Fault", "“%1”不是“N = 地址”，N 为 1 到 12 的端口号")
+            .arg(failure.subject);
+    case Fault::UnsafePortFolder:
+        return QCoreApplication::translate(
+                   "Fault",
+                   "端口文件夹 %1 "
+                   "不是只有您自己能写入的、属于您的文件夹；请删除它，或把它的所有者和权限改好（700）")
+            .arg(failure.subject);
+    default:
+        if (failure.osError != 0)
+            return systemReason(failure.osError);
+        return systemReasonOf(failure.message);
+    }
+}
+
+} // namespace qrm::i18n
