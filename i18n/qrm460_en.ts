@@ -737,6 +737,10 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
         <source>与目标通信连接超时，已断开连接。</source>
         <translation>The unit did not answer in time; the connection is closed.</translation>
     </message>
+    <message>
+        <source>端口 %1 断开: %2</source>
+        <translation>Port %1 disconnected: %2</translation>
+    </message>
 </context>
 <context>
     <name>MainForm</name>
