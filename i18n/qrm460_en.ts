@@ -808,6 +808,10 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
         <source>端口 %1 无法打开: %2：%3</source>
         <translation>Port %1 does not open: %2: %3</translation>
     </message>
+    <message>
+        <source>端口 %1 断开: %2</source>
+        <translation>Port %1 disconnected: %2</translation>
+    </message>
 </context>
 <context>
     <name>MainForm</name>

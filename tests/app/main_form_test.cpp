@@ -1,21 +1,28 @@
 #include "app/application.h"
 #include "app/command_dispatch.h"
 #include "app/main_form.h"
+#include "app/startup_check.h"
 #include "controls/C_Button/c_button.h"
 #include "controls/C_ComboBox/c_combo_box.h"
 #include "controls/C_Option/c_option.h"
 #include "controls/C_ProgressBar/c_progress_bar.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
+#include "i18n/language.h"
 #include "params/heading_strip.h"
 #include "params/parameter_panel.h"
 #include "tests/link/link_fixture.h"
 #include "tests/support/recording_messages.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -511,6 +518,147 @@ TEST(MainForm, HeadingLabelsFitInsideTheirStrips) {
                     }
                 }
             }
+    }
+}
+
+// --- language
+
+// Ideographs, CJK punctuation and full-width forms: what a Chinese text leaves behind in an English one.
+bool hasChinese(const QString& text) {
+    static const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    return text.contains(cjk);
+}
+
+// Every text of the window and its children that holds a Chinese character: what is drawn, what a tooltip
+// or the title bar shows, and what assistive technology reads.
+QStringList chineseTexts(QWidget* window) {
+    QStringList found;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        QList<std::pair<const char*, QString>> texts{{"title", w->windowTitle()},
+                                                     {"tooltip", w->toolTip()},
+                                                     {"status tip", w->statusTip()},
+                                                     {"what's this", w->whatsThis()},
+                                                     {"accessible name", w->accessibleName()},
+                                                     {"accessible description", w->accessibleDescription()}};
+        if (const auto* label = qobject_cast<QLabel*>(w))
+            texts.append({"text", label->text()});
+        if (const auto* line = qobject_cast<QLineEdit*>(w))
+            texts.append({{"text", line->text()}, {"placeholder", line->placeholderText()}});
+        if (const auto* edit = qobject_cast<QPlainTextEdit*>(w))
+            texts.append({"text", edit->toPlainText()});
+        if (const auto* button = qobject_cast<QAbstractButton*>(w))
+            texts.append({"text", button->text()});
+        if (const auto* button = qobject_cast<qrm::controls::C_Button*>(w))
+            texts.append({"caption", button->caption()});
+        if (const auto* option = qobject_cast<qrm::controls::C_Option*>(w))
+            texts.append({"caption", option->caption()});
+        if (const auto* list = qobject_cast<qrm::controls::C_ComboBox*>(w)) {
+            texts.append({"face", list->text()});
+            for (int i = 0; i < list->count(); ++i)
+                texts.append({"item", list->itemText(i)});
+        }
+        if (const auto* fader = qobject_cast<C_ScrollBar*>(w))
+            texts.append({{"title", fader->title()},
+                          {"read-out", fader->valueTip()},
+                          {"scale", fader->text1() + fader->text2() + fader->text3()}});
+        if (const auto* strip = qobject_cast<qrm::params::HeadingStrip*>(w))
+            texts.append({"headings", strip->labels().join(' ')});
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w))
+            for (const QAccessible::Text t :
+                 {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
+                texts.append({"accessible text", a->text(t)});
+        for (const auto& [what, text] : texts)
+            if (hasChinese(text))
+                found << QStringLiteral("%1 %2: %3").arg(w->objectName(), QLatin1String(what), text);
+    }
+    return found;
+}
+
+// The program started under an English locale, as main() sets up the language; Chinese again afterwards,
+// as the other tests expect.
+struct InEnglish {
+    InEnglish() { EXPECT_TRUE(qrm::i18n::setUpLanguage({"qrm460-panel", "--lang", "en"}).isEmpty()); }
+    ~InEnglish() { qrm::i18n::useLanguage(qrm::i18n::Language::Chinese); }
+    InEnglish(const InEnglish&) = delete;
+    InEnglish& operator=(const InEnglish&) = delete;
+};
+
+// In English the window shows no Chinese in any layout, page or echo program, and says "Not connected" and
+// "Read" where the Chinese window says 未连接 and 读取.
+TEST(MainForm, ShowsNoChineseInEnglish) {
+    const InEnglish english;
+    for (LayoutKind layout : {LayoutKind::Big, LayoutKind::Small}) {
+        Window w(layout);
+        w.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+        EXPECT_EQ(w.c().Label4->text(), QStringLiteral("Not connected"));
+        EXPECT_EQ(w.c().C_Button1[0]->caption(), QStringLiteral("Read"));
+        for (int page : {0, 1})
+            for (int program : {0, 1, 20, 21}) {
+                SCOPED_TRACE(testing::Message() << int(layout) << " page " << page << " program " << program);
+                w.form->panel().ShowMusicPage(page);
+                w.form->panel().ShowEffectProgram(program);
+                const QStringList found = chineseTexts(w.form.get());
+                EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+            }
+    }
+}
+
+// The messages of a user's common failures, and the log window with a port that does not open, a connection,
+// its frames both ways and the link lost, all in English.
+TEST(MainForm, MessagesAndLogSpeakEnglish) {
+    const InEnglish english;
+    Window w(LayoutKind::Big);
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+    w.form->showCommIndicator();
+    qrm::CommIndicator* log = w.form->commIndicator();
+    ASSERT_NE(log, nullptr);
+    // Only once the log is open: a port's reason is logged once, and a scan before would lose it.
+    QTemporaryFile notASerialPort;
+    ASSERT_TRUE(notASerialPort.open());
+    w.ports.link(1, notASerialPort.fileName());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.form->commLog().text.contains(QLatin1String("Port 1 ")); }));
+
+    // Read and Upload pressed before a unit is found; No to the quit question.
+    for (std::size_t button : {0u, 1u})
+        QTest::mouseClick(w.c().C_Button1[button], Qt::LeftButton);
+    w.messages.answer = false;
+    EXPECT_FALSE(w.form->close());
+
+    // A unit appears, answers, then falls silent.
+    qrm::sim::PtyUnit& unit = w.ports.placeUnit(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.form->engine().linkUp() && w.form->isEnabled(); }, 10000));
+    EXPECT_EQ(w.c().Label4->text(), QStringLiteral("Connected"));
+    unit.setAnswering(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.messages.entries.size() == 4; }, 10000));
+    log->refresh();
+
+    EXPECT_EQ(w.messages.texts(),
+              (QStringList{"Not connected to the unit yet.", "Not connected to the unit yet.",
+                           "Do you really want to quit?",
+                           "The unit did not answer in time; the connection is closed."}));
+    const QString shown = log->text()->toPlainText();
+    for (const char* prefix : {"Port 1 does not open: ", "\r\nSent: CD,E2,", "\r\nReceived: "})
+        EXPECT_TRUE(w.form->commLog().text.contains(QLatin1String(prefix))) << prefix;
+    QStringList found = chineseTexts(log);
+    found << chineseTexts(w.form.get());
+    const QStringList told = w.messages.texts() << w.form->commLog().text;
+    for (const QString& text : told)
+        if (hasChinese(text))
+            found << text;
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+    EXPECT_FALSE(shown.isEmpty());
+}
+
+// The start-up refusals come before any window, in the same language.
+TEST(MainForm, StartupRefusalsSpeakEnglish) {
+    const InEnglish english;
+    for (const QString& text : {qrm::densityMessage(), qrm::resolutionMessage()}) {
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(hasChinese(text)) << text.toStdString();
     }
 }
 

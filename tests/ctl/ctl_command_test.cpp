@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -96,8 +97,10 @@ protected:
         EXPECT_TRUE(p.waitForFinished(20000)) << args.join(' ').toStdString();
     }
 
-    static Result ctl(const QStringList& args) {
+    static Result ctl(const QStringList& args, const QProcessEnvironment& env = {}) {
         QProcess p;
+        if (!env.isEmpty())
+            p.setProcessEnvironment(env);
         run(p, args);
         return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
                 QString::fromLocal8Bit(p.readAllStandardError())};
@@ -439,6 +442,58 @@ TEST_F(Ctl, UsageErrorsExit2AndPointToHelp) {
     EXPECT_TRUE(help.out.startsWith(QLatin1String("Usage: qrm460-ctl"))) << help.out.toStdString();
 }
 
+// The locale alone, or --lang en, makes the help and the messages passed on from the link and the files
+// English: no Chinese character in either stream. The C locale keeps the panel's Chinese in those messages.
+TEST_F(Ctl, SpeaksEnglishUnderAnEnglishLocale) {
+    const auto withLocale = [](const QString& lang) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name :
+             {QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("LANGUAGE")})
+            env.remove(name);
+        env.insert(QStringLiteral("LANG"), lang);
+        return env;
+    };
+    const QRegularExpression chinese(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    const QString plainFile = file(QStringLiteral("plain.txt"));
+    ASSERT_TRUE(QFile::copy(state, plainFile));
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* says; // in English
+        bool linksWords;  // passed on from the link: the panel's Chinese under the C locale
+    } cases[] = {
+        {{QStringLiteral("--help")}, 0, "Usage: qrm460-ctl", false},
+        {{QStringLiteral("read"), file(QStringLiteral("never.txt")), QStringLiteral("--port"), plainFile},
+         3,
+         "cannot be opened, it is not a serial device",
+         true},
+        {{QStringLiteral("upload"), file(QStringLiteral("missing.txt"))}, 5, "does not exist", false},
+    };
+    for (const auto& c : cases) {
+        const struct {
+            const char* how;
+            QProcessEnvironment env;
+            QStringList extra;
+        } runs[] = {{"LANG=en_US.UTF-8", withLocale(QStringLiteral("en_US.UTF-8")), {}},
+                    {"--lang en",
+                     withLocale(QStringLiteral("C.UTF-8")),
+                     {QStringLiteral("--lang"), QStringLiteral("en")}}};
+        for (const auto& r : runs) {
+            SCOPED_TRACE(testing::Message() << r.how << ": " << c.args.join(' ').toStdString());
+            const Result result = ctl(c.args + r.extra, r.env);
+            EXPECT_EQ(result.exitCode, c.exitCode);
+            EXPECT_TRUE((result.out + result.err).contains(QLatin1String(c.says)))
+                << result.out.toStdString() << result.err.toStdString();
+            EXPECT_FALSE(result.out.contains(chinese)) << result.out.toStdString();
+            EXPECT_FALSE(result.err.contains(chinese)) << result.err.toStdString();
+        }
+        if (c.linksWords) {
+            const Result zh = ctl(c.args, withLocale(QStringLiteral("C.UTF-8")));
+            EXPECT_TRUE(zh.err.contains(chinese)) << "C locale: " << zh.err.toStdString();
+        }
+    }
+}
+
 TEST_F(Ctl, NoUnitExits3WithoutWaitingOnAnyPort) {
     const QString target = file(QStringLiteral("never.txt"));
     const struct {
@@ -535,6 +590,12 @@ TEST_F(Ctl, BashCompletionOffersCommandsNamesAndPorts) {
         {{"get", "--port", "1"}, {"1", "10", "11", "12"}},
         {{"diff", "un"}, {"unit"}},
         {{"show", "--j"}, {"--json"}},
+        {{"--lang", ""}, {"en", "zh"}},
+        {{"--lang", "en", "ge"}, {"get"}},
+        {{"read", "x.txt", "--lang", "e"}, {"en"}},
+        {{"upload", "--port"}, {"--port", "--ports"}},
+        {{"verify", "--ports", file("sta")}, {file("state.txt")}},
+        {{"--ports", "rooms.txt", "ve"}, {"verify"}},
     };
     for (const auto& c : cases) {
         QString script = QStringLiteral("source \"$1\"; COMP_WORDS=(\"$2\"");

@@ -27,6 +27,16 @@ QUIT_QUESTION = "确定要退出应用程序吗？"
 SAVE_TITLE = "保存配置文件"
 OPEN_TITLE = "浏览配置文件"
 
+# The same panel under an English locale: its texts as i18n/qrm460_en.ts translates them.
+EN_CONNECTED = "Connected"
+EN_QUIT_QUESTION = "Do you really want to quit?"
+EN_COMMANDS = ("Read", "Upload", "Import", "Save")  # C_Button1(0) to (3)
+# The Chinese pass runs in the plain C locale (Chinese, as a machine without a locale shows it), the English
+# one as a user's desktop session sets it. The locale need not be generated: Qt takes the language from LANG.
+LOCALES = {"zh": "C.UTF-8", "en": "en_US.UTF-8"}
+# CJK punctuation, ideographs and full-width forms: none may appear in the English window.
+CJK = re.compile("[\u3000-\u9fff\uff00-\uffef]")
+
 # Frames the steps expect, as the simulator logs them.
 MUSIC_57HZ_UP = "CD,02,00,00,00,0B"  # MUSIC1 57Hz from 0 dB (10) to +1 dB (11)
 MUSIC_57HZ_UP2 = "CD,02,00,00,00,0C"  # and on to +2 dB (12)
@@ -128,8 +138,8 @@ def compare_configs(saved, dumped):
 class Panel:
     """The running panel as assistive technology and the X server see it."""
 
-    def __init__(self, binary, workdir, env):
-        self._out = open(os.path.join(workdir, "panel.log"), "w")
+    def __init__(self, binary, workdir, env, log_name="panel.log"):
+        self._out = open(os.path.join(workdir, log_name), "w")
         # The file dialogs open in the folder the panel was started from.
         self.proc = subprocess.Popen([binary], cwd=workdir, env=env, stdout=self._out, stderr=subprocess.STDOUT)
         self.app = None
@@ -292,11 +302,26 @@ class E2E:
         os.mkdir(self.ports, 0o700)
         for n in range(1, 13):
             self.unplug(n)
-        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.env = self.locale_env(dict(os.environ, XDG_RUNTIME_DIR=self.runtime,
+                                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"), "zh")
         self.env.pop("QT_QPA_PLATFORM", None)
         self.panel = None
+        self.panels = []
         self.sims = []
         self.saved = os.path.join(self.work, "saved-config.txt")
+
+    @staticmethod
+    def locale_env(env, language):
+        """The environment with only LANG naming the locale: LC_ALL, LC_MESSAGES and LANGUAGE of the caller
+        would otherwise choose the panel's language."""
+        env = {k: v for k, v in env.items() if k not in ("LC_ALL", "LC_MESSAGES", "LANGUAGE")}
+        env["LANG"] = LOCALES[language]
+        return env
+
+    def start_panel(self, env, log_name):
+        self.panel = Panel(os.path.join(self.bin, "qrm460-panel"), self.work, env, log_name)
+        self.panels.append(self.panel)
+        self.panel.attach(20)
 
     def unplug(self, n):
         """Points com<n> nowhere, replacing any entry in one step so the port is never missing."""
@@ -327,8 +352,8 @@ class E2E:
         wait_for("the simulator's port com1", linked, 10, 0.05)
         return sim
 
-    def wait_connected(self, sim, timeout):
-        wait_for(f"Label4 to show {CONNECTED!r}", lambda: self.panel.description("Label4") == CONNECTED, timeout)
+    def wait_connected(self, sim, timeout, connected=CONNECTED):
+        wait_for(f"Label4 to show {connected!r}", lambda: self.panel.description("Label4") == connected, timeout)
         # The status comes first, then the exchange that follows a connection, with the window disabled: the
         # panel is ready once the unit hears nothing more and the window is enabled again.
         self.wait_quiet(sim, 0.5, 15)
@@ -364,8 +389,7 @@ class E2E:
         run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
              "org.a11y.Bus.GetAddress"])
         self.simA = self.start_sim("A")
-        self.panel = Panel(os.path.join(self.bin, "qrm460-panel"), self.work, self.env)
-        self.panel.attach(20)
+        self.start_panel(self.env, "panel.log")
 
     def step_connected(self):
         self.wait_connected(self.simA, 20)
@@ -394,19 +418,22 @@ class E2E:
         wait_for(f"{name} to show 21", lambda: self.panel.value(name) == 21, 5)
         self.wait_frame(self.simA, mark, MUSIC_MASTER_UP)
 
-    def step_read_all(self):
-        mark = len(self.simA.frames())
+    def read_all(self, sim):
+        mark = len(sim.frames())
         self.panel.click(self.panel.control("C_Button1(0)"))
-        reads = lambda: [f for f in self.frames_after(self.simA, mark) if f.startswith("CD,01,")]
+        reads = lambda: [f for f in self.frames_after(sim, mark) if f.startswith("CD,01,")]
         wait_for(f"{READ_FRAMES} read frames", lambda: len(reads()) >= READ_FRAMES, 20, 0.2)
         wait_for("the window to be enabled again", lambda: self.panel.enabled("C_Button1(0)"), 10)
-        got = self.frames_after(self.simA, mark)
+        got = self.frames_after(sim, mark)
         if len(got) != READ_FRAMES or len(reads()) != READ_FRAMES:
             raise StepFailed(f"the read sent {len(got)} frames, {len(reads())} of them reads; "
                              f"expected {READ_FRAMES} reads and nothing else")
         progress = self.panel.value("C_ProgressBar1")
         if progress != 100:
             raise StepFailed(f"the progress bar shows {progress} after the read, not 100")
+
+    def step_read_all(self):
+        self.read_all(self.simA)
         for name, want in (("C_ScrollBar7(0)", 11), ("C_ScrollBar4(0)", 21)):
             if self.panel.value(name) != want:
                 raise StepFailed(f"after the read {name} shows {self.panel.value(name)}, not the unit's {want}")
@@ -497,10 +524,12 @@ class E2E:
         if self.panel.value("C_ProgressBar1") != 100:
             raise StepFailed(f"the progress bar shows {self.panel.value('C_ProgressBar1')} after the upload")
 
-    def step_close(self):
+    def close_panel(self, question, shot, check_box=None):
         self.panel.request_close()
-        box = self.panel.message_box(QUIT_QUESTION, 10)
-        self.screenshot("exit-question")
+        box = self.panel.message_box(question, 10)
+        self.screenshot(shot)
+        if check_box:
+            check_box(box)
         self.panel.press_in(box, ("Yes", "是"))
         try:
             code = self.panel.proc.wait(10)
@@ -509,11 +538,70 @@ class E2E:
         if code != 0:
             raise StepFailed(f"the panel ended with code {code}")
 
+    def step_close(self):
+        self.close_panel(QUIT_QUESTION, "exit-question")
+
     def step_uploaded_unit_matches_file(self):
         code = self.simB.stop()
         if code != 0:
             raise StepFailed(f"the simulator ended with code {code}")
         compare_configs(self.saved, self.simB.dump_path)
+
+    # The English pass: the same panel started again under an English locale.
+
+    @staticmethod
+    def cjk_texts(root):
+        """Every name, description and text of root and its descendants that holds a CJK character."""
+        found = []
+
+        def visit(acc, path):
+            texts = [("name", acc.name), ("description", acc.description)]
+            try:
+                text = acc.queryText()
+                texts.append(("text", text.getText(0, text.characterCount)))
+            except NotImplementedError:
+                pass
+            where = f"{path}/{acc.name or acc.getRoleName()}"
+            found.extend(f"{where} {kind} {value!r}" for kind, value in texts if value and CJK.search(value))
+            for child in acc:
+                if child is not None:
+                    visit(child, where)
+        visit(root, "")
+        return found
+
+    def expect_no_cjk(self, root, what):
+        found = self.cjk_texts(root)
+        if found:
+            raise StepFailed(f"{len(found)} Chinese texts in {what}: " + "; ".join(found[:6]))
+
+    def step_en_start(self):
+        self.unplug(1)  # the second unit's entry outlives it; the new unit makes its own
+        self.simC = self.start_sim("C")
+        self.start_panel(self.locale_env(self.env, "en"), "panel-en.log")
+
+    def step_en_connected(self):
+        self.wait_connected(self.simC, 20, EN_CONNECTED)
+        got = tuple(self.panel.description(f"C_Button1({i})") for i in range(4))
+        if got != EN_COMMANDS:
+            raise StepFailed(f"the command buttons read {got}, not {EN_COMMANDS}")
+
+    def step_en_no_chinese(self):
+        windows = self.panel.windows()
+        if len(windows) != 1:
+            raise StepFailed(f"the panel shows {len(windows)} windows, not its main window alone")
+        self.expect_no_cjk(windows[0], "the main window")
+
+    def step_en_read_all(self):
+        self.read_all(self.simC)
+
+    def step_en_close(self):
+        # As after the upload in the Chinese pass, the read is over once the unit hears nothing more.
+        self.wait_quiet(self.simC, 0.5, 10)
+        self.close_panel(EN_QUIT_QUESTION, "en-exit-question",
+                         lambda box: self.expect_no_cjk(box, "the quit question"))
+        code = self.simC.stop()
+        if code != 0:
+            raise StepFailed(f"the simulator ended with code {code}")
 
     STEPS = [
         ("start", "the panel starts under accessibility with a simulated unit on port 1", step_start),
@@ -529,6 +617,13 @@ class E2E:
         ("upload", f"上传 sends {UPLOAD_FRAMES} frames ending {UPLOAD_END}", step_upload),
         ("exit", f"closing asks {QUIT_QUESTION} and Yes ends the panel", step_close),
         ("upload-vs-file", "the unit after the upload equals the saved file", step_uploaded_unit_matches_file),
+        ("en-start", f"the panel starts again with LANG={LOCALES['en']}", step_en_start),
+        ("en-connected", f"the status shows {EN_CONNECTED}, the buttons {', '.join(EN_COMMANDS)}",
+         step_en_connected),
+        ("en-no-chinese", "no name, description or text of the window holds a Chinese character",
+         step_en_no_chinese),
+        ("en-read-all", f"Read sends {READ_FRAMES} read frames", step_en_read_all),
+        ("en-exit", f"closing asks {EN_QUIT_QUESTION} and Yes ends the panel", step_en_close),
     ]
 
     def run(self):
@@ -563,8 +658,8 @@ class E2E:
         return 0
 
     def cleanup(self):
-        if self.panel:
-            self.panel.stop()
+        for panel in self.panels:
+            panel.stop()
         for sim in self.sims:
             sim.stop()
         shutil.rmtree(self.runtime, ignore_errors=True)

@@ -3,14 +3,18 @@
 #include "i18n/fault_text.h"
 #include "i18n/language.h"
 #include "i18n/system_reason.h"
+#include "link/connection_manager.h"
 #include "link/rs232_port.h"
 #include "link/transaction_engine.h"
 #include "tests/net/ser2net_fixture.h"
 #include "tests/support/recording_messages.h"
 #include "transfer/config_file.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTest>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -86,6 +90,24 @@ QString sentFrameLog() {
     return status + " | " + log.text.section(QStringLiteral("\r\n"), 0, 1);
 }
 
+// The log line of a port that goes away under the link: a raw TCP port on this machine whose far end closes.
+// The system's reason that follows it is left out.
+QString portGoneLog() {
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    link::RS232Port port;
+    link::CommLog log;
+    log.enabled = true;
+    test::RecordingMessages messages;
+    link::TransactionEngine engine(port, log, messages, {});
+    link::ConnectionManager manager(engine);
+    EXPECT_TRUE(port.openPath(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+    server.nextPendingConnection()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !log.text.isEmpty(); }, 5000));
+    return log.text.section(QLatin1Char(':'), 0, 0);
+}
+
 // An import of a folder, through the real file reading.
 QString importFailureOfFolder() {
     QTemporaryDir dir;
@@ -114,6 +136,7 @@ TEST_F(LanguageTest, ImportantTextsInBothLanguages) {
          "连接被拒绝——请检查串口服务器是否在运行，并且提供这个 TCP 端口",
          "the connection was refused — check that the serial device server is running and serves this TCP "
          "port"},
+        {"log line of a port that went away", portGoneLog, "\r\n端口 0 断开", "\r\nPort 0 disconnected"},
         {"reason of an unreadable import", importFailureOfFolder, "这不是一个普通文件",
          "it is not a regular file"},
         {"system reason", [] { return i18n::systemReason(ENOSPC); }, "磁盘已满", "the disk is full"},
