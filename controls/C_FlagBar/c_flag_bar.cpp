@@ -100,12 +100,7 @@ void C_FlagBar::showState(bool on) {
         return;
     on_ = on;
     update();
-    if (QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent ev(this, changed);
-        QAccessible::updateAccessibility(&ev);
-    }
+    notifyCheckedChanged(this);
 }
 
 void C_FlagBar::setValue(bool v) {

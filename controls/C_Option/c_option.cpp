@@ -1,11 +1,7 @@
 #include "controls/C_Option/c_option.h"
 
 #include "controls/common/accessible.h"
-#include "controls/common/hand_cursor.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -48,30 +44,15 @@ void drawMark(QPainter& p, bool selected) {
 
 } // namespace
 
-C_Option::C_Option(QWidget* parent) : QWidget(parent) {
+C_Option::C_Option(QWidget* parent) : OptionControl(parent) {
     installAccessibleFactory<C_Option, OptionAccessible<C_Option>>();
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setCursor(handCursor());
     setMinimumWidth(MinimumWidth);
     setFixedHeight(Height);
     resize(CaptionLeft + CaptionWidth, Height);
 }
 
 QColor C_Option::captionColour() const {
-    return QColor(value_ ? SelectedCaption : UnselectedCaption);
-}
-
-void C_Option::setValue(bool selected) {
-    if (selected == value_)
-        return;
-    value_ = selected;
-    update();
-    if (QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent ev(this, changed);
-        QAccessible::updateAccessibility(&ev);
-    }
+    return QColor(value() ? SelectedCaption : UnselectedCaption);
 }
 
 void C_Option::setCaption(const QString& text) {
@@ -85,33 +66,23 @@ void C_Option::readProperties(const DesignRecord& r) {
 }
 
 void C_Option::writeProperties(DesignRecord& r) const {
-    r.insert(QStringLiteral("Value"), value_);
+    r.insert(QStringLiteral("Value"), value());
     r.insert(QStringLiteral("Caption"), caption_);
 }
 
 void C_Option::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(Background));
-    drawMark(p, value_);
+    drawMark(p, value());
     p.setFont(captionFont());
     p.setPen(captionColour());
     p.drawText(QRect(CaptionLeft, 0, CaptionWidth, MarkHeight),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption_);
 }
 
-void C_Option::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void C_Option::mouseReleaseEvent(QMouseEvent* event) {
-    // Mark, caption or bare background: a click anywhere on the control is reported.
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (click)
-        emit Click();
+// Mark, caption or bare background: a click anywhere on the control is reported.
+void C_Option::reportClick() {
+    emit Click();
 }
 
 } // namespace qrm::controls

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "controls/common/design_record.h"
+#include "controls/common/option_control.h"
 
 #include <QString>
-#include <QWidget>
 
 namespace qrm::controls {
 
 // A round option mark with a caption; the mark and the caption's colour show whether it is selected. It only
 // reports clicks; the owner selects the clicked element and clears the others.
-class C_Option : public QWidget {
+class C_Option : public OptionControl {
     Q_OBJECT
     Q_PROPERTY(bool Value READ value WRITE setValue)
     Q_PROPERTY(QString Caption READ caption WRITE setCaption)
@@ -24,8 +24,6 @@ public:
 
     explicit C_Option(QWidget* parent = nullptr);
 
-    bool value() const { return value_; }
-    void setValue(bool selected);
     QString caption() const { return caption_; }
     void setCaption(const QString& text);
     QColor captionColour() const;
@@ -38,13 +36,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void reportClick() override;
 
 private:
-    bool value_ = false;
     QString caption_ = QStringLiteral("Label1");
-    bool pressed_ = false;
 };
 
 } // namespace qrm::controls

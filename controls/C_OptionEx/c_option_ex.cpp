@@ -1,16 +1,14 @@
 #include "controls/C_OptionEx/c_option_ex.h"
 
 #include "controls/common/accessible.h"
-#include "controls/common/hand_cursor.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 
 namespace qrm::controls {
 
@@ -55,6 +53,17 @@ void drawFace(QPainter& p, QSizeF size, const Look& look, qreal radius) {
     p.drawRoundedRect(r, radius, radius);
 }
 
+// The natural and the sharp: two thin upright strokes crossed by two thick slanting ones.
+void drawStrokes(QPainter& p, const QPen& thin, const std::array<QLineF, 2>& uprights, const QPen& thick,
+                 const std::array<QLineF, 2>& bars) {
+    p.setPen(thin);
+    for (const QLineF& line : uprights)
+        p.drawLine(line);
+    p.setPen(thick);
+    for (const QLineF& line : bars)
+        p.drawLine(line);
+}
+
 // The accidental in a box 6.5 wide and 14 high with its top-left at the origin, drawn as strokes so it needs
 // no music font.
 void drawSign(QPainter& p, Sign sign, const QColor& colour) {
@@ -74,20 +83,12 @@ void drawSign(QPainter& p, Sign sign, const QColor& colour) {
         break;
     }
     case Sign::Natural:
-        p.setPen(thin);
-        p.drawLine(QPointF(1.2, 0.0), QPointF(1.2, 10.8));
-        p.drawLine(QPointF(5.3, 3.2), QPointF(5.3, 14.0));
-        p.setPen(thick);
-        p.drawLine(QPointF(1.2, 5.0), QPointF(5.3, 3.8));
-        p.drawLine(QPointF(1.2, 10.2), QPointF(5.3, 9.0));
+        drawStrokes(p, thin, {QLineF(1.2, 0.0, 1.2, 10.8), QLineF(5.3, 3.2, 5.3, 14.0)}, thick,
+                    {QLineF(1.2, 5.0, 5.3, 3.8), QLineF(1.2, 10.2, 5.3, 9.0)});
         break;
     case Sign::Sharp:
-        p.setPen(thin);
-        p.drawLine(QPointF(2.0, 1.0), QPointF(2.0, 14.0));
-        p.drawLine(QPointF(4.6, 0.0), QPointF(4.6, 13.0));
-        p.setPen(thick);
-        p.drawLine(QPointF(0.0, 5.4), QPointF(6.5, 3.8));
-        p.drawLine(QPointF(0.0, 10.2), QPointF(6.5, 8.6));
+        drawStrokes(p, thin, {QLineF(2.0, 1.0, 2.0, 14.0), QLineF(4.6, 0.0, 4.6, 13.0)}, thick,
+                    {QLineF(0.0, 5.4, 6.5, 3.8), QLineF(0.0, 10.2, 6.5, 8.6)});
         break;
     }
 }
@@ -148,10 +149,8 @@ void drawPicture(QPainter& p, int index, bool selected) {
 
 } // namespace
 
-C_OptionEx::C_OptionEx(QWidget* parent) : QWidget(parent) {
+C_OptionEx::C_OptionEx(QWidget* parent) : OptionControl(parent) {
     installAccessibleFactory<C_OptionEx, OptionAccessible<C_OptionEx>>();
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setCursor(handCursor());
     setFixedSize(pictureSize(0));
 }
 
@@ -163,19 +162,6 @@ QSize C_OptionEx::pictureSize(int index) {
     if (index <= 13)
         return {44, 22}; // 660 x 330 twips
     return {42, 24};     // 630 x 360 twips
-}
-
-void C_OptionEx::setValue(bool selected) {
-    if (selected == value_)
-        return;
-    value_ = selected;
-    update();
-    if (QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent ev(this, changed);
-        QAccessible::updateAccessibility(&ev);
-    }
 }
 
 void C_OptionEx::setButtonIndex(int index) {
@@ -191,7 +177,7 @@ void C_OptionEx::readProperties(const DesignRecord& r) {
 }
 
 void C_OptionEx::writeProperties(DesignRecord& r) const {
-    r.insert(QStringLiteral("Value"), value_);
+    r.insert(QStringLiteral("Value"), value());
     r.insert(QStringLiteral("ButtonIndex"), index_);
 }
 
@@ -199,22 +185,12 @@ void C_OptionEx::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(Background));
     if (hasPicture())
-        drawPicture(p, index_, value_);
+        drawPicture(p, index_, value());
 }
 
-void C_OptionEx::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton && hasPicture();
-    event->accept();
-}
-
-void C_OptionEx::mouseReleaseEvent(QMouseEvent* event) {
-    // A click is a press and release on the picture; the owner then decides the selection.
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (click)
-        emit Click();
+// A click is a press and release on the picture; the owner then decides the selection.
+void C_OptionEx::reportClick() {
+    emit Click();
 }
 
 } // namespace qrm::controls

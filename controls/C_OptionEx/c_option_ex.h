@@ -1,16 +1,16 @@
 #pragma once
 
 #include "controls/common/design_record.h"
+#include "controls/common/option_control.h"
 
 #include <QSize>
-#include <QWidget>
 
 namespace qrm::controls {
 
 // A picture button with a selected and an unselected look, one of seventeen kinds chosen by ButtonIndex:
 // 0-4 flat 1-5, 5 natural, 6-10 sharp 1-5, 11 AUTO, 12 AUX, 13 BGM, 14 Mute, 15 Lock, 16 Reset.
 // It only reports clicks; the owner decides which member of a group is selected and sets Value.
-class C_OptionEx : public QWidget {
+class C_OptionEx : public OptionControl {
     Q_OBJECT
     Q_PROPERTY(bool Value READ value WRITE setValue)
     Q_PROPERTY(int ButtonIndex READ buttonIndex WRITE setButtonIndex)
@@ -23,8 +23,6 @@ public:
     // The size of picture pair k, or an invalid size when there is no such pair.
     static QSize pictureSize(int index);
 
-    bool value() const { return value_; }
-    void setValue(bool selected);
     int buttonIndex() const { return index_; }
     // An index without a picture (above 16) keeps the current size and shows the bare background.
     void setButtonIndex(int index);
@@ -37,15 +35,14 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void reportClick() override;
+    // An index without a picture has nothing to click.
+    bool clickable() const override { return hasPicture(); }
 
 private:
     bool hasPicture() const { return index_ < PictureCount; }
 
-    bool value_ = false;
     int index_ = 0;
-    bool pressed_ = false;
 };
 
 } // namespace qrm::controls

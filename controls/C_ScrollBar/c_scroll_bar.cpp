@@ -24,20 +24,6 @@ namespace qrm::controls {
 
 namespace {
 
-constexpr QRgb Background = qRgb(61, 63, 63);
-constexpr QRgb TickColour = qRgb(31, 26, 23);
-constexpr QRgb KnobEdge = qRgb(31, 34, 27);
-constexpr QRgb BoxShadow = qRgb(115, 115, 115);
-constexpr QRgb BoxLight = qRgb(222, 222, 220);
-constexpr QRgb TitleColour = qRgb(255, 255, 128);
-constexpr QRgb TipColour = qRgb(224, 224, 224);
-constexpr QRgb CaptionColour = qRgb(192, 192, 192);
-
-constexpr std::array<QRgb, 10> KnobRows = {
-    KnobEdge, qRgb(155, 157, 158), qRgb(143, 145, 149), KnobEdge, qRgb(206, 154, 56), qRgb(195, 147, 57),
-    KnobEdge, qRgb(155, 157, 158), qRgb(143, 145, 149), KnobEdge};
-constexpr QRgb KnobIndexHot = qRgb(255, 255, 0);
-
 // Knob zone, horizontally; vertically it is the knob centre +-6.
 constexpr int ZoneLeft = 33;
 constexpr int ZoneRight = 69;

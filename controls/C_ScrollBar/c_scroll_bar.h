@@ -3,8 +3,10 @@
 #include "controls/C_ScrollBar/value_tip.h"
 #include "controls/common/design_record.h"
 
+#include <QRgb>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <optional>
 
 namespace qrm::controls {
@@ -34,6 +36,26 @@ public:
     static constexpr int TrackTop = 28;  // y0
     static constexpr int TallHeight = 111;
     static constexpr int ShortHeight = 100;
+
+    // The colours it is drawn in.
+    static constexpr QRgb Background = qRgb(61, 63, 63);
+    static constexpr QRgb TickColour = qRgb(31, 26, 23);
+    static constexpr QRgb BoxShadow = qRgb(115, 115, 115);
+    static constexpr QRgb BoxLight = qRgb(222, 222, 220);
+    static constexpr QRgb TitleColour = qRgb(255, 255, 128);
+    static constexpr QRgb TipColour = qRgb(224, 224, 224);
+    static constexpr QRgb CaptionColour = qRgb(192, 192, 192);
+    // The knob's ten rows, top to bottom: two grey bands and the index between them, parted by dark edges.
+    static constexpr QRgb KnobEdge = qRgb(31, 34, 27);
+    static constexpr QRgb KnobLight = qRgb(155, 157, 158);
+    static constexpr QRgb KnobShade = qRgb(143, 145, 149);
+    static constexpr QRgb KnobIndexTop = qRgb(206, 154, 56);
+    static constexpr QRgb KnobIndexBottom = qRgb(195, 147, 57);
+    // Both index rows while the pointer is on the knob.
+    static constexpr QRgb KnobIndexHot = qRgb(255, 255, 0);
+    static constexpr std::array<QRgb, 10> KnobRows = {KnobEdge,     KnobLight,       KnobShade, KnobEdge,
+                                                      KnobIndexTop, KnobIndexBottom, KnobEdge,  KnobLight,
+                                                      KnobShade,    KnobEdge};
 
     explicit C_ScrollBar(QWidget* parent = nullptr);
 

@@ -22,6 +22,16 @@ template <typename C, typename A> void installAccessibleFactory() {
     Q_UNUSED(installed);
 }
 
+// Tells assistive technology that a two-state control's checked state flipped.
+inline void notifyCheckedChanged(QObject* control) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent ev(control, changed);
+    QAccessible::updateAccessibility(&ev);
+}
+
 // Base of every control's accessible interface. A disabled control, or one inside a disabled window, ignores
 // every action, as it ignores the mouse: a screen reader must not start a second read while the window is
 // disabled for the first one.
