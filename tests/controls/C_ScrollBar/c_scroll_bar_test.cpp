@@ -16,6 +16,15 @@ using qrm::controls::DesignRecord;
 
 namespace {
 
+constexpr QRgb Background = qRgb(61, 63, 63);
+constexpr QRgb Tick = qRgb(31, 26, 23);
+constexpr QRgb Edge = qRgb(31, 34, 27);
+constexpr QRgb Shadow = qRgb(115, 115, 115);
+constexpr QRgb Light = qRgb(222, 222, 220);
+constexpr QRgb Amber4 = qRgb(206, 154, 56);
+constexpr QRgb Amber5 = qRgb(195, 147, 57);
+constexpr QRgb Yellow = qRgb(255, 255, 0);
+
 void mouse(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent e(type, QPointF(pos), QPointF(w.mapToGlobal(pos)), button, held, Qt::NoModifier);
     QApplication::sendEvent(&w, &e);
@@ -151,51 +160,49 @@ TEST_F(Fader, DrawsTicksGrooveKnobAndReadoutBox) {
 
         const int bottom = 28 + 11 * s; // major tick k = 0, three pixels high, x 35..67
         for (int y : {bottom - 1, bottom, bottom + 1}) {
-            EXPECT_EQ(at(35, y), rgb(C_ScrollBar::TickColour)) << y;
-            EXPECT_EQ(at(67, y), rgb(C_ScrollBar::TickColour)) << y;
-            EXPECT_EQ(at(68, y), rgb(C_ScrollBar::Background)) << y;
+            EXPECT_EQ(at(35, y), rgb(Tick)) << y;
+            EXPECT_EQ(at(67, y), rgb(Tick)) << y;
+            EXPECT_EQ(at(68, y), rgb(Background)) << y;
         }
-        EXPECT_EQ(at(40, bottom + 2), rgb(C_ScrollBar::Background));
+        EXPECT_EQ(at(40, bottom + 2), rgb(Background));
         const int minor = 28 + 10 * s; // k = 1, one pixel high, x 36..66
-        EXPECT_EQ(at(36, minor), rgb(C_ScrollBar::TickColour));
-        EXPECT_EQ(at(66, minor), rgb(C_ScrollBar::TickColour));
-        EXPECT_EQ(at(35, minor), rgb(C_ScrollBar::Background));
-        EXPECT_EQ(at(67, minor), rgb(C_ScrollBar::Background));
-        EXPECT_EQ(at(40, minor - 1), rgb(C_ScrollBar::Background));
-        EXPECT_EQ(at(40, minor + 1), rgb(C_ScrollBar::Background));
+        EXPECT_EQ(at(36, minor), rgb(Tick));
+        EXPECT_EQ(at(66, minor), rgb(Tick));
+        EXPECT_EQ(at(35, minor), rgb(Background));
+        EXPECT_EQ(at(67, minor), rgb(Background));
+        EXPECT_EQ(at(40, minor - 1), rgb(Background));
+        EXPECT_EQ(at(40, minor + 1), rgb(Background));
         const int middle = 28 + 6 * s; // k = 5, major
-        EXPECT_EQ(at(40, middle + 1), rgb(C_ScrollBar::TickColour));
+        EXPECT_EQ(at(40, middle + 1), rgb(Tick));
 
         // Groove: x 51..53 down to y0 + 79 (tall) or y0 + 68 (short), end excluded.
         const int grooveEnd = 28 + (tall ? 79 : 68);
-        EXPECT_EQ(at(51, grooveEnd - 1), rgb(C_ScrollBar::TickColour));
-        EXPECT_EQ(at(53, minor + 2), rgb(C_ScrollBar::TickColour));
-        EXPECT_EQ(at(54, minor + 2), rgb(C_ScrollBar::Background));
-        EXPECT_EQ(at(52, grooveEnd), rgb(C_ScrollBar::Background));
+        EXPECT_EQ(at(51, grooveEnd - 1), rgb(Tick));
+        EXPECT_EQ(at(53, minor + 2), rgb(Tick));
+        EXPECT_EQ(at(54, minor + 2), rgb(Background));
+        EXPECT_EQ(at(52, grooveEnd), rgb(Background));
 
         // Knob at the maximum: centre 36, rows 31..40, sides at x 34 and 68.
-        const QRgb rows[10] = {C_ScrollBar::KnobEdge, C_ScrollBar::KnobLight,    C_ScrollBar::KnobShade,
-                               C_ScrollBar::KnobEdge, C_ScrollBar::KnobIndexTop, C_ScrollBar::KnobIndexBottom,
-                               C_ScrollBar::KnobEdge, C_ScrollBar::KnobLight,    C_ScrollBar::KnobShade,
-                               C_ScrollBar::KnobEdge};
+        const QRgb rows[10] = {Edge, qRgb(155, 157, 158), qRgb(143, 145, 149), Edge, Amber4, Amber5,
+                               Edge, qRgb(155, 157, 158), qRgb(143, 145, 149), Edge};
         for (int r = 0; r < 10; ++r) {
             EXPECT_EQ(at(40, 31 + r), rgb(rows[r])) << r;
-            EXPECT_EQ(at(34, 31 + r), rgb(C_ScrollBar::KnobEdge)) << r;
-            EXPECT_EQ(at(68, 31 + r), rgb(C_ScrollBar::KnobEdge)) << r;
+            EXPECT_EQ(at(34, 31 + r), rgb(Edge)) << r;
+            EXPECT_EQ(at(68, 31 + r), rgb(Edge)) << r;
         }
-        EXPECT_EQ(at(40, 41), rgb(C_ScrollBar::Background));
+        EXPECT_EQ(at(40, 41), rgb(Background));
 
         // Sunken read-out box.
-        EXPECT_EQ(at(34, 20), rgb(C_ScrollBar::BoxShadow));
-        EXPECT_EQ(at(35, 20), rgb(C_ScrollBar::BoxShadow));
-        EXPECT_EQ(at(50, 13), rgb(C_ScrollBar::BoxShadow));
-        EXPECT_EQ(at(50, 14), rgb(C_ScrollBar::BoxShadow));
-        EXPECT_EQ(at(67, 20), rgb(C_ScrollBar::BoxLight));
-        EXPECT_EQ(at(68, 20), rgb(C_ScrollBar::BoxLight));
-        EXPECT_EQ(at(50, 26), rgb(C_ScrollBar::BoxLight));
-        EXPECT_EQ(at(50, 27), rgb(C_ScrollBar::BoxLight));
-        EXPECT_EQ(at(36, 16), rgb(C_ScrollBar::Background));
-        EXPECT_EQ(at(90, 60), rgb(C_ScrollBar::Background));
+        EXPECT_EQ(at(34, 20), rgb(Shadow));
+        EXPECT_EQ(at(35, 20), rgb(Shadow));
+        EXPECT_EQ(at(50, 13), rgb(Shadow));
+        EXPECT_EQ(at(50, 14), rgb(Shadow));
+        EXPECT_EQ(at(67, 20), rgb(Light));
+        EXPECT_EQ(at(68, 20), rgb(Light));
+        EXPECT_EQ(at(50, 26), rgb(Light));
+        EXPECT_EQ(at(50, 27), rgb(Light));
+        EXPECT_EQ(at(36, 16), rgb(Background));
+        EXPECT_EQ(at(90, 60), rgb(Background));
     }
 }
 
@@ -206,17 +213,17 @@ TEST_F(Fader, KnobTravelsTheTrackAndLightsUpWhileHot) {
     EXPECT_TRUE(bar.isHot());
     EXPECT_EQ(entries.count(), 1);
     QImage img = rendered(bar);
-    EXPECT_EQ(rgb(img.pixel(40, 104)), rgb(C_ScrollBar::KnobIndexHot));
-    EXPECT_EQ(rgb(img.pixel(40, 105)), rgb(C_ScrollBar::KnobIndexHot));
-    EXPECT_EQ(rgb(img.pixel(40, 103)), rgb(C_ScrollBar::KnobEdge));
+    EXPECT_EQ(rgb(img.pixel(40, 104)), rgb(Yellow));
+    EXPECT_EQ(rgb(img.pixel(40, 105)), rgb(Yellow));
+    EXPECT_EQ(rgb(img.pixel(40, 103)), rgb(Edge));
 
     hover(bar, onKnob() + QPoint(17, 6)); // zone corner, still inside
     EXPECT_EQ(entries.count(), 1);
     hover(bar, onKnob() + QPoint(0, -7));
     EXPECT_FALSE(bar.isHot());
     img = rendered(bar);
-    EXPECT_EQ(rgb(img.pixel(40, 104)), rgb(C_ScrollBar::KnobIndexTop));
-    EXPECT_EQ(rgb(img.pixel(40, 105)), rgb(C_ScrollBar::KnobIndexBottom));
+    EXPECT_EQ(rgb(img.pixel(40, 104)), rgb(Amber4));
+    EXPECT_EQ(rgb(img.pixel(40, 105)), rgb(Amber5));
     hover(bar, onKnob() + QPoint(-19, 0)); // x 33 is the zone's left bound
     EXPECT_EQ(entries.count(), 2);
 
@@ -501,9 +508,9 @@ TEST_F(FaderOnWindow, KnobIsDrawnWhereTheSinglePrecisionScalePutsIt) {
         EXPECT_EQ(bar->knobCentre(), c.centre);
         // The amber index line is the knob's rows 4 and 5: the centre line and the one above it.
         const QImage img = rendered(*bar);
-        EXPECT_EQ(rgb(img.pixel(40, c.centre - 1)), rgb(C_ScrollBar::KnobIndexTop));
-        EXPECT_EQ(rgb(img.pixel(40, c.centre)), rgb(C_ScrollBar::KnobIndexBottom));
-        EXPECT_EQ(rgb(img.pixel(40, c.centre + 1)), rgb(C_ScrollBar::KnobEdge));
+        EXPECT_EQ(rgb(img.pixel(40, c.centre - 1)), rgb(Amber4));
+        EXPECT_EQ(rgb(img.pixel(40, c.centre)), rgb(Amber5));
+        EXPECT_EQ(rgb(img.pixel(40, c.centre + 1)), rgb(Edge));
     }
 }
 
