@@ -254,18 +254,15 @@ int main(int argc, char** argv) {
     }
 
     const auto readAll = [](Panel& p) {
-        return transfer::SettingsTransfer(p.engine, p.store).ReadAllSettings() ==
-               transfer::TransferResult::Ok;
+        return transfer::SettingsTransfer(p.engine, p.store).ReadAllSettings().ok();
     };
     const auto uploadMuted = [](Panel& p) {
         p.store.device.mute = true;
-        return transfer::SettingsTransfer(p.engine, p.store).UploadAllSettings() ==
-               transfer::TransferResult::Ok;
+        return transfer::SettingsTransfer(p.engine, p.store).UploadAllSettings().ok();
     };
     const auto uploadUnmuted = [](Panel& p) {
         p.store.device.mute = false;
-        return transfer::SettingsTransfer(p.engine, p.store).UploadAllSettings() ==
-               transfer::TransferResult::Ok;
+        return transfer::SettingsTransfer(p.engine, p.store).UploadAllSettings().ok();
     };
     const auto sync = [](Panel& p) { return p.panel->PostConnectSync(); };
 
@@ -348,7 +345,8 @@ int main(int argc, char** argv) {
         params::PresetStore store;
         params::LoadParamAddresses(store);
         params::LoadFactoryDefaults(store);
-        transfer::saveConfig(file, store);
+        // A fleet upload of a file that was not written fails and is reported as such below.
+        static_cast<void>(transfer::saveConfig(file, store));
     }
     const double one = timeFleetUpload(1, file);
     const double eight = timeFleetUpload(8, file);

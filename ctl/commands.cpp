@@ -17,8 +17,6 @@
 
 namespace qrm::ctl {
 
-using transfer::TransferResult;
-
 namespace {
 
 int runPorts() {
@@ -75,8 +73,8 @@ int runRead(const CtlOptions& o) {
                                                         : Ctl::tr("%1 was not written").arg(o.file);
     if (const int rc = readUnit(unit, store, untouched); rc != ExitSuccess)
         return rc;
-    if (const transfer::ProfileStatus saved = transfer::saveConfig(o.file, store); !saved) {
-        tell(saved.message +
+    if (const Result<> saved = transfer::saveConfig(o.file, store); !saved) {
+        tell(saved.failure().message +
              Ctl::tr("; the settings were read but not saved: %1, then read again.").arg(saveAdvice(saved)));
         return ExitBadFile;
     }
@@ -94,12 +92,12 @@ int runUpload(const CtlOptions& o) {
     if (!connect(unit, o.port))
         return ExitNoUnit;
     transfer::SettingsTransfer transfer(unit.engine(), store);
-    TransferResult result = TransferResult::Ok;
+    Result<> result;
     {
         const ProgressBar bar(unit.engine(), Ctl::tr("uploading"), transfer::kUploadAllFrames);
         result = transfer.UploadAllSettings();
     }
-    if (result != TransferResult::Ok) {
+    if (!result) {
         const int frame = unit.engine().framesSent();
         // The closing frame is sent only after every value was acknowledged.
         if (frame == transfer::kUploadAllFrames)

@@ -102,10 +102,10 @@ int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
     for (std::size_t i = 0; i < now.size(); ++i) {
         if (i < was.size() && was[i] == now[i])
             continue;
-        if (transfer::ProfileStatus set =
+        if (Result<> set =
                 document.setValue(QLatin1String(transfer::kConfigSection), now[i].first, now[i].second);
             !set) {
-            tell(set.message + Ctl::tr("; %1 was not changed.").arg(o.file));
+            tell(set.failure().message + Ctl::tr("; %1 was not changed.").arg(o.file));
             return ExitBadFile;
         }
         ++changed;
@@ -114,8 +114,8 @@ int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         tell(Ctl::tr("%1 already holds these values; it was not rewritten").arg(o.file));
         return ExitSuccess;
     }
-    if (transfer::ProfileStatus written = transfer::writeProfileFile(o.file, document); !written) {
-        tell(written.message +
+    if (Result<> written = transfer::writeProfileFile(o.file, document); !written) {
+        tell(written.failure().message +
              Ctl::tr("; %1 was not changed: %2, then try again.").arg(o.file, saveAdvice(written)));
         return ExitBadFile;
     }

@@ -18,28 +18,25 @@
 
 namespace qrm::ctl {
 
-using transfer::TransferResult;
-
 namespace {
 
 // What to do about a failed open or create, by its cause.
-QString adviceFor(const transfer::ProfileStatus& status) {
-    using transfer::FileFault;
-    switch (status.fault) {
-    case FileFault::NoPermission:
+QString adviceFor(const Result<>& status) {
+    switch (status.fault()) {
+    case Fault::NoPermission:
         return Ctl::tr("check the permissions of the file and its folder (you need to write both), or "
                        "name a file in a folder you can write to");
-    case FileFault::ReadOnlyFileSystem:
+    case Fault::ReadOnlyFileSystem:
         return Ctl::tr("that folder is on a read-only file system; name a file elsewhere");
-    case FileFault::DiskFull:
+    case Fault::DiskFull:
         return Ctl::tr("free some space on that disk, or name a file on another one");
-    case FileFault::FileSizeLimit:
+    case Fault::FileSizeLimit:
         return Ctl::tr("the file size limit of this session is too small (see 'ulimit -f'); raise it or "
                        "name a file elsewhere");
-    case FileFault::NoSuchFolder:
+    case Fault::NoSuchFolder:
         return Ctl::tr("name a file in an existing folder");
-    case FileFault::NotAFile:
-    case FileFault::NotAProfileFile:
+    case Fault::NotAFile:
+    case Fault::NotAProfileFile:
         return Ctl::tr("name a configuration file, not a folder or a device");
     default:
         return Ctl::tr("name another file");
@@ -68,35 +65,34 @@ int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileD
         return ExitBadFile;
     }
     transfer::ProfileDocument document;
-    if (transfer::ProfileStatus read = transfer::readProfileFile(path, document); !read) {
-        tell(read.message + Ctl::tr("; check the name and the file's permissions"));
+    if (Result<> read = transfer::readProfileFile(path, document); !read) {
+        tell(read.failure().message + Ctl::tr("; check the name and the file's permissions"));
         return ExitBadFile;
     }
-    const transfer::ImportOutcome outcome = transfer::importConfig(document, store);
-    switch (outcome.status) {
-    case transfer::ImportStatus::Imported:
+    const Result<> imported = transfer::importConfig(document, store);
+    switch (imported.fault()) {
+    case Fault::None:
         if (documentOut)
             *documentOut = document;
         return ExitSuccess;
-    case transfer::ImportStatus::WrongModel:
+    case Fault::WrongModel:
         tell(Ctl::tr("%1 is not a QRM-460 configuration file: its section [%2] has no line %3=%4; "
                      "give a file saved by 'qrm460-ctl read' or the panel. Nothing was sent.")
                  .arg(path, QLatin1String(transfer::kConfigSection), QLatin1String(transfer::kConfigTypeKey),
                       QLatin1String(transfer::kConfigType)));
         return ExitBadFile;
-    case transfer::ImportStatus::BadData:
-    case transfer::ImportStatus::Unreadable:
+    default:
         break;
     }
     using namespace params;
-    const QString text =
-        document.value(QLatin1String(transfer::kConfigSection), outcome.detail).value_or(QString());
+    const QString key = imported.failure().subject;
+    const QString text = document.value(QLatin1String(transfer::kConfigSection), key).value_or(QString());
     // The ranges the import takes: INPUTSELECT also holds what a save writes when no input is selected.
     tell(Ctl::tr("%1: the value \"%2\" of %3 is not one its setting can take (bank values 0 to 255; "
                  "INPUTSELECT 0 to %4, %4 meaning no input selected; EX, MUTE, LOCK a number; "
                  "volumes 0 to %5; modes 0 to %6, effect 0 to %7); correct that line and try again. "
                  "Nothing was sent.")
-             .arg(path, text, outcome.detail)
+             .arg(path, text, key)
              .arg(kNoInput)
              .arg(kMaxVolume)
              .arg(kMaxPowerOnMode[0])
@@ -124,37 +120,36 @@ bool connect(UnitLink& unit, const QString& port) {
 
 bool checkWritable(const QString& path, QString* why) {
     // The check the save itself makes first, asked before any request is spent.
-    const transfer::ProfileStatus ready = transfer::checkConfigWritable(path);
+    const Result<> ready = transfer::checkConfigWritable(path);
     if (ready)
         return true;
-    *why = Ctl::tr("cannot save to %1: %2; %3").arg(path, ready.message, adviceFor(ready));
+    *why = Ctl::tr("cannot save to %1: %2; %3").arg(path, ready.failure().message, adviceFor(ready));
     return false;
 }
 
-QString saveAdvice(const transfer::ProfileStatus& failed) {
+QString saveAdvice(const Result<>& failed) {
     return adviceFor(failed);
 }
 
 int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome) {
     transfer::SettingsTransfer transfer(unit.engine(), store);
-    TransferResult result = TransferResult::Ok;
+    Result<> result;
     {
         const ProgressBar bar(unit.engine(), Ctl::tr("reading  "), transfer::kReadAllFrames);
         result = transfer.ReadAllSettings();
     }
     const int frame = unit.engine().framesSent();
-    switch (result) {
-    case TransferResult::Ok:
+    switch (result.fault()) {
+    case Fault::None:
         return ExitSuccess;
-    case TransferResult::BadData:
+    case Fault::BadData:
         tell(Ctl::tr("the unit answered request %1 of %2 with a value that setting cannot hold; %3. "
                      "Switch the unit off and on, then try again.")
                  .arg(frame)
                  .arg(transfer::kReadAllFrames)
                  .arg(outcome));
         return ExitLinkLost;
-    case TransferResult::LinkLost:
-    case TransferResult::NotConnected:
+    default:
         break;
     }
     tell(Ctl::tr("the unit stopped answering at request %1 of %2; %3. Check the unit's power and "

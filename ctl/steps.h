@@ -31,6 +31,6 @@ int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome)
 bool checkWritable(const QString& path, QString* why);
 
 // After a failed save: what to do about its cause.
-QString saveAdvice(const transfer::ProfileStatus& failed);
+QString saveAdvice(const Result<>& failed);
 
 } // namespace qrm::ctl

@@ -78,32 +78,31 @@ bool loadStateFile(const QString& path, std::vector<StateEntry>& state, QString*
         return false;
     }
     PresetStore store = factoryStore();
-    const transfer::ImportOutcome outcome = transfer::importConfig(path, store);
-    switch (outcome.status) {
-    case transfer::ImportStatus::Imported:
+    const Result<> imported = transfer::importConfig(path, store);
+    switch (imported.fault()) {
+    case Fault::None:
         state = stateOfStore(store);
         return true;
-    case transfer::ImportStatus::Unreadable:
-        *error = QStringLiteral("--state: %1").arg(outcome.message);
-        return false;
-    case transfer::ImportStatus::WrongModel:
+    case Fault::WrongModel:
         *error = QStringLiteral("--state: %1 is not a QRM-460 configuration file (its \"Type\" is not "
                                 "\"QRM-460\")")
                      .arg(path);
         return false;
-    case transfer::ImportStatus::BadData:
+    case Fault::BadData:
         *error = QStringLiteral("--state: %1 holds a value the unit cannot take under \"%2\"")
-                     .arg(path, outcome.detail);
+                     .arg(path, imported.failure().subject);
+        return false;
+    default:
+        *error = QStringLiteral("--state: %1").arg(imported.failure().message);
         return false;
     }
-    return false;
 }
 
 bool dumpStateFile(const QString& path, const std::vector<StateEntry>& state, QString* error) {
-    const transfer::ProfileStatus status = transfer::saveConfig(path, storeOfState(state));
+    const Result<> status = transfer::saveConfig(path, storeOfState(state));
     if (!status)
-        *error = QStringLiteral("--dump: %1").arg(status.message);
-    return status.ok;
+        *error = QStringLiteral("--dump: %1").arg(status.failure().message);
+    return status.ok();
 }
 
 } // namespace qrm::sim

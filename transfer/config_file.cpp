@@ -184,14 +184,14 @@ std::vector<ProfileEntry> configEntries(const PresetStore& store) {
     return entries;
 }
 
-ProfileStatus saveConfig(const QString& path, const PresetStore& store) {
-    if (ProfileStatus ready = checkConfigWritable(path); !ready)
+Result<> saveConfig(const QString& path, const PresetStore& store) {
+    if (Result<> ready = checkConfigWritable(path); !ready)
         return ready;
     const Ini_Oper ini(path, QString::fromLatin1(kConfigSection));
     return ini.WriteProfileValues(configEntries(store));
 }
 
-ProfileStatus checkConfigWritable(const QString& path) {
+Result<> checkConfigWritable(const QString& path) {
     // A new file's size at most: "[Main]" and every key with its longest value, in CRLF lines.
     static const qint64 largest = [] {
         qint64 bytes = qstrlen(kConfigSection) + 4;
@@ -202,7 +202,7 @@ ProfileStatus checkConfigWritable(const QString& path) {
     return checkWritable(path, largest);
 }
 
-ImportOutcome importConfig(const ProfileDocument& document, PresetStore& store) {
+Result<> importConfig(const ProfileDocument& document, PresetStore& store) {
     static const ProfileKeys keys = [] {
         std::vector<QString> names;
         for (const KeySpec& k : keySpecs())
@@ -213,40 +213,38 @@ ImportOutcome importConfig(const ProfileDocument& document, PresetStore& store) 
         document.values(QString::fromLatin1(kConfigSection), keys);
     // keySpecs() starts with the model designation.
     if (texts.front() != QString::fromLatin1(kConfigType))
-        return {ImportStatus::WrongModel, wrongModelMessage(), QString::fromLatin1(kConfigTypeKey)};
+        return Failure(Fault::WrongModel, QString::fromLatin1(kConfigTypeKey));
 
     PresetStore staged = store;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const KeySpec& k = keySpecs()[i];
         if (!applyEntry(k, texts[i].value_or(missingKeyDefault(k)), staged))
-            return {ImportStatus::BadData, QCoreApplication::translate("ConfigFile", kBadConfigMessage),
-                    k.key};
+            return Failure(Fault::BadData, k.key);
     }
     store = staged;
     return {};
 }
 
-namespace {
-
-// Why a file could not be read, in the user's language.
-QString readFailureReason(const ProfileStatus& status) {
-    switch (status.fault) {
-    case FileFault::NotAFile:
+QString importFailureText(const Failure& failure) {
+    switch (failure.fault) {
+    case Fault::WrongModel:
+        return wrongModelMessage();
+    case Fault::BadData:
+        return QCoreApplication::translate("ConfigFile", kBadConfigMessage);
+    case Fault::NotAFile:
         return QCoreApplication::translate("ProfileFile", "这不是一个普通文件");
-    case FileFault::NotAProfileFile:
+    case Fault::NotAProfileFile:
         return QCoreApplication::translate("ProfileFile", "文件太大，不是配置文件");
     default:
-        return status.osError != 0 ? i18n::systemReason(status.osError)
-                                   : i18n::systemReasonOf(status.message);
+        return failure.osError != 0 ? i18n::systemReason(failure.osError)
+                                    : i18n::systemReasonOf(failure.message);
     }
 }
 
-} // namespace
-
-ImportOutcome importConfig(const QString& path, PresetStore& store) {
+Result<> importConfig(const QString& path, PresetStore& store) {
     ProfileDocument document;
-    if (ProfileStatus status = readProfileFile(path, document); !status)
-        return {ImportStatus::Unreadable, readFailureReason(status), status.message};
+    if (Result<> read = readProfileFile(path, document); !read)
+        return read;
     return importConfig(document, store);
 }
 

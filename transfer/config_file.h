@@ -40,32 +40,25 @@ QString withConfigExtension(const QString& path);
 std::vector<ProfileEntry> configEntries(const params::PresetStore& store);
 
 // Writes the entries into the file in one replacement, keeping whatever else the file holds. A target that
-// cannot take the file fails before anything is read or written, with the cause in ProfileStatus::fault.
-ProfileStatus saveConfig(const QString& path, const params::PresetStore& store);
+// cannot take the file fails before anything is read or written, with the cause in Result<>::fault.
+Result<> saveConfig(const QString& path, const params::PresetStore& store);
 
 // Whether saveConfig could write a configuration file under this path (as given: add the ".txt" first),
 // with room for the largest configuration file. For work that ends in a save, such as reading the unit
 // first: a target that cannot take the file is told before the work is spent.
-ProfileStatus checkConfigWritable(const QString& path);
-
-enum class ImportStatus {
-    Imported,
-    Unreadable, // the file could not be read; message says why
-    WrongModel, // "Type" missing or not exactly "QRM-460"
-    BadData,    // a key holding a value its setting cannot take
-};
-
-struct ImportOutcome {
-    ImportStatus status = ImportStatus::Imported;
-    QString message; // for the user; empty when imported
-    QString detail;  // the offending key, for the log
-};
+Result<> checkConfigWritable(const QString& path);
 
 // All or nothing: every key is checked before anything is applied, and any failure leaves the store as it
-// was. A missing key stands for 0 (the maximum volumes for 80). Applies the four banks, the input select,
-// exciter, mute, lock and the power-on settings (a lower maximum also lowers the master volume); the
-// selections, the music key and the addresses stay.
-ImportOutcome importConfig(const ProfileDocument& document, params::PresetStore& store);
-ImportOutcome importConfig(const QString& path, params::PresetStore& store);
+// was: WrongModel ("Type" missing or not exactly "QRM-460"; the key as subject), BadData (a key holding a
+// value its setting cannot take; the key as subject), or the file fault of a file that cannot be read. A
+// missing key stands for 0 (the maximum volumes for 80). Applies the four banks, the input select, exciter,
+// mute, lock and the power-on settings (a lower maximum also lowers the master volume); the selections, the
+// music key and the addresses stay.
+Result<> importConfig(const ProfileDocument& document, params::PresetStore& store);
+Result<> importConfig(const QString& path, params::PresetStore& store);
+
+// What the panel tells the user of a failed import: the design's message for a file of another model or
+// with bad data, and for a file that cannot be read, why, in the user's language.
+QString importFailureText(const Failure& failure);
 
 } // namespace qrm::transfer

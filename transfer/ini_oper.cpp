@@ -64,17 +64,16 @@ bool hasLineBreak(const QString& s) {
     return s.contains('\n') || s.contains('\r');
 }
 
-ProfileStatus checkEntry(const QString& section, const QString& key, const QString& value) {
+Result<> checkEntry(const QString& section, const QString& key, const QString& value) {
     if (section.isEmpty() || hasLineBreak(section) || section.contains(']') || section != section.trimmed())
-        return ProfileStatus::failure(FileFault::Invalid,
-                                      QStringLiteral("invalid section name \"%1\"").arg(section));
+        return Failure(Fault::Invalid, section, QStringLiteral("invalid section name \"%1\"").arg(section));
     if (key.isEmpty() || hasLineBreak(key) || key.contains('=') || key != key.trimmed() ||
         key.startsWith('[') || key.startsWith(';') || key.startsWith('#'))
-        return ProfileStatus::failure(FileFault::Invalid, QStringLiteral("invalid key name \"%1\"").arg(key));
+        return Failure(Fault::Invalid, key, QStringLiteral("invalid key name \"%1\"").arg(key));
     // Blanks around a value are dropped on reading, so such a value would not read back as written.
     if (hasLineBreak(value) || value != value.trimmed())
-        return ProfileStatus::failure(FileFault::Invalid,
-                                      QStringLiteral("value of \"%1\" cannot be stored as given").arg(key));
+        return Failure(Fault::Invalid, key,
+                       QStringLiteral("value of \"%1\" cannot be stored as given").arg(key));
     return {};
 }
 
@@ -90,18 +89,18 @@ QString readableValue(const QString& stored) {
     return value.left(length).trimmed();
 }
 
-ProfileStatus cannotWrite(const QString& path, int error, const QString& why) {
-    return ProfileStatus::failure(error != 0 ? faultOfErrno(error) : FileFault::Other,
-                                  QStringLiteral("cannot write %1: %2").arg(path, why), error);
+Result<> cannotWrite(const QString& path, int error, const QString& why) {
+    return Failure(error != 0 ? faultOfErrno(error) : Fault::Other, path,
+                   QStringLiteral("cannot write %1: %2").arg(path, why), error);
 }
 
-ProfileStatus cannotWrite(const QString& path, int error) {
+Result<> cannotWrite(const QString& path, int error) {
     return cannotWrite(path, error, qt_error_string(error));
 }
 
 // Space for `needed` bytes in a new file of `folder`: on the disk (root may use the reserved blocks) and
 // under this process's file-size limit.
-ProfileStatus checkRoom(const QString& path, const QByteArray& folder, qint64 needed) {
+Result<> checkRoom(const QString& path, const QByteArray& folder, qint64 needed) {
     struct statvfs disk {};
     if (statvfs(folder.constData(), &disk) == 0 && disk.f_blocks > 0) {
         const auto blocks = geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
@@ -126,7 +125,7 @@ ProfileStatus checkRoom(const QString& path, const QByteArray& folder, qint64 ne
 // writeProfileFile after its check. The cause is read before cancelling, which replaces the writer's
 // error with its own. A short write sets no error in the writer, only errno: so errno of the failing call
 // is taken first, and the writer's text serves only when there is none.
-ProfileStatus replaceFile(const QString& path, const QByteArray& content) {
+Result<> replaceFile(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
     const auto failed = [&](int error) {
         if (error == 0 && file.error() == QFileDevice::ResourceError)
@@ -285,8 +284,8 @@ QString ProfileDocument::valueAt(std::size_t line) const {
     return readableValue(QString::fromUtf8(text.sliced(text.indexOf('=') + 1)));
 }
 
-ProfileStatus ProfileDocument::setValue(const QString& section, const QString& key, const QString& value) {
-    if (ProfileStatus status = checkEntry(section, key, value); !status)
+Result<> ProfileDocument::setValue(const QString& section, const QString& key, const QString& value) {
+    if (Result<> status = checkEntry(section, key, value); !status)
         return status;
     const QByteArray newText = key.toUtf8() + '=' + value.toUtf8();
     const auto header = sectionHeader(section);
@@ -316,40 +315,40 @@ QByteArray ProfileDocument::content() const {
     return out;
 }
 
-FileFault faultOfErrno(int error) {
+Fault faultOfErrno(int error) {
     switch (error) {
     case 0:
-        return FileFault::None;
+        return Fault::None;
     case ENOSPC:
     case EDQUOT:
-        return FileFault::DiskFull;
+        return Fault::DiskFull;
     case EFBIG:
-        return FileFault::FileSizeLimit;
+        return Fault::FileSizeLimit;
     case EACCES:
     case EPERM:
-        return FileFault::NoPermission;
+        return Fault::NoPermission;
     case EROFS:
-        return FileFault::ReadOnlyFileSystem;
+        return Fault::ReadOnlyFileSystem;
     case ENOENT:
     case ENOTDIR:
-        return FileFault::NoSuchFolder;
+        return Fault::NoSuchFolder;
     case EISDIR:
-        return FileFault::NotAFile;
+        return Fault::NotAFile;
     case ENAMETOOLONG:
-        return FileFault::NameTooLong;
+        return Fault::NameTooLong;
     default:
-        return FileFault::Other;
+        return Fault::Other;
     }
 }
 
-ProfileStatus readProfileFile(const QString& path, ProfileDocument& out) {
+Result<> readProfileFile(const QString& path, ProfileDocument& out) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
         out = ProfileDocument();
         return {};
     }
-    const auto refuse = [&](FileFault fault, const QString& why, int error = 0) {
-        return ProfileStatus::failure(fault, QStringLiteral("cannot read %1: %2").arg(path, why), error);
+    const auto refuse = [&](Fault fault, const QString& why, int error = 0) {
+        return Failure(fault, path, QStringLiteral("cannot read %1: %2").arg(path, why), error);
     };
     // Never block on a FIFO or a device, even one swapped in after a check: open without waiting, then
     // look at what was actually opened.
@@ -361,15 +360,15 @@ ProfileStatus readProfileFile(const QString& path, ProfileDocument& out) {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return refuse(FileFault::Other, file.errorString());
+        return refuse(Fault::Other, file.errorString());
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return refuse(FileFault::NotAFile,
+        return refuse(Fault::NotAFile,
                       QStringLiteral("it is not a regular file; choose a configuration file"));
     if (st.st_size > kMaxProfileFileSize)
         return refuse(
-            FileFault::NotAProfileFile,
+            Fault::NotAProfileFile,
             QStringLiteral("at %1 bytes it is far too large to be a configuration file").arg(st.st_size));
     // Sized by the file, not by the limit: a buffer of the limit for every read costs more than the read.
     // One byte more than fstat saw shows a file that grows meanwhile; then the rest is read up to the limit.
@@ -377,15 +376,15 @@ ProfileStatus readProfileFile(const QString& path, ProfileDocument& out) {
     if (content.size() > st.st_size && file.error() == QFileDevice::NoError)
         content += file.read(kMaxProfileFileSize + 1 - content.size());
     if (file.error() != QFileDevice::NoError)
-        return refuse(FileFault::Other, file.errorString());
+        return refuse(Fault::Other, file.errorString());
     if (content.size() > kMaxProfileFileSize)
-        return refuse(FileFault::NotAProfileFile,
+        return refuse(Fault::NotAProfileFile,
                       QStringLiteral("it grew past %1 bytes while being read").arg(kMaxProfileFileSize));
     out = ProfileDocument(content);
     return {};
 }
 
-ProfileStatus checkWritable(const QString& path, qint64 bytesNeeded) {
+Result<> checkWritable(const QString& path, qint64 bytesNeeded) {
     // The writer replaces a symbolic link's target, so that is what must be writable.
     const QFileInfo named(path);
     const QString target = named.isSymLink() ? named.symLinkTarget() : named.absoluteFilePath();
@@ -396,8 +395,8 @@ ProfileStatus checkWritable(const QString& path, qint64 bytesNeeded) {
         if (S_ISDIR(st.st_mode))
             return cannotWrite(path, EISDIR);
         if (!S_ISREG(st.st_mode))
-            return ProfileStatus::failure(
-                FileFault::NotAFile, QStringLiteral("cannot write %1: it is not a regular file").arg(path));
+            return Failure(Fault::NotAFile, path,
+                           QStringLiteral("cannot write %1: it is not a regular file").arg(path));
         // Read too: the keys of ours are merged into what the file holds.
         if (faccessat(AT_FDCWD, file.constData(), R_OK | W_OK, AT_EACCESS) != 0)
             return cannotWrite(path, errno);
@@ -426,8 +425,8 @@ ProfileStatus checkWritable(const QString& path, qint64 bytesNeeded) {
     return {};
 }
 
-ProfileStatus writeProfileFile(const QString& path, const ProfileDocument& document) {
-    if (ProfileStatus ready = checkWritable(path); !ready)
+Result<> writeProfileFile(const QString& path, const ProfileDocument& document) {
+    if (Result<> ready = checkWritable(path); !ready)
         return ready;
     return replaceFile(path, document.content());
 }
@@ -440,26 +439,25 @@ QString Ini_Oper::ReadProfileValue(const QString& key, const QString& section,
     return document.value(sectionOr(section), key).value_or(defaultValue);
 }
 
-ProfileStatus Ini_Oper::WriteProfileValue(const QString& key, const QString& value,
-                                          const QString& section) const {
+Result<> Ini_Oper::WriteProfileValue(const QString& key, const QString& value, const QString& section) const {
     return WriteProfileValues({{key, value}}, section);
 }
 
-ProfileStatus Ini_Oper::WriteProfileValue(const QString& key, long long value, const QString& section) const {
+Result<> Ini_Oper::WriteProfileValue(const QString& key, long long value, const QString& section) const {
     return WriteProfileValues({{key, QString::number(value)}}, section);
 }
 
-ProfileStatus Ini_Oper::WriteProfileValues(const std::vector<ProfileEntry>& entries,
-                                           const QString& section) const {
+Result<> Ini_Oper::WriteProfileValues(const std::vector<ProfileEntry>& entries,
+                                      const QString& section) const {
     // A target that cannot take the file is told as such, not as a file that cannot be read.
-    if (ProfileStatus ready = checkWritable(ProfilePath); !ready)
+    if (Result<> ready = checkWritable(ProfilePath); !ready)
         return ready;
     // An unreadable file is not replaced by one holding only our keys.
     ProfileDocument document;
-    if (ProfileStatus status = readProfileFile(ProfilePath, document); !status)
+    if (Result<> status = readProfileFile(ProfilePath, document); !status)
         return status;
     for (const auto& [key, value] : entries) {
-        if (ProfileStatus status = document.setValue(sectionOr(section), key, value); !status)
+        if (Result<> status = document.setValue(sectionOr(section), key, value); !status)
             return status;
     }
     return replaceFile(ProfilePath, document.content());

@@ -10,6 +10,8 @@
 // - Every write replaces the file through a temporary file in the same folder, so a failed write (full disk,
 //   read-only folder) leaves the old file whole; failures are reported, never taken for success.
 
+#include "link/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,35 +22,12 @@
 
 namespace qrm::transfer {
 
-// Why a profile file cannot be written (or, before a rewrite, read): the causes a user can act on, so that
-// callers word them in their own language. The operating system's own text stays in ProfileStatus::message.
-enum class FileFault {
-    None,
-    DiskFull,           // ENOSPC, EDQUOT
-    FileSizeLimit,      // EFBIG: the file would pass the size this process or the file system allows
-    NoPermission,       // EACCES, EPERM
-    ReadOnlyFileSystem, // EROFS
-    NoSuchFolder,       // ENOENT, ENOTDIR: the folder of the file is missing
-    NotAFile,           // the name is taken by a folder or a special file
-    NotAProfileFile,    // an existing file far too large to be a profile file, so not rewritten
-    NameTooLong,        // ENAMETOOLONG
-    Invalid,            // a key or value the file cannot hold (the caller's fault, not the user's)
-    Other,              // anything else; see the message
-};
+// A profile file that cannot be read or written fails with the cause a user can act on (the file faults of
+// Fault: DiskFull, FileSizeLimit, NoPermission, ReadOnlyFileSystem, NoSuchFolder, NotAFile, NotAProfileFile,
+// NameTooLong, Invalid, Other), the path as subject, and the operating system's own words in the message.
 
 // The cause an errno value stands for (Other for those not listed above; None for 0).
-FileFault faultOfErrno(int error);
-
-struct ProfileStatus {
-    bool ok = true;
-    FileFault fault = FileFault::None;
-    QString message; // why it failed, in English with the system's own words, for a log; empty on success
-    int osError = 0; // the errno behind it; 0 when none or not known
-    explicit operator bool() const { return ok; }
-    static ProfileStatus failure(FileFault fault, QString why, int osError = 0) {
-        return {false, fault, std::move(why), osError};
-    }
-};
+Fault faultOfErrno(int error);
 
 using ProfileEntry = std::pair<QString, QString>; // key, value
 
@@ -85,7 +64,7 @@ public:
 
     // Replaces the key's value in place, or adds the key after the last key of the section (the section at
     // the end of the file when missing). Names and values must not hold line breaks; names not '=' nor ']'.
-    ProfileStatus setValue(const QString& section, const QString& key, const QString& value);
+    Result<> setValue(const QString& section, const QString& key, const QString& value);
 
     QByteArray content() const;
 
@@ -108,17 +87,17 @@ private:
 inline constexpr int kProfileValueMax = 249;
 
 // Reads a whole profile file. A missing file reads as an empty document; an unreadable one fails.
-ProfileStatus readProfileFile(const QString& path, ProfileDocument& out);
+Result<> readProfileFile(const QString& path, ProfileDocument& out);
 
 // Replaces the file's content atomically (see above). A failure names its cause.
-ProfileStatus writeProfileFile(const QString& path, const ProfileDocument& document);
+Result<> writeProfileFile(const QString& path, const ProfileDocument& document);
 
 // Whether writeProfileFile could replace (or create) the file, asked before any work that ends in a save:
 // the folder exists and takes new files, an existing file is a regular file this process may read and
 // write, and a new file of bytesNeeded bytes (at least the existing file's size) fits on the disk and under
 // the file-size limit. Fails with the cause writeProfileFile would give; a pass is no promise, as the disk
 // can still fill up meanwhile.
-ProfileStatus checkWritable(const QString& path, qint64 bytesNeeded = 0);
+Result<> checkWritable(const QString& path, qint64 bytesNeeded = 0);
 
 // Configuration files are a few kilobytes; anything far larger is not one and is refused unread.
 inline constexpr qint64 kMaxProfileFileSize = 1 << 20;
@@ -137,13 +116,11 @@ public:
     QString ReadProfileValue(const QString& key, const QString& section = {},
                              const QString& defaultValue = {}) const;
 
-    ProfileStatus WriteProfileValue(const QString& key, const QString& value,
-                                    const QString& section = {}) const;
-    ProfileStatus WriteProfileValue(const QString& key, long long value, const QString& section = {}) const;
+    Result<> WriteProfileValue(const QString& key, const QString& value, const QString& section = {}) const;
+    Result<> WriteProfileValue(const QString& key, long long value, const QString& section = {}) const;
 
     // All entries in one rewrite of the file; nothing is written when any entry is invalid.
-    ProfileStatus WriteProfileValues(const std::vector<ProfileEntry>& entries,
-                                     const QString& section = {}) const;
+    Result<> WriteProfileValues(const std::vector<ProfileEntry>& entries, const QString& section = {}) const;
 
     QString ProfilePath;
     QString ProfileSection;

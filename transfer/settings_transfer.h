@@ -8,23 +8,20 @@
 
 namespace qrm::transfer {
 
-enum class TransferResult {
-    Ok,
-    NotConnected, // no unit: nothing was sent
-    LinkLost,     // a request went unanswered; the engine has told the user and dropped the link
-    BadData,      // the unit answered a value its setting cannot hold; the run stopped there
-};
-
 class SettingsTransfer {
 public:
     SettingsTransfer(link::TransactionEngine& engine, params::PresetStore& store);
 
+    // Both fail with NotConnected (no unit: nothing was sent), LinkLost (a request went unanswered; the
+    // engine has told the user and dropped the link) or, for a read, BadData (the unit answered a value its
+    // setting cannot hold; the run stopped there). The failure's number is the request that failed, from 1.
+
     // The 211 reads. Each answer goes into the store as it arrives, so a run that stops early keeps the
     // values received (see answersStored()).
-    TransferResult ReadAllSettings();
+    Result<> ReadAllSettings();
 
     // The 212 writes, the closing frame only after every value was acknowledged. The store is only read.
-    TransferResult UploadAllSettings();
+    Result<> UploadAllSettings();
 
     // Answers the last read put into the store; the views must be refreshed whenever this is not 0.
     int answersStored() const { return answersStored_; }

@@ -29,7 +29,7 @@ void TransferCommands::ReadAllSettings() {
         return;
     }
     SettingsTransfer transfer(engine_, store_);
-    TransferResult result = TransferResult::Ok;
+    Result<> result;
     {
         const params::WindowDisabled disabled(host_);
         result = transfer.ReadAllSettings();
@@ -37,7 +37,7 @@ void TransferCommands::ReadAllSettings() {
         if (transfer.answersStored() > 0)
             panel_.showAll();
     }
-    if (result == TransferResult::BadData)
+    if (result.fault() == Fault::BadData)
         host_.messages().error(ReadErrorMessage());
 }
 
@@ -48,7 +48,7 @@ void TransferCommands::UploadAllSettings() {
     }
     const params::WindowDisabled disabled(host_);
     // A lost link has been told by the engine; the upload says nothing more.
-    SettingsTransfer(engine_, store_).UploadAllSettings();
+    static_cast<void>(SettingsTransfer(engine_, store_).UploadAllSettings());
 }
 
 void TransferCommands::ImportConfigFile() {
@@ -56,21 +56,21 @@ void TransferCommands::ImportConfigFile() {
         QCoreApplication::translate("ConfigFile", kOpenConfigTitle), configDialogFilter()));
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    const ImportOutcome outcome = importConfig(path, store_);
-    switch (outcome.status) {
-    case ImportStatus::Imported:
+    const Result<> imported = importConfig(path, store_);
+    switch (imported.fault()) {
+    case Fault::None:
         panel_.showAll();
         return;
-    case ImportStatus::WrongModel:
-    case ImportStatus::BadData:
-        host_.messages().error(outcome.message);
+    case Fault::WrongModel:
+    case Fault::BadData:
+        host_.messages().error(importFailureText(imported.failure()));
         return;
-    case ImportStatus::Unreadable:
+    default:
         // The system's own words go to the log, for the technician.
-        engine_.log().append(outcome.detail);
+        engine_.log().append(imported.failure().message);
         host_.messages().error(tr("无法读取配置文件 %1。\n原因：%2\n没有导入任何数据。"
                                   "请选择一个可以读取的配置文件。")
-                                   .arg(path, outcome.message));
+                                   .arg(path, importFailureText(imported.failure())));
         return;
     }
 }
@@ -81,56 +81,55 @@ void TransferCommands::SaveConfigFile() {
     if (answer.isEmpty())
         return;
     const QString path = withConfigExtension(answer);
-    if (const ProfileStatus status = saveConfig(path, store_); !status) {
-        qWarning("%s", qUtf8Printable(status.message)); // the system's own words, for whoever reads the log
+    if (const Result<> status = saveConfig(path, store_); !status) {
+        qWarning("%s", qUtf8Printable(
+                           status.failure().message)); // the system's own words, for whoever reads the log
         QApplication::beep();
         host_.messages().error(saveFailureText(path, status, QFileInfo(path).isFile()));
     }
 }
 
-QString TransferCommands::saveFailureText(const QString& path, const ProfileStatus& status,
-                                          bool oldFileKept) {
+QString TransferCommands::saveFailureText(const QString& path, const Result<>& status, bool oldFileKept) {
     QString cause;
     QString remedy = tr("请换一个位置保存。");
-    switch (status.fault) {
-    case FileFault::DiskFull:
+    switch (status.fault()) {
+    case Fault::DiskFull:
         cause = tr("磁盘已满。");
         remedy = tr("请删除不需要的文件腾出空间，或换一个磁盘保存。");
         break;
-    case FileFault::FileSizeLimit:
+    case Fault::FileSizeLimit:
         cause = tr("文件超出了系统允许的大小。");
         break;
-    case FileFault::NoPermission:
+    case Fault::NoPermission:
         cause = tr("没有写入这个文件或文件夹的权限。");
         remedy = tr("请换一个有写入权限的文件夹保存。");
         break;
-    case FileFault::ReadOnlyFileSystem:
+    case Fault::ReadOnlyFileSystem:
         cause = tr("这个磁盘是只读的。");
         remedy = tr("请换一个可以写入的磁盘保存。");
         break;
-    case FileFault::NoSuchFolder:
+    case Fault::NoSuchFolder:
         cause = tr("文件夹不存在。");
         remedy = tr("请选择一个已有的文件夹。");
         break;
-    case FileFault::NotAFile:
+    case Fault::NotAFile:
         cause = tr("这个名字已被一个文件夹或特殊文件占用。");
         remedy = tr("请换一个文件名。");
         break;
-    case FileFault::NotAProfileFile:
+    case Fault::NotAProfileFile:
         cause = tr("同名的文件不是配置文件。");
         remedy = tr("请换一个文件名。");
         break;
-    case FileFault::NameTooLong:
+    case Fault::NameTooLong:
         cause = tr("文件名太长。");
         remedy = tr("请换一个短一些的文件名或文件夹。");
         break;
-    case FileFault::None:
-    case FileFault::Invalid:
-    case FileFault::Other:
+    default:
         // No cause the user can act on by name: the system's own words (in the user's language where the
         // system has them) are the best there is.
-        cause = status.osError != 0 ? tr("系统报告：%1。").arg(qt_error_string(status.osError))
-                                    : tr("写入文件时出错。");
+        cause = status.failure().osError != 0
+                    ? tr("系统报告：%1。").arg(qt_error_string(status.failure().osError))
+                    : tr("写入文件时出错。");
         break;
     }
     QString text = tr("配置文件 %1 没有保存。").arg(path) + '\n' + tr("原因：%1").arg(cause) + '\n';

@@ -43,7 +43,7 @@ public slots:
     void SaveConfigFile();
 
     // Why a save failed and what the user can do about it, in the user's language.
-    static QString saveFailureText(const QString& path, const ProfileStatus& status, bool oldFileKept);
+    static QString saveFailureText(const QString& path, const Result<>& status, bool oldFileKept);
 
 private:
     params::ParameterPanel& panel_;

@@ -285,18 +285,18 @@ TEST(CtlFiles, AdviceFitsWhyAFileCannotBeWritten) {
     EXPECT_FALSE(checkWritable(QStringLiteral("/sys/qrm460-ctl-test.txt"), &why));
     EXPECT_TRUE(why.contains(QLatin1String("permissions"))) << why.toStdString();
     EXPECT_FALSE(why.contains(QLatin1String("space"))) << why.toStdString();
-    using qrm::transfer::FileFault;
-    using qrm::transfer::ProfileStatus;
+    using qrm::Failure;
+    using qrm::Fault;
     struct Case {
-        FileFault fault;
+        Fault fault;
         const char* says;
     };
     for (const Case& c :
-         {Case{FileFault::NoPermission, "permissions"}, Case{FileFault::DiskFull, "space"},
-          Case{FileFault::ReadOnlyFileSystem, "read-only"}, Case{FileFault::FileSizeLimit, "ulimit"}}) {
-        const QString advice = saveAdvice(ProfileStatus::failure(c.fault, {}));
+         {Case{Fault::NoPermission, "permissions"}, Case{Fault::DiskFull, "space"},
+          Case{Fault::ReadOnlyFileSystem, "read-only"}, Case{Fault::FileSizeLimit, "ulimit"}}) {
+        const QString advice = saveAdvice(Failure(c.fault));
         EXPECT_TRUE(advice.contains(QLatin1String(c.says))) << advice.toStdString();
-        if (c.fault != FileFault::DiskFull) {
+        if (c.fault != Fault::DiskFull) {
             EXPECT_FALSE(advice.contains(QLatin1String("space"))) << advice.toStdString();
         }
     }

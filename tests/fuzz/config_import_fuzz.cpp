@@ -225,8 +225,7 @@ void checkApplied(const MainSection& file, const PresetStore& before, const Pres
         saved += "\r\n";
     }
     PresetStore again = before;
-    QRM_FUZZ_CHECK(
-        importConfig(ProfileDocument(saved), again).status == ImportStatus::Imported && again == store, {});
+    QRM_FUZZ_CHECK(importConfig(ProfileDocument(saved), again).ok() && again == store, {});
 }
 
 } // namespace
@@ -241,14 +240,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ProfileDocument file(content);
     const PresetStore& before = startingStore();
     PresetStore store = before;
-    const ImportOutcome outcome = importConfig(file, store);
-    if (outcome.status == ImportStatus::Imported) {
-        QRM_FUZZ_CHECK(outcome.message.isEmpty(), outcome.message);
+    const qrm::Result<> imported = importConfig(file, store);
+    if (imported) {
         checkApplied(MainSection(content), before, store);
     } else {
-        QRM_FUZZ_CHECK(!outcome.message.isEmpty(), outcome.detail);
-        QRM_FUZZ_CHECK(store == before,
-                       QStringLiteral("refused import changed the store at %1").arg(outcome.detail));
+        const QString& key = imported.failure().subject;
+        QRM_FUZZ_CHECK(!importFailureText(imported.failure()).isEmpty(), key);
+        QRM_FUZZ_CHECK(store == before, QStringLiteral("refused import changed the store at %1").arg(key));
     }
     return 0;
 }

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto status = document.setValue(section, key, value);
     if (!status) {
-        QRM_FUZZ_CHECK(!status.message.isEmpty(), {});
+        QRM_FUZZ_CHECK(!status.failure().message.isEmpty(), {});
         QRM_FUZZ_CHECK(document.content() == content, QStringLiteral("refused write changed the text"));
         return 0;
     }

@@ -112,7 +112,7 @@ QString portGoneLog() {
 QString importFailureOfFolder() {
     QTemporaryDir dir;
     params::PresetStore store;
-    return transfer::importConfig(dir.path(), store).message;
+    return transfer::importFailureText(transfer::importConfig(dir.path(), store).failure());
 }
 
 TEST_F(LanguageTest, ImportantTextsInBothLanguages) {

@@ -82,11 +82,11 @@ TEST_P(NetworkLink, FindsTheUnitListedInPortsConfThenUploadsReadsAndVerifies) {
     changed.device.mute = true;
     {
         transfer::SettingsTransfer upload(*engine, changed);
-        ASSERT_EQ(upload.UploadAllSettings(), transfer::TransferResult::Ok);
+        ASSERT_EQ(upload.UploadAllSettings().fault(), qrm::Fault::None);
     }
     params::PresetStore read = factoryStore();
     transfer::SettingsTransfer transfer(*engine, read);
-    ASSERT_EQ(transfer.ReadAllSettings(), transfer::TransferResult::Ok);
+    ASSERT_EQ(transfer.ReadAllSettings().fault(), qrm::Fault::None);
     EXPECT_EQ(configText(read, files.filePath("read.txt")), configText(changed, files.filePath("sent.txt")));
     EXPECT_TRUE(messages.entries.empty());
 }
@@ -101,7 +101,7 @@ TEST_P(NetworkLink, ServerStoppedMidTransferIsOneLostLinkAndTheLinkComesBack) {
     });
     params::PresetStore store = factoryStore();
     transfer::SettingsTransfer transfer(*engine, store);
-    EXPECT_NE(transfer.UploadAllSettings(), transfer::TransferResult::Ok);
+    EXPECT_NE(transfer.UploadAllSettings().fault(), qrm::Fault::None);
     EXPECT_EQ(frames, 60) << "the upload stops at the first unanswered frame";
     ASSERT_EQ(messages.texts(), QStringList{link::LinkLostMessage()});
     EXPECT_FALSE(engine->linkUp());

@@ -26,6 +26,9 @@
 
 using namespace qrm::params;
 using namespace qrm::transfer;
+using qrm::Failure;
+using qrm::Fault;
+using qrm::Result;
 
 namespace {
 
@@ -69,9 +72,9 @@ protected:
         old_ = readAll(path);
         ASSERT_FALSE(old_.isEmpty());
     }
-    void expectFailedAndOldIntact(const ProfileStatus& status, const QString& path) {
+    void expectFailedAndOldIntact(const Result<>& status, const QString& path) {
         EXPECT_FALSE(status);
-        EXPECT_FALSE(status.message.isEmpty());
+        EXPECT_FALSE(status.failure().message.isEmpty());
         EXPECT_EQ(readAll(path), old_);
         EXPECT_EQ(othersIn(QFileInfo(path).path(), {QFileInfo(path).fileName()}), QStringList{})
             << "no temporary file left behind";
@@ -89,7 +92,7 @@ TEST_F(SaveTest, ReadOnlyFolderFailsAndKeepsTheOldFile) {
         GTEST_SKIP()
             << "root writes into folders without write permission; the read-only mount case covers it";
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    const ProfileStatus status = saveConfig(path, editedStore());
+    const Result<> status = saveConfig(path, editedStore());
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     expectFailedAndOldIntact(status, path);
 }
@@ -119,9 +122,9 @@ TEST_F(SaveTest, FullDiskFailsAndKeepsTheOldFile) {
     }
     filler.close();
 
-    const ProfileStatus status = saveConfig(path, editedStore());
+    const Result<> status = saveConfig(path, editedStore());
     EXPECT_FALSE(status);
-    EXPECT_FALSE(status.message.isEmpty());
+    EXPECT_FALSE(status.failure().message.isEmpty());
     EXPECT_EQ(readAll(path), old_);
     EXPECT_EQ(othersIn(disk.path(), {"settings.txt", "filler"}), QStringList{}) << "no temporary file left";
 }
@@ -131,9 +134,9 @@ TEST_F(SaveTest, ATargetThatIsAFolderFailsAndIsLeftAlone) {
     const QString path = dir.filePath("settings.txt");
     ASSERT_TRUE(QDir(dir.path()).mkdir("settings.txt"));
     ASSERT_TRUE(writeFile(path + "/inside", "keep"));
-    const ProfileStatus status = saveConfig(path, editedStore());
+    const Result<> status = saveConfig(path, editedStore());
     EXPECT_FALSE(status);
-    EXPECT_FALSE(status.message.isEmpty());
+    EXPECT_FALSE(status.failure().message.isEmpty());
     EXPECT_EQ(readAll(path + "/inside"), "keep");
 }
 
@@ -160,18 +163,18 @@ TEST_F(SaveTest, AFileReplacedWhileSavingIsAlwaysOneWholeVersion) {
     const PresetStore ours = editedStore();
     int saved = 0;
     for (int i = 0; i < 30; ++i) {
-        const ProfileStatus status = saveConfig(path, ours);
+        const Result<> status = saveConfig(path, ours);
         if (status)
             ++saved;
         else
-            EXPECT_FALSE(status.message.isEmpty());
+            EXPECT_FALSE(status.failure().message.isEmpty());
         const QByteArray now = readAll(path);
         PresetStore imported = factoryStore();
         // Either their whole file (which lacks most keys) or ours on top of theirs: always readable.
         ASSERT_TRUE(now.startsWith("[Main]\r\nType=QRM-460\r\n")) << now.left(80).toStdString();
         ASSERT_TRUE(now.endsWith("\r\n"));
         if (now != theirs) {
-            ASSERT_EQ(importConfig(path, imported).status, ImportStatus::Imported);
+            ASSERT_TRUE(importConfig(path, imported));
         }
     }
     stop = true;
@@ -187,10 +190,10 @@ namespace {
 // limit without touching the test runner.
 struct Refusal {
     bool finished = false;
-    FileFault checked = FileFault::None; // checkConfigWritable
-    FileFault saved = FileFault::None;   // saveConfig
-    int osError = 0;                     // of the save
-    bool osTextLogged = false;           // the save's message holds the system's own words for its errno
+    Fault checked = Fault::None; // checkConfigWritable
+    Fault saved = Fault::None;   // saveConfig
+    int osError = 0;             // of the save
+    bool osTextLogged = false;   // the save's message holds the system's own words for its errno
 };
 
 constexpr uid_t kNobody = 65534;
@@ -210,10 +213,11 @@ Refusal refusalInChild(const QString& path, bool unprivileged, rlim_t sizeLimit)
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = std::min(limit.rlim_cur, sizeLimit);
         setrlimit(RLIMIT_FSIZE, &limit);
-        const ProfileStatus checked = checkConfigWritable(path);
-        const ProfileStatus saved = saveConfig(path, editedStore());
-        const int result[4] = {static_cast<int>(checked.fault), static_cast<int>(saved.fault), saved.osError,
-                               saved.message.contains(qt_error_string(saved.osError)) ? 1 : 0};
+        const Result<> checked = checkConfigWritable(path);
+        const Result<> saved = saveConfig(path, editedStore());
+        const int result[4] = {
+            static_cast<int>(checked.fault()), static_cast<int>(saved.fault()), saved.failure().osError,
+            saved.failure().message.contains(qt_error_string(saved.failure().osError)) ? 1 : 0};
         [[maybe_unused]] const auto written = write(fds[1], result, sizeof result);
         _exit(0);
     }
@@ -223,7 +227,7 @@ Refusal refusalInChild(const QString& path, bool unprivileged, rlim_t sizeLimit)
     close(fds[0]);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    return {got && WIFEXITED(wstatus), static_cast<FileFault>(result[0]), static_cast<FileFault>(result[1]),
+    return {got && WIFEXITED(wstatus), static_cast<Fault>(result[0]), static_cast<Fault>(result[1]),
             result[2], result[3] != 0};
 }
 
@@ -232,7 +236,7 @@ struct RefusingTarget {
     // Makes the target in the folder given (a scratch tmpfs when needsMount) and returns its path; an
     // empty path when it cannot be made here.
     std::function<QString(const QString& folder, qrm::test::ScratchMount* disk)> make;
-    FileFault fault;
+    Fault fault;
     int osError;
     bool needsMount = false;
     bool unprivileged = false;
@@ -291,13 +295,13 @@ INSTANTIATE_TEST_SUITE_P(
                            }
                            return folder + "/settings.txt";
                        },
-                       FileFault::DiskFull, ENOSPC, true},
+                       Fault::DiskFull, ENOSPC, true},
         RefusingTarget{"read_only_file_system",
                        [](const QString& folder, qrm::test::ScratchMount* disk) {
                            const QString path = folder + "/settings.txt";
                            return saveConfig(path, factoryStore()) && disk->makeReadOnly() ? path : QString();
                        },
-                       FileFault::ReadOnlyFileSystem, EROFS, true},
+                       Fault::ReadOnlyFileSystem, EROFS, true},
         // Permission bits do not stop root: the check and the save run as nobody then.
         RefusingTarget{
             "read_only_folder",
@@ -314,27 +318,27 @@ INSTANTIATE_TEST_SUITE_P(
                            ? path
                            : QString();
             },
-            FileFault::NoPermission, EACCES, false, true},
+            Fault::NoPermission, EACCES, false, true},
         RefusingTarget{
             "size_limit",
             [](const QString& folder, qrm::test::ScratchMount*) { return folder + "/settings.txt"; },
-            FileFault::FileSizeLimit, EFBIG, false, false, 512},
+            Fault::FileSizeLimit, EFBIG, false, false, 512},
         RefusingTarget{
             "missing_folder",
             [](const QString& folder, qrm::test::ScratchMount*) { return folder + "/missing/settings.txt"; },
-            FileFault::NoSuchFolder, ENOENT},
+            Fault::NoSuchFolder, ENOENT},
         RefusingTarget{"file_in_place_of_the_folder",
                        [](const QString& folder, qrm::test::ScratchMount*) {
                            return writeFile(folder + "/plain", "x") ? folder + "/plain/settings.txt"
                                                                     : QString();
                        },
-                       FileFault::NoSuchFolder, ENOTDIR},
+                       Fault::NoSuchFolder, ENOTDIR},
         RefusingTarget{"folder_under_the_name",
                        [](const QString& folder, qrm::test::ScratchMount*) {
                            return QDir().mkdir(folder + "/settings.txt") ? folder + "/settings.txt"
                                                                          : QString();
                        },
-                       FileFault::NotAFile, EISDIR}),
+                       Fault::NotAFile, EISDIR}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Once the check has passed, a write that fails part way still names the real cause, not the text the
@@ -351,12 +355,13 @@ TEST(WriteStage, AFailedWriteNamesTheRealCause) {
         rlimit small = saved;
         small.rlim_cur = 512;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const ProfileStatus status = writeProfileFile(path, document);
+        const Result<> status = writeProfileFile(path, document);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
-        EXPECT_EQ(status.fault, FileFault::FileSizeLimit);
-        EXPECT_EQ(status.osError, EFBIG);
-        EXPECT_TRUE(status.message.contains(qt_error_string(EFBIG))) << status.message.toStdString();
+        EXPECT_EQ(status.fault(), Fault::FileSizeLimit);
+        EXPECT_EQ(status.failure().osError, EFBIG);
+        EXPECT_TRUE(status.failure().message.contains(qt_error_string(EFBIG)))
+            << status.failure().message.toStdString();
         EXPECT_EQ(othersIn(dir.path(), {}), QStringList{});
     }
     qrm::test::ScratchMount disk(64);
@@ -367,10 +372,11 @@ TEST(WriteStage, AFailedWriteNamesTheRealCause) {
     while (filler.write(QByteArray(512, 'x')) == 512) {
     }
     filler.close();
-    const ProfileStatus status = writeProfileFile(disk.filePath("settings.txt"), document);
-    EXPECT_EQ(status.fault, FileFault::DiskFull);
-    EXPECT_EQ(status.osError, ENOSPC);
-    EXPECT_TRUE(status.message.contains(qt_error_string(ENOSPC))) << status.message.toStdString();
+    const Result<> status = writeProfileFile(disk.filePath("settings.txt"), document);
+    EXPECT_EQ(status.fault(), Fault::DiskFull);
+    EXPECT_EQ(status.failure().osError, ENOSPC);
+    EXPECT_TRUE(status.failure().message.contains(qt_error_string(ENOSPC)))
+        << status.failure().message.toStdString();
     EXPECT_EQ(othersIn(disk.path(), {"filler"}), QStringList{});
 }
 
@@ -390,7 +396,7 @@ namespace {
 // runner down with it.
 struct ImportRun {
     bool finished = false; // false: killed by the guard alarm (a hang) or crashed
-    int status = -1;       // ImportStatus
+    int fault = -1;        // Fault
     bool messageShown = false;
     bool storeUnchanged = false;
     long peakGrowthKb = 0; // resident memory the import added at its peak
@@ -416,10 +422,11 @@ ImportRun importInChild(const QString& path, unsigned guardSeconds = 60) {
         const PresetStore before = factoryStore();
         PresetStore store = before;
         const long start = residentKb();
-        const ImportOutcome outcome = importConfig(path, store);
+        const Result<> imported = importConfig(path, store);
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        const long result[4] = {static_cast<long>(outcome.status), outcome.message.isEmpty() ? 0L : 1L,
+        const long result[4] = {static_cast<long>(imported.fault()),
+                                importFailureText(imported.failure()).isEmpty() ? 0L : 1L,
                                 store == before ? 1L : 0L, usage.ru_maxrss - start};
         [[maybe_unused]] const auto written = write(fds[1], result, sizeof result);
         _exit(0);
@@ -432,7 +439,7 @@ ImportRun importInChild(const QString& path, unsigned guardSeconds = 60) {
     waitpid(pid, &wstatus, 0);
     ImportRun run;
     run.finished = got && WIFEXITED(wstatus);
-    run.status = static_cast<int>(result[0]);
+    run.fault = static_cast<int>(result[0]);
     run.messageShown = result[1] != 0;
     run.storeUnchanged = result[2] != 0;
     run.peakGrowthKb = result[3];
@@ -480,7 +487,7 @@ TEST_P(HostileImport, EndsWithAMessageAndChangesNothing) {
         GTEST_SKIP() << "cannot make this kind of file here";
     const ImportRun run = importInChild(path);
     ASSERT_TRUE(run.finished) << "the import hung or crashed";
-    EXPECT_NE(run.status, static_cast<int>(ImportStatus::Imported));
+    EXPECT_NE(run.fault, static_cast<int>(Fault::None));
     EXPECT_TRUE(run.messageShown);
     EXPECT_TRUE(run.storeUnchanged);
     EXPECT_LT(run.peakGrowthKb, kMemoryBoundKb) << "KB at the peak";

@@ -53,8 +53,7 @@ TEST_F(StateFileTest, AnUploadedUnitDumpsWhatThePanelSaves) {
     test::LinkedUnit link;
     link.unit.unit().loadState(sim::stateOfStore(test::factoryStore()));
     PresetStore store = editedStore();
-    ASSERT_EQ(transfer::SettingsTransfer(*link.engine, store).UploadAllSettings(),
-              transfer::TransferResult::Ok);
+    ASSERT_EQ(transfer::SettingsTransfer(*link.engine, store).UploadAllSettings().fault(), qrm::Fault::None);
     ASSERT_TRUE(transfer::saveConfig(file("saved.txt"), store));
     QString error;
     ASSERT_TRUE(sim::dumpStateFile(file("dump.txt"), link.unit.unit().state(), &error))

@@ -75,8 +75,8 @@ TEST_F(ConfigFileTest, ImportGivesBackWhatWasSaved) {
     PresetStore loaded = factoryStore();
     loaded.CurrentMicPreset = 4;
     loaded.device.musicKey = 2;
-    const ImportOutcome outcome = importConfig(path, loaded);
-    ASSERT_EQ(outcome.status, ImportStatus::Imported) << outcome.detail.toStdString();
+    const qrm::Result<> imported = importConfig(path, loaded);
+    ASSERT_TRUE(imported) << imported.failure().subject.toStdString();
     EXPECT_EQ(loaded.MusicPresets, saved.MusicPresets);
     EXPECT_EQ(loaded.MicPresets, saved.MicPresets);
     EXPECT_EQ(loaded.EffPresets, saved.EffPresets);
@@ -93,17 +93,17 @@ TEST(ConfigImport, AnyBadOrMissingKeyRejectsTheWholeFileAndChangesNothing) {
     struct Case {
         QString key;
         std::optional<QString> value; // nothing: the key is left out
-        ImportStatus status;
+        qrm::Fault fault;
     };
     const std::vector<Case> cases{
-        {"Music0.0", "256", ImportStatus::BadData},    {"Mic5.8", "-1", ImportStatus::BadData},
-        {"Eff1.9", "abc", ImportStatus::BadData},      {"Ktv0.3", "", ImportStatus::BadData},
-        {"Music2.5", "1.5", ImportStatus::BadData},    {"Music3.3", "+", ImportStatus::BadData},
-        {"INPUTSELECT", "4", ImportStatus::BadData},   {"EX", "on", ImportStatus::BadData},
-        {"LOCK", "", ImportStatus::BadData},           {"VOL0.0", "81", ImportStatus::BadData},
-        {"VOL1.1", "x", ImportStatus::BadData},        {"VOL0.2", "6", ImportStatus::BadData},
-        {"VOL2.2", "8", ImportStatus::BadData},        {"VOL2.2", "0x1", ImportStatus::BadData},
-        {"Type", "qrm-460", ImportStatus::WrongModel}, {"Type", std::nullopt, ImportStatus::WrongModel},
+        {"Music0.0", "256", qrm::Fault::BadData},    {"Mic5.8", "-1", qrm::Fault::BadData},
+        {"Eff1.9", "abc", qrm::Fault::BadData},      {"Ktv0.3", "", qrm::Fault::BadData},
+        {"Music2.5", "1.5", qrm::Fault::BadData},    {"Music3.3", "+", qrm::Fault::BadData},
+        {"INPUTSELECT", "4", qrm::Fault::BadData},   {"EX", "on", qrm::Fault::BadData},
+        {"LOCK", "", qrm::Fault::BadData},           {"VOL0.0", "81", qrm::Fault::BadData},
+        {"VOL1.1", "x", qrm::Fault::BadData},        {"VOL0.2", "6", qrm::Fault::BadData},
+        {"VOL2.2", "8", qrm::Fault::BadData},        {"VOL2.2", "0x1", qrm::Fault::BadData},
+        {"Type", "qrm-460", qrm::Fault::WrongModel}, {"Type", std::nullopt, qrm::Fault::WrongModel},
     };
     PresetStore edited = factoryStore();
     edited.setValue(Bank::Music, 0, 0, 3);
@@ -118,11 +118,12 @@ TEST(ConfigImport, AnyBadOrMissingKeyRejectsTheWholeFileAndChangesNothing) {
             }
         }
         PresetStore store = edited;
-        const ImportOutcome outcome = importConfig(doc, store);
-        EXPECT_EQ(outcome.status, c.status) << c.key.toStdString();
-        EXPECT_EQ(outcome.message, c.status == ImportStatus::WrongModel
-                                       ? wrongModelMessage()
-                                       : QString::fromUtf8(kBadConfigMessage));
+        const qrm::Result<> imported = importConfig(doc, store);
+        EXPECT_EQ(imported.fault(), c.fault) << c.key.toStdString();
+        EXPECT_EQ(imported.failure().subject, c.key) << "the key the failure names";
+        EXPECT_EQ(importFailureText(imported.failure()), c.fault == qrm::Fault::WrongModel
+                                                             ? wrongModelMessage()
+                                                             : QString::fromUtf8(kBadConfigMessage));
         EXPECT_EQ(store, edited) << c.key.toStdString();
     }
     EXPECT_EQ(wrongModelMessage(), QStringLiteral("您导入的文件不是QRM-460的配置文件。"));
@@ -133,7 +134,7 @@ TEST(ConfigImport, MissingKeysTakeTheirDefaults) {
     ASSERT_TRUE(doc.setValue("Main", "Type", "QRM-460"));
     PresetStore store = factoryStore();
     store.device.mute = store.device.lock = store.device.exciter = true;
-    ASSERT_EQ(importConfig(doc, store).status, ImportStatus::Imported);
+    ASSERT_TRUE(importConfig(doc, store));
     for (Bank bank : kBanks)
         for (const ParamSlot& slot : store.bankData(bank))
             EXPECT_EQ(slot.value, 0);
@@ -152,7 +153,7 @@ TEST(ConfigImport, ValuesApplyAsAPairAndLowerTheMasterVolume) {
     ASSERT_TRUE(doc.setValue("Main", "EX", "-1"));     // any number but 0 is on
     PresetStore store = factoryStore();
     store.device.masterVolume = {70, 70, 70};
-    ASSERT_EQ(importConfig(doc, store).status, ImportStatus::Imported);
+    ASSERT_TRUE(importConfig(doc, store));
     EXPECT_EQ(store.device.powerOn[0], (PowerOnSetting{50, 50, 0}));
     EXPECT_EQ(store.device.powerOn[1], (PowerOnSetting{30, 30, 0}));
     EXPECT_EQ(store.device.masterVolume, (std::array<std::uint8_t, 3>{50, 30, 70}));
@@ -161,9 +162,9 @@ TEST(ConfigImport, ValuesApplyAsAPairAndLowerTheMasterVolume) {
 
 TEST_F(ConfigFileTest, UnreadableFileIsReported) {
     PresetStore store = factoryStore();
-    const ImportOutcome outcome = importConfig(dir.path(), store); // a folder, not a file
-    EXPECT_EQ(outcome.status, ImportStatus::Unreadable);
-    EXPECT_FALSE(outcome.message.isEmpty());
+    const qrm::Result<> imported = importConfig(dir.path(), store); // a folder, not a file
+    EXPECT_EQ(imported.fault(), qrm::Fault::NotAFile);
+    EXPECT_EQ(importFailureText(imported.failure()), QStringLiteral("这不是一个普通文件"));
 }
 
 TEST(ConfigFile, DialogTextsAndExtension) {

@@ -86,9 +86,9 @@ TEST_F(ProfileFileTest, InvalidEntriesAreRefusedAndNothingIsWritten) {
     write("[Main]\r\nA=1\r\n");
     for (const auto& [key, value] : std::vector<std::pair<QString, QString>>{
              {"", "1"}, {"a=b", "1"}, {"[x", "1"}, {"k", "two\nlines"}, {"k", " padded"}}) {
-        const ProfileStatus status = ini.WriteProfileValues({{"B", "2"}, {key, value}});
+        const qrm::Result<> status = ini.WriteProfileValues({{"B", "2"}, {key, value}});
         EXPECT_FALSE(status) << key.toStdString();
-        EXPECT_FALSE(status.message.isEmpty());
+        EXPECT_FALSE(status.failure().message.isEmpty());
     }
     EXPECT_EQ(read(), "[Main]\r\nA=1\r\n");
 }
@@ -103,12 +103,12 @@ TEST_F(ProfileFileTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
     rlimit small = saved;
     small.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ProfileStatus status = ini.WriteProfileValue("Long", QString(200, 'x'));
+    const qrm::Result<> status = ini.WriteProfileValue("Long", QString(200, 'x'));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(status);
-    EXPECT_FALSE(status.message.isEmpty());
+    EXPECT_FALSE(status.failure().message.isEmpty());
     EXPECT_EQ(read(), old);
     EXPECT_EQ(filesInDir(), QStringList{"profile.txt"}); // no temporary file left behind
 }
@@ -119,7 +119,7 @@ TEST_F(ProfileFileTest, ReadOnlyFolderFailsTheWrite) {
     const QByteArray old = "[Main]\r\nA=1\r\n";
     write(old);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const ProfileStatus status = ini.WriteProfileValue("A", "2");
+    const qrm::Result<> status = ini.WriteProfileValue("A", "2");
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(status);
     EXPECT_EQ(read(), old);

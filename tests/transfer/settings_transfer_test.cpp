@@ -10,7 +10,6 @@ using namespace qrm::params;
 using qrm::test::frame;
 using qrm::test::LinkedUnit;
 using qrm::transfer::SettingsTransfer;
-using qrm::transfer::TransferResult;
 
 namespace {
 
@@ -49,7 +48,7 @@ TEST(ReadAllSettings, ReadsEveryValueInOrderAndEndsAtFullProgress) {
     QSignalSpy progress(link.engine.get(), &link::TransactionEngine::progress);
 
     SettingsTransfer transfer(*link.engine, store);
-    EXPECT_EQ(transfer.ReadAllSettings(), TransferResult::Ok);
+    EXPECT_EQ(transfer.ReadAllSettings().fault(), qrm::Fault::None);
 
     const QList<QByteArray>& r = link.requests();
     ASSERT_EQ(r.size(), 211);
@@ -104,7 +103,7 @@ TEST(ReadAllSettings, DeviceAnswersSetTheirSwitches) {
         store.device.mute = c.answer == 0; // the opposite of what the answer means
         store.device.lock = true;
         SettingsTransfer transfer(*link.engine, store);
-        EXPECT_EQ(transfer.ReadAllSettings(), TransferResult::Ok);
+        EXPECT_EQ(transfer.ReadAllSettings().fault(), qrm::Fault::None);
         EXPECT_TRUE(c.holds(store.device)) << c.group << " answered " << int(c.answer);
     }
 }
@@ -123,7 +122,9 @@ TEST(ReadAllSettings, APowerOnAnswerTheSettingCannotHoldStopsTheRead) {
         link.unit.unit().setValue(c.group, 0, c.volumeGroup, c.answer);
         PresetStore store = test::factoryStore();
         SettingsTransfer transfer(*link.engine, store);
-        EXPECT_EQ(transfer.ReadAllSettings(), TransferResult::BadData);
+        const qrm::Result<> read = transfer.ReadAllSettings();
+        EXPECT_EQ(read.fault(), qrm::Fault::BadData);
+        EXPECT_EQ(read.failure().number, c.framesSent) << "the request that failed";
         EXPECT_EQ(link.requests().size(), c.framesSent);
         EXPECT_EQ(transfer.answersStored(), c.framesSent - 1);
         EXPECT_EQ(store.device.powerOn[std::size_t(c.volumeGroup)], c.left);
@@ -141,7 +142,9 @@ TEST(ReadAllSettings, AUnitSilentAtFrame50LeavesTheFirst49ValuesStored) {
     PresetStore store = test::factoryStore();
 
     SettingsTransfer transfer(*link.engine, store);
-    EXPECT_EQ(transfer.ReadAllSettings(), TransferResult::LinkLost);
+    const qrm::Result<> read = transfer.ReadAllSettings();
+    EXPECT_EQ(read.fault(), qrm::Fault::LinkLost);
+    EXPECT_EQ(read.failure().number, 50) << "the request that failed";
     EXPECT_EQ(link.requests().size(), 50);
     EXPECT_EQ(transfer.answersStored(), 49);
     // 49 values: music presets 0 and 1 whole, preset 2 up to slot 12.
@@ -162,7 +165,7 @@ TEST(UploadAllSettings, SendsEveryValueThenTheClosingFrame) {
     store.device.inputSelect = kNoInput;
     QSignalSpy progress(link.engine.get(), &link::TransactionEngine::progress);
 
-    EXPECT_EQ(SettingsTransfer(*link.engine, store).UploadAllSettings(), TransferResult::Ok);
+    EXPECT_EQ(SettingsTransfer(*link.engine, store).UploadAllSettings().fault(), qrm::Fault::None);
 
     const QList<QByteArray>& r = link.requests();
     ASSERT_EQ(r.size(), 212);
@@ -194,7 +197,7 @@ TEST(UploadAllSettings, MuteOffPausesTheMuteFrame) {
         store.device.mute = mute;
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(SettingsTransfer(*link.engine, store).UploadAllSettings(), TransferResult::Ok);
+        EXPECT_EQ(SettingsTransfer(*link.engine, store).UploadAllSettings().fault(), qrm::Fault::None);
         return clock.elapsed();
     };
     const qint64 on = timedUpload(true);
@@ -212,7 +215,7 @@ TEST(UploadAllSettings, AnUnansweredFrameEndsTheUpload) {
         options.silentAfter = c.silentAfter;
         LinkedUnit link(options);
         PresetStore store = sourceStore();
-        EXPECT_EQ(SettingsTransfer(*link.engine, store).UploadAllSettings(), TransferResult::LinkLost);
+        EXPECT_EQ(SettingsTransfer(*link.engine, store).UploadAllSettings().fault(), qrm::Fault::LinkLost);
         const QList<QByteArray>& r = link.requests();
         ASSERT_EQ(r.size(), c.framesSent);
         // The closing frame goes out only after 211 acknowledgements.
@@ -229,8 +232,8 @@ TEST(SettingsTransfer, NothingIsSentWithoutAUnit) {
     PresetStore store = test::factoryStore();
     const PresetStore before = store;
     SettingsTransfer transfer(*link.engine, store);
-    EXPECT_EQ(transfer.ReadAllSettings(), TransferResult::NotConnected);
-    EXPECT_EQ(transfer.UploadAllSettings(), TransferResult::NotConnected);
+    EXPECT_EQ(transfer.ReadAllSettings().fault(), qrm::Fault::NotConnected);
+    EXPECT_EQ(transfer.UploadAllSettings().fault(), qrm::Fault::NotConnected);
     EXPECT_TRUE(link.requests().isEmpty());
     EXPECT_EQ(store, before);
 }
