@@ -50,6 +50,12 @@ QString faultText(const Failure& failure) {
     case Fault::NotRfc2217:
         return QCoreApplication::translate("Fault", "有应答，但不是 RFC 2217 端口——原始 TCP 端口请写 %1")
             .arg(asRawTcp(failure.subject));
+    case Fault::DeviceGone:
+        return QCoreApplication::translate("Fault", "设备已断开（系统：%1）").arg(failure.message);
+    case Fault::ConnectionClosed:
+        return QCoreApplication::translate("Fault", "串口服务器关闭了连接");
+    case Fault::ConnectionBroken:
+        return QCoreApplication::translate("Fault", "网络连接中断（系统：%1）").arg(failure.message);
     case Fault::EmptyAddress:
         return QCoreApplication::translate("Fault", "端口地址是空的");
     case Fault::BareWord:

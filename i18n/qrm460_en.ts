@@ -766,6 +766,18 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
         <source>端口文件夹 %1 不是只有您自己能写入的、属于您的文件夹；请删除它，或把它的所有者和权限改好（700）</source>
         <translation>the port directory %1 is not a directory of yours that only you can write to; remove it or fix its owner and mode (700)</translation>
     </message>
+    <message>
+        <source>设备已断开（系统：%1）</source>
+        <translation>the device went away (system: %1)</translation>
+    </message>
+    <message>
+        <source>串口服务器关闭了连接</source>
+        <translation>the device server closed the connection</translation>
+    </message>
+    <message>
+        <source>网络连接中断（系统：%1）</source>
+        <translation>the connection broke (%1)</translation>
+    </message>
 </context>
 <context>
     <name>Language</name>
@@ -809,8 +821,8 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
         <translation>Port %1 does not open: %2: %3</translation>
     </message>
     <message>
-        <source>端口 %1 断开: %2</source>
-        <translation>Port %1 disconnected: %2</translation>
+        <source>端口 %1 断开: %2：%3</source>
+        <translation>Port %1 disconnected: %2: %3</translation>
     </message>
 </context>
 <context>

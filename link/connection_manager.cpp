@@ -26,9 +26,10 @@ ConnectionManager::ConnectionManager(TransactionEngine& engine, QObject* parent)
     // A link dropped by a transaction time-out must not be reported a second time by the watchdog.
     connect(&engine_, &TransactionEngine::linkLossReporting, &watchdog_, &QTimer::stop);
     // The port says why it went away; the loss itself is reported by the watchdog or the time-out.
-    connect(&engine_.port(), &RS232Port::deviceLost, this, [this](const QString& reason) {
-        engine_.log().append(
-            QCoreApplication::translate("Link", "端口 %1 断开: %2").arg(connectedPort_).arg(reason));
+    connect(&engine_.port(), &RS232Port::deviceLost, this, [this](const Failure& why) {
+        engine_.log().append(QCoreApplication::translate("Link", "端口 %1 断开: %2：%3")
+                                 .arg(connectedPort_)
+                                 .arg(why.subject, i18n::faultText(why)));
     });
     connect(&engine_, &TransactionEngine::linkUpChanged, this, [this](bool up) {
         if (!up)

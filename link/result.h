@@ -40,6 +40,9 @@ enum class Fault {
     ConnectFailed,     // the network refused it for another reason (see message)
     ClosedAtOnce,      // the device server accepted and closed at once: the line is most likely in use
     NotRfc2217,        // answers, but does not agree to the COM-port option
+    DeviceGone,        // an open serial device went away (an unplugged adapter); message: the system's words
+    ConnectionClosed,  // the device server closed an open connection
+    ConnectionBroken,  // an open connection broke for another reason; message: the system's words
 
     // Port addresses and numbers: `subject` is the text as given
     EmptyAddress,

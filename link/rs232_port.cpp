@@ -34,7 +34,7 @@ Result<> RS232Port::openPath(const QString& address) {
         const Inside inside(insideTransport_);
         emit readyRead();
     });
-    connect(transport_.get(), &Transport::lost, this, [this](const QString& why) {
+    connect(transport_.get(), &Transport::lost, this, [this](const Failure& why) {
         const Inside inside(insideTransport_);
         rxPending_ = 0;
         emit deviceLost(why);

@@ -47,8 +47,8 @@ public:
 signals:
     void readyRead();
     // The device or the connection went away under an open port (an unplugged adapter, a device server
-    // that closed the connection); the port is already closed. `reason` is for the log.
-    void deviceLost(const QString& reason);
+    // that closed the connection); the port is already closed. `why` is for the log.
+    void deviceLost(const qrm::Failure& why);
 
 private:
     struct Inside {

@@ -63,8 +63,7 @@ void SerialTransport::onError(QSerialPort::SerialPortError error) {
         break;
     case QSerialPort::ResourceError:
         if (port_.isOpen()) {
-            const QString why =
-                QStringLiteral("%1: the device went away (%2)").arg(port_.portName(), port_.errorString());
+            const Failure why(Fault::DeviceGone, port_.portName(), port_.errorString());
             close();
             emit lost(why);
         }

@@ -154,11 +154,10 @@ void TcpTransport::onReadyRead() {
 void TcpTransport::onDropped() {
     if (!open_)
         return;
-    const QString why =
-        socket_.error() == QAbstractSocket::RemoteHostClosedError ||
-                socket_.state() == QAbstractSocket::UnconnectedState
-            ? QStringLiteral("%1: the device server closed the connection").arg(name_)
-            : QStringLiteral("%1: the connection broke (%2)").arg(name_, socket_.errorString());
+    const Failure why = socket_.error() == QAbstractSocket::RemoteHostClosedError ||
+                                socket_.state() == QAbstractSocket::UnconnectedState
+                            ? Failure(Fault::ConnectionClosed, name_)
+                            : Failure(Fault::ConnectionBroken, name_, socket_.errorString());
     close();
     emit lost(why);
 }

@@ -34,7 +34,7 @@ public:
 signals:
     void readyRead();
     // The device or connection went away under an open port; the transport is already closed.
-    void lost(const QString& reason);
+    void lost(const qrm::Failure& why);
 };
 
 } // namespace qrm::link

@@ -106,6 +106,8 @@ TEST_P(NetworkLink, ServerStoppedMidTransferIsOneLostLinkAndTheLinkComesBack) {
     ASSERT_EQ(messages.texts(), QStringList{link::LinkLostMessage()});
     EXPECT_FALSE(engine->linkUp());
     EXPECT_EQ(countLines(log.text, QStringLiteral("断开")), 1) << log.text.toStdString();
+    EXPECT_TRUE(log.text.contains(QStringLiteral("串口服务器关闭了连接")))
+        << "the log says why the port went";
 
     // Scans while the server is away fail quietly; once it is back the next scan connects.
     manager->start();
