@@ -64,11 +64,9 @@ int runRead(const CtlOptions& o) {
         return ExitBadFile;
     }
     params::PresetStore store;
-    if (!startingStore(store))
-        return ExitBadFile;
     UnitLink unit;
-    if (!connect(unit, o.port))
-        return ExitNoUnit;
+    if (const int rc = startAndConnect(store, unit, o.port); rc != ExitSuccess)
+        return rc;
     const QString untouched = QFileInfo::exists(o.file) ? Ctl::tr("%1 was not changed").arg(o.file)
                                                         : Ctl::tr("%1 was not written").arg(o.file);
     if (const int rc = readUnit(unit, store, untouched); rc != ExitSuccess)

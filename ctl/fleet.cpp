@@ -120,15 +120,7 @@ bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* probl
                        .arg(path, file.errorString());
         return false;
     }
-    int lineNumber = 0;
-    while (!file.atEnd()) {
-        ++lineNumber;
-        QString line = QString::fromUtf8(file.readLine());
-        if (const qsizetype hash = line.indexOf(QLatin1Char('#')); hash >= 0)
-            line.truncate(hash);
-        line = line.trimmed();
-        if (line.isEmpty())
-            continue;
+    for (const auto& [lineNumber, line] : link::readListLines(file)) {
         const qsizetype space = line.indexOf(QRegularExpression(QStringLiteral("\\s")));
         FleetEntry e;
         e.address = space < 0 ? line : line.left(space);

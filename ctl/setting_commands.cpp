@@ -136,11 +136,9 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         }
     }
     PresetStore store;
-    if (!startingStore(store))
-        return ExitBadFile;
     UnitLink unit;
-    if (!connect(unit, o.port))
-        return ExitNoUnit;
+    if (const int rc = startAndConnect(store, unit, o.port); rc != ExitSuccess)
+        return rc;
     link::TransactionEngine& engine = unit.engine();
     const auto lost = [&](const Assignment& a, const QString& what) {
         tell(Ctl::tr("the unit did not answer %1 of %2; the values before it were set. Check the unit's "
@@ -334,11 +332,9 @@ int runGet(const CtlOptions& o) {
         settings.push_back(s);
     }
     PresetStore store;
-    if (!startingStore(store))
-        return ExitBadFile;
     UnitLink unit;
-    if (!connect(unit, o.port))
-        return ExitNoUnit;
+    if (const int rc = startAndConnect(store, unit, o.port); rc != ExitSuccess)
+        return rc;
     for (const Setting* s : settings) {
         if (!sendRead(unit.engine(), readFrame(*s, store))) {
             tell(Ctl::tr("the unit did not answer the read of %1; check the unit's power and cable, then "

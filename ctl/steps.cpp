@@ -118,6 +118,14 @@ bool connect(UnitLink& unit, const QString& port) {
     return true;
 }
 
+int startAndConnect(params::PresetStore& store, UnitLink& unit, const QString& port) {
+    if (!startingStore(store))
+        return ExitBadFile;
+    if (!connect(unit, port))
+        return ExitNoUnit;
+    return ExitSuccess;
+}
+
 bool checkWritable(const QString& path, QString* why) {
     // The check the save itself makes first, asked before any request is spent.
     const Result<> ready = transfer::checkConfigWritable(path);

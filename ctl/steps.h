@@ -22,6 +22,9 @@ int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileD
 // when none is given; tells why not.
 bool connect(UnitLink& unit, const QString& port);
 
+// The starting store, then the unit on `port`: an exit code, with the reason told, when either fails.
+int startAndConnect(params::PresetStore& store, UnitLink& unit, const QString& port);
+
 // The read of all settings; on failure says so, with what became of `outcome`, and returns the exit code.
 int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome);
 

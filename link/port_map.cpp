@@ -86,20 +86,27 @@ QString portsConfPath() {
     return base + QStringLiteral("/qrm460/ports.conf");
 }
 
+QList<ListLine> readListLines(QIODevice& file) {
+    QList<ListLine> lines;
+    int number = 0;
+    while (!file.atEnd()) {
+        ++number;
+        QString line = QString::fromUtf8(file.readLine());
+        if (const qsizetype hash = line.indexOf(QLatin1Char('#')); hash >= 0)
+            line.truncate(hash);
+        line = line.trimmed();
+        if (!line.isEmpty())
+            lines << ListLine{number, line};
+    }
+    return lines;
+}
+
 QMap<int, QString> readPortsConf(const QString& path, QList<PortsConfProblem>* problems) {
     QMap<int, QString> out;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return out;
-    int lineNumber = 0;
-    while (!file.atEnd()) {
-        ++lineNumber;
-        QString line = QString::fromUtf8(file.readLine());
-        if (const qsizetype hash = line.indexOf(QLatin1Char('#')); hash >= 0)
-            line.truncate(hash);
-        line = line.trimmed();
-        if (line.isEmpty())
-            continue;
+    for (const auto& [lineNumber, line] : readListLines(file)) {
         const auto skip = [&](const Failure& why) {
             if (problems)
                 *problems << PortsConfProblem{lineNumber, why};

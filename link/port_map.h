@@ -2,6 +2,8 @@
 
 #include "link/result.h"
 
+#include <QIODevice>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,14 @@ inline QString devicePathForPort(int n) {
 
 // The user's own port list: $XDG_CONFIG_HOME/qrm460/ports.conf (~/.config when that variable is unset).
 QString portsConfPath();
+
+// The lines of a list file that say something: '#' starts a comment, blank lines are skipped. Each keeps its
+// line number (from 1) for the reader's messages.
+struct ListLine {
+    int number = 0;
+    QString text;
+};
+QList<ListLine> readListLines(QIODevice& file);
 
 // Lines "N = ADDRESS" (a device path, tcp://HOST:PORT or rfc2217://HOST:PORT); '#' starts a comment.
 // Lines that are not such an entry are skipped and told in `problems`, one each: NotAPortEntry with the

@@ -2,6 +2,7 @@
 
 #include "i18n/fault_text.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -68,6 +69,23 @@ TEST(PortMap, DirectoryEntryTakesPrecedenceOverMachineDevices) {
     // An unsafe directory is ignored altogether.
     QFile::setPermissions(dir, OwnerOnly | QFileDevice::WriteOther | QFileDevice::ExeOther);
     EXPECT_EQ(devicePathForPort(2, dir, dev.path()), dev.filePath("ttyS0"));
+}
+
+TEST(PortMap, ListLinesSkipCommentsAndBlanksAndKeepTheirNumbers) {
+    QByteArray text = "# units of the second floor\r\n"
+                      "\n"
+                      "tcp://10.0.0.5:4001   bar # by the stage\r\n"
+                      "   \t  \n"
+                      "  /dev/ttyUSB0\n"
+                      "#last";
+    QBuffer file(&text);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<ListLine> lines = readListLines(file);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].number, 3);
+    EXPECT_EQ(lines[0].text, "tcp://10.0.0.5:4001   bar");
+    EXPECT_EQ(lines[1].number, 5);
+    EXPECT_EQ(lines[1].text, "/dev/ttyUSB0");
 }
 
 } // namespace
