@@ -24,11 +24,10 @@ WindowDesign loadResource(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("The window design %s is missing from the program", qPrintable(path));
-    QString error;
-    WindowDesign design = WindowDesign::fromJson(file.readAll(), &error);
-    if (!error.isEmpty())
-        qFatal("The window design %s is damaged: %s", qPrintable(path), qPrintable(error));
-    return design;
+    Result<WindowDesign> design = WindowDesign::fromJson(file.readAll());
+    if (!design)
+        qFatal("The window design %s is damaged: %s", qPrintable(path), qPrintable(design.failure().message));
+    return std::move(design).value();
 }
 
 } // namespace
@@ -41,15 +40,12 @@ const WindowDesign& WindowDesign::of(LayoutKind layout) {
     return layout == LayoutKind::Big ? big : small;
 }
 
-WindowDesign WindowDesign::fromJson(const QByteArray& json, QString* error) {
+Result<WindowDesign> WindowDesign::fromJson(const QByteArray& json) {
     WindowDesign d;
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
-    if (!doc.isObject()) {
-        if (error)
-            *error = parse.errorString();
-        return d;
-    }
+    if (!doc.isObject())
+        return Failure(Fault::BadData, {}, parse.errorString());
     const QJsonObject root = doc.object();
     d.caption_ = root.value(QLatin1String("Caption")).toString();
     d.clientTwips_ = QSize(root.value(QLatin1String("ClientWidth")).toInt(),
@@ -67,10 +63,8 @@ WindowDesign WindowDesign::fromJson(const QByteArray& json, QString* error) {
         p.display = o.value(QLatin1String("Style")).toString() == QLatin1String("display");
         d.panels_.push_back(p);
     }
-    if (d.clientTwips_.isEmpty() || d.controls_.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("no client size or no controls");
-    }
+    if (d.clientTwips_.isEmpty() || d.controls_.isEmpty())
+        return Failure(Fault::BadData, {}, QStringLiteral("no client size or no controls"));
     return d;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/startup_check.h"
 #include "controls/common/design_record.h"
+#include "link/result.h"
 
 #include <QJsonObject>
 #include <QRect>
@@ -35,7 +36,8 @@ public:
     // The compiled-in design of a layout; aborts with a message when the resource is corrupt, which only
     // a broken build can cause.
     static const WindowDesign& of(LayoutKind layout);
-    static WindowDesign fromJson(const QByteArray& json, QString* error = nullptr);
+    // Fails with BadData (message: what is wrong) on text that is no design.
+    static Result<WindowDesign> fromJson(const QByteArray& json);
 
     QString caption() const { return caption_; }
     QSize clientSizePixels() const;

@@ -1,4 +1,5 @@
 #include "app/startup_check.h"
+#include "app/window_design.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -40,4 +41,21 @@ TEST(StartupCheck, DensityMessageHasFourParagraphsSeparatedByBlankLines) {
     ASSERT_EQ(parts.size(), 4);
     EXPECT_TRUE(parts[0].startsWith(QStringLiteral("应用程序检测到")));
     EXPECT_EQ(parts[3], QStringLiteral("点击确定退出应用程序。"));
+}
+
+TEST(WindowDesignText, TakesADesignAndRefusesWhatIsNone) {
+    const auto good =
+        qrm::WindowDesign::fromJson(R"({"Caption": "x", "ClientWidth": 9000, "ClientHeight": 6000,
+                                                      "Controls": {"Frame1": {"Left": 0}}})");
+    ASSERT_TRUE(good) << good.failure().message.toStdString();
+    EXPECT_EQ(good->clientSizePixels(), QSize(600, 400));
+
+    const char* const bad[] = {"", "[1, 2]", R"({"Caption": "x", "ClientWidth": 9000)",
+                               R"({"ClientWidth": 9000, "ClientHeight": 6000, "Controls": {}})",
+                               R"({"ClientWidth": 0, "ClientHeight": 6000, "Controls": {"Frame1": {}}})"};
+    for (const char* text : bad) {
+        const auto design = qrm::WindowDesign::fromJson(text);
+        EXPECT_EQ(design.fault(), qrm::Fault::BadData) << text;
+        EXPECT_FALSE(design.failure().message.isEmpty()) << text;
+    }
 }
