@@ -1,5 +1,7 @@
 #include "params/power_on_editor.h"
 
+#include "params/panel_look.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -10,32 +12,17 @@ namespace qrm::params {
 
 namespace {
 enum Kind { Minimum = 0, Maximum = 1, Mode = 2 };
-
-const QColor EntryBackground{192, 221, 113};
-const QColor UnappliedText{Qt::red};
-const QColor AppliedText{Qt::black};
-
-void setTextColour(QLineEdit* entry, const QColor& colour) {
-    QPalette pal = entry->palette();
-    if (pal.color(QPalette::Text) == colour)
-        return;
-    pal.setColor(QPalette::Text, colour);
-    entry->setPalette(pal);
-}
 } // namespace
 
 PowerOnEditor::PowerOnEditor(PanelControls& controls, EditHandler edited, QObject* parent)
     : QObject(parent), c_(controls), edited_(std::move(edited)) {
     for (int i = 0; i < 9; ++i) {
         QLineEdit* entry = c_.Text1[static_cast<std::size_t>(i)];
-        QPalette pal = entry->palette();
-        pal.setColor(QPalette::Base, EntryBackground);
-        entry->setPalette(pal);
         entry->setAlignment(Qt::AlignCenter);
         if (i % 3 != Mode)
             entry->setMaxLength(2);
         entry->installEventFilter(this);
-        connect(entry, &QLineEdit::textChanged, this, [entry] { setTextColour(entry, UnappliedText); });
+        connect(entry, &QLineEdit::textChanged, this, [entry] { look::setEntryPalette(entry, false); });
         // Only the user moves a spin: showing a value blocks its signals.
         QScrollBar* spin = c_.VScroll1[static_cast<std::size_t>(i)];
         connect(spin, &QScrollBar::valueChanged, this,
@@ -71,7 +58,7 @@ void PowerOnEditor::showEntry(int index, int value) {
     QLineEdit* entry = c_.Text1[static_cast<std::size_t>(index)];
     // Rewritten even when unchanged: an applied "09" shows as "9".
     entry->setText(index % 3 == Mode ? powerOnModeText(index / 3, shown) : QString::number(shown));
-    setTextColour(entry, AppliedText);
+    look::setEntryPalette(entry, true);
 }
 
 void PowerOnEditor::show(int volumeGroup, const PowerOnSetting& setting) {
@@ -113,7 +100,7 @@ bool PowerOnEditor::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         ApplyPowerOnEntry(index);
-        setTextColour(*it, AppliedText);
+        look::setEntryPalette(*it, true);
         return true;
     }
     // Decided by the key, not by the text the platform attaches: X11 gives Delete the text "\x7f".
