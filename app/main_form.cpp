@@ -164,8 +164,8 @@ void MainForm::Form_Load() {
     // The parameter side, as every user of the panel loads it: addresses from the controls' tags, the
     // equaliser page and KTV1, the preset lists and the factory values. The design carries the table's tags,
     // so a failure here is a broken build, not something a user can cause or fix.
-    if (QString error; !panel_->load(&error))
-        qFatal("The window design has a bad parameter address: %s", qPrintable(error));
+    if (const Result<> loaded = panel_->load(); !loaded)
+        qFatal("The window design has a bad parameter address: %s", qPrintable(loaded.failure().message));
     // The log starts with its greeting; the first scan comes a moment after loading.
     log_.text = QCoreApplication::translate("MainForm", LogGreeting);
     connection_.start();

@@ -367,7 +367,7 @@ ParameterPanel::ParameterPanel(PanelControls& controls, PresetStore& store, link
 
 ParameterPanel::~ParameterPanel() = default;
 
-bool ParameterPanel::load(QString* error) {
+Result<> ParameterPanel::load() {
     const TagSource tags = [this](const SlotSpec& slotRow) -> QString {
         const QWidget* control = slotRow.kind == ControlKind::Switch
                                      ? (slotRow.slot == kEffInCSlot ? static_cast<QWidget*>(d->c.C_FlagBar2)
@@ -375,13 +375,13 @@ bool ParameterPanel::load(QString* error) {
                                      : d->faders(slotRow.bank)[static_cast<std::size_t>(slotRow.slot)];
         return control->property("Tag").toString();
     };
-    if (!LoadParamAddresses(d->store, tags, error))
-        return false;
+    if (Result<> addresses = LoadParamAddresses(d->store, tags); !addresses)
+        return addresses;
     ShowMusicPage(0);
     ShowEffectProgram(d->store.CurrentEffectProgram);
     fillPresetLists();
     LoadFactoryDefaults();
-    return true;
+    return done();
 }
 
 void ParameterPanel::RefreshFaders() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/result.h"
 #include "link/transaction_engine.h"
 #include "params/panel_controls.h"
 #include "params/panel_host.h"
@@ -28,8 +29,9 @@ public:
     ~ParameterPanel() override;
 
     // The parameter side of the window's loading: addresses from the controls' tags, page 0, the echo
-    // program view, the preset lists and the factory values. False (with a reason) when a tag is no address.
-    bool load(QString* error = nullptr);
+    // program view, the preset lists and the factory values. Fails as LoadParamAddresses does when a tag is
+    // no address, with nothing loaded.
+    Result<> load();
 
     // --- views
     void RefreshFaders();

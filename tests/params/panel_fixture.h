@@ -70,8 +70,8 @@ public: // case tables drive the fixture from outside
         QObject::connect(&engine, &link::TransactionEngine::frameWritten,
                          [this](const QByteArray& f) { written << f; });
         panel = std::make_unique<params::ParameterPanel>(controls, store, engine, host, large_);
-        QString error;
-        ASSERT_TRUE(panel->load(&error)) << error.toStdString();
+        const Result<> loaded = panel->load();
+        ASSERT_TRUE(loaded) << test::why(loaded);
         host.enabledCalls.clear();
     }
 
