@@ -157,23 +157,15 @@ void MainForm::Form_Load() {
     // The microphone faders.
     forEach(c_.C_ScrollBar1, [this](QWidget* w) { place(w); });
     // The fader titles and the microphone heading line are the panel's own (see ParameterPanel).
-    // The two panels.
-    const auto setUpFrame = [this](QFrame* frame) {
-        frame->setFrameShape(QFrame::NoFrame);
-        frame->setAutoFillBackground(true);
-        QPalette pal = frame->palette();
-        pal.setColor(QPalette::Window, QColor(61, 63, 63));
-        frame->setPalette(pal);
-        place(frame);
-    };
-    setUpFrame(c_.Frame1);
-    setUpFrame(c_.Frame2);
+    // The two panels, in the look the panel's factory gave them.
+    place(c_.Frame1);
+    place(c_.Frame2);
     c_.Frame2->resize(c_.Frame1->size());
     // The parameter side, as every user of the panel loads it: addresses from the controls' tags, the
     // equaliser page and KTV1, the preset lists and the factory values. The design carries the table's tags,
     // so a failure here is a broken build, not something a user can cause or fix.
-    if (QString error; !panel_->load(&error))
-        qFatal("The window design has a bad parameter address: %s", qPrintable(error));
+    if (const Result<> loaded = panel_->load(); !loaded)
+        qFatal("The window design has a bad parameter address: %s", qPrintable(loaded.failure().message));
     // The log starts with its greeting; the first scan comes a moment after loading.
     log_.text = QCoreApplication::translate("MainForm", LogGreeting);
     connection_.start();

@@ -1,5 +1,7 @@
 #include "app/panel_artwork.h"
 
+#include "params/panel_look.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,17 +12,13 @@ namespace qrm {
 
 namespace {
 
-// The skinned controls paint their backgrounds in RGB (61, 63, 63): the panels use the same grey so
-// the controls sit on them without visible edges.
-const QColor PanelGrey(61, 63, 63);
-
 void drawRaisedPanel(QPainter& p, const QRectF& r) {
     QPainterPath path;
     path.addRoundedRect(r, 5, 5);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 90));
     p.drawPath(path.translated(1.5, 2));
-    p.setBrush(PanelGrey);
+    p.setBrush(params::look::FrameBackground);
     p.drawPath(path);
     QLinearGradient rim(r.topLeft(), r.bottomLeft());
     rim.setColorAt(0, QColor(120, 126, 130));

@@ -46,9 +46,9 @@ QString adviceFor(const Result<>& status) {
 } // namespace
 
 bool startingStore(params::PresetStore& store) {
-    QString error;
-    if (!params::LoadParamAddresses(store, params::tableTag, &error)) {
-        tell(Ctl::tr("the built-in parameter table is broken (%1); reinstall qrm460-ctl").arg(error));
+    if (const Result<> loaded = params::LoadParamAddresses(store); !loaded) {
+        tell(Ctl::tr("the built-in parameter table is broken (%1); reinstall qrm460-ctl")
+                 .arg(loaded.failure().message));
         return false;
     }
     params::LoadFactoryDefaults(store);

@@ -778,6 +778,10 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
         <source>网络连接中断（系统：%1）</source>
         <translation>the connection broke (%1)</translation>
     </message>
+    <message>
+        <source>%1 的 Tag 不是 0 到 255 的地址</source>
+        <translation>the Tag of %1 is not an address from 0 to 255</translation>
+    </message>
 </context>
 <context>
     <name>Language</name>

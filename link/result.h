@@ -59,6 +59,9 @@ enum class Fault {
     BadData,      // a value its setting cannot hold (from the unit, a file or the user)
     WrongModel,   // not a QRM-460 (an answer to the identification, a file's "Type")
 
+    // The window's design
+    BadTag, // a control's Tag that is no unit address from 0 to 255; `subject` is the control's design name
+
     Other, // anything else; see message
 };
 

@@ -20,22 +20,20 @@ QString tableTag(const SlotSpec& slotRow) {
     return QString::number(slotRow.address);
 }
 
-bool LoadParamAddresses(PresetStore& store, const TagSource& tagOf, QString* error) {
+Result<> LoadParamAddresses(PresetStore& store, const TagSource& tagOf) {
     PresetStore loaded = store;
     for (const SlotSpec& slotRow : kParamTable) {
         const QString tag = tagOf(slotRow);
         bool ok = false;
         const uint address = tag.trimmed().toUInt(&ok, 10);
-        if (!ok || address > 255) {
-            if (error)
-                *error = QStringLiteral("%1 has the tag \"%2\", not an address from 0 to 255")
-                             .arg(controlName(slotRow), tag);
-            return false;
-        }
+        if (!ok || address > 255)
+            return Failure(Fault::BadTag, controlName(slotRow),
+                           QStringLiteral("%1 has the tag \"%2\", not an address from 0 to 255")
+                               .arg(controlName(slotRow), tag));
         loaded.setAddress(slotRow.bank, slotRow.slot, static_cast<std::uint8_t>(address));
     }
     store = loaded;
-    return true;
+    return done();
 }
 
 void LoadFactoryDefaults(PresetStore& store, const FactoryResetHooks& hooks) {
@@ -84,7 +82,7 @@ std::vector<UnitValue> unitState(const PresetStore& store) {
 
 std::vector<UnitValue> factoryUnitState() {
     PresetStore store;
-    LoadParamAddresses(store);
+    static_cast<void>(LoadParamAddresses(store)); // the table's own addresses are bytes: they always load
     LoadFactoryDefaults(store);
     return unitState(store);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/protocol.h"
+#include "link/result.h"
 
 // Start-up filling of the store (addresses from the controls' tags, factory values) and the unit's
 // own state after a factory reset, keyed as its frames address it.
@@ -26,8 +27,8 @@ using TagSource = std::function<QString(const SlotSpec&)>;
 QString tableTag(const SlotSpec& slotRow);
 
 // Fills every slot's address from its control's tag. A tag that is not a decimal number from 0 to 255 fails
-// the whole load (false, message in *error) and leaves the store unchanged.
-bool LoadParamAddresses(PresetStore& store, const TagSource& tagOf = tableTag, QString* error = nullptr);
+// the whole load (BadTag, naming the control) and leaves the store unchanged.
+Result<> LoadParamAddresses(PresetStore& store, const TagSource& tagOf = tableTag);
 
 // What a reset does to the window beyond the store; each hook may be empty.
 struct FactoryResetHooks {

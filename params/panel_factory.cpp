@@ -9,6 +9,7 @@
 #include "controls/C_ProgressBar/c_progress_bar.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "params/heading_strip.h"
+#include "params/panel_look.h"
 #include "params/param_map.h"
 
 #include <QCoreApplication>
@@ -195,10 +196,7 @@ PanelControls createPanelControls(QWidget* window, bool largeLayout, const Desig
     c.Frame2 = make(new QFrame(window), QStringLiteral("Frame2"));
     for (QFrame* f : {c.Frame1, c.Frame2}) {
         f->setFrameShape(QFrame::NoFrame);
-        f->setAutoFillBackground(true);
-        QPalette pal = f->palette();
-        pal.setColor(QPalette::Window, QColor(61, 63, 63));
-        f->setPalette(pal);
+        look::setFramePalette(f);
     }
 
     using controls::C_ScrollBar;
@@ -240,10 +238,7 @@ PanelControls createPanelControls(QWidget* window, bool largeLayout, const Desig
         auto* entry = make(new QLineEdit(window), indexed("Text1", i));
         entry->setAlignment(Qt::AlignCenter);
         entry->setFrame(false);
-        QPalette pal = entry->palette();
-        pal.setColor(QPalette::Base, QColor(192, 221, 113));
-        pal.setColor(QPalette::Text, Qt::black);
-        entry->setPalette(pal);
+        look::setEntryPalette(entry, true);
         const bool mode = i % 3 == 2;
         entry->setReadOnly(mode);
         if (!mode)

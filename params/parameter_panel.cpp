@@ -41,13 +41,6 @@ template <std::size_t N> void selectOnly(const std::array<controls::C_OptionEx*,
         row[k]->setValue(static_cast<int>(k) == index);
 }
 
-template <std::size_t N> int selectedIndex(const std::array<controls::C_OptionEx*, N>& row) {
-    for (std::size_t k = 0; k < N; ++k)
-        if (row[k]->value())
-            return static_cast<int>(k);
-    return -1;
-}
-
 // The unit address an edit names: the control's Tag, as the store was loaded from it.
 int tagOf(const QWidget* control, int fallback) {
     bool ok = false;
@@ -61,7 +54,7 @@ struct ParameterPanel::Impl {
     Impl(ParameterPanel& q, PanelControls& c, PresetStore& store, link::TransactionEngine& engine,
          PanelHost& host, bool large)
         : q(q), c(c), store(store), engine(engine), host(host), large(large),
-          powerOn(c, [this] { syncDevice(); }) {}
+          powerOn(c, [this](const PowerOnEdit& edit) { powerOnEdited(edit); }) {}
 
     ParameterPanel& q;
     PanelControls& c;
@@ -87,25 +80,9 @@ struct ParameterPanel::Impl {
         return {};
     }
 
-    // What the device-setting controls show, into the store.
-    void syncDevice() {
-        DeviceSettings& d = store.device;
-        for (int g = 0; g < kVolumeGroups; ++g) {
-            const auto gi = static_cast<std::size_t>(g);
-            d.masterVolume[gi] = static_cast<std::uint8_t>(c.C_ScrollBar4[gi]->value());
-            d.powerOn[gi] = powerOn.setting(g);
-        }
-        d.mute = c.C_OptionEx3[0]->value();
-        d.lock = c.C_OptionEx3[1]->value();
-        d.exciter = c.C_FlagBar1->value();
-        if (const int key = selectedIndex(c.C_OptionEx1); key >= 0)
-            d.musicKey = static_cast<std::uint8_t>(key);
-        const int input = selectedIndex(c.C_OptionEx2);
-        d.inputSelect = input >= 0 ? static_cast<std::uint8_t>(input) : kNoInput;
-    }
-
-    // Takes a copy: the store's own settings change underneath while the controls are set one by one.
-    void showDevice(const DeviceSettings d) {
+    // Sets the device-setting controls from the settings and writes nothing back: the controls raise their
+    // events only for the user, and the power-on editor reports nothing it is given to show.
+    void showDevice(const DeviceSettings& d) {
         selectOnly(c.C_OptionEx2, d.inputSelect);
         c.C_FlagBar1->setValue(d.exciter);
         c.C_OptionEx3[0]->setValue(d.mute);
@@ -115,9 +92,8 @@ struct ParameterPanel::Impl {
         for (int g = 0; g < kVolumeGroups; ++g) {
             const auto gi = static_cast<std::size_t>(g);
             powerOn.show(g, d.powerOn[gi]);
-            c.C_ScrollBar4[gi]->setValue(std::min<int>(d.masterVolume[gi], powerOn.setting(g).maximum));
+            c.C_ScrollBar4[gi]->setValue(std::min(d.masterVolume[gi], d.powerOn[gi].maximum));
         }
-        syncDevice();
     }
 
     void setStripColumns(HeadingStrip* strip, const QStringList& labels, std::span<C_ScrollBar* const> row) {
@@ -190,7 +166,7 @@ struct ParameterPanel::Impl {
         // The maximum as shown limits at once, applied or not; an entry without a number limits nothing.
         if (const std::optional<int> maximum = powerOn.shownMaximum(g); maximum && *maximum < fader->value())
             fader->setValue(*maximum);
-        syncDevice();
+        store.device.masterVolume[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(fader->value());
         if (!engine.linkUp())
             return;
         fader->setEnabled(false);
@@ -199,14 +175,14 @@ struct ParameterPanel::Impl {
     }
 
     void exciterClicked() {
-        syncDevice();
+        store.device.exciter = c.C_FlagBar1->value();
         if (engine.linkUp())
             send(exciterEdit(c.C_FlagBar1->value()));
     }
 
     void inputClicked(int k) {
         selectOnly(c.C_OptionEx2, k);
-        syncDevice();
+        store.device.inputSelect = static_cast<std::uint8_t>(k);
         if (engine.linkUp())
             send(inputSelectEdit(k));
     }
@@ -215,7 +191,7 @@ struct ParameterPanel::Impl {
         // A return still pending from an earlier refused key must not undo this one.
         q.keyReturnTimer_.stop();
         selectOnly(c.C_OptionEx1, k);
-        syncDevice();
+        store.device.musicKey = static_cast<std::uint8_t>(k);
         if (engine.linkUp()) {
             if (!send(musicKeyEdit(k)))
                 return; // the link is gone; the selection stays as clicked
@@ -240,18 +216,51 @@ struct ParameterPanel::Impl {
             return;
         }
         button->setValue(!button->value());
-        if (k == 2) {
+        if (k == 0)
+            store.device.mute = button->value();
+        else if (k == 1)
+            store.device.lock = button->value();
+        else {
             q.LoadFactoryDefaults();
             host.messages().warning(QCoreApplication::translate("ParameterPanel", ResetDoneMessage));
             button->setValue(false);
         }
-        syncDevice();
         if (!engine.linkUp())
             return;
         const WindowDisabled disabled(host);
         // Lock reaches the unit only with an upload of all settings; reset is never sent.
         if (k == 0)
             send(muteEdit(button->value()));
+    }
+
+    // A power-on edit into the store, kept as the spins keep it (minimum at or below maximum), then shown.
+    void powerOnEdited(const PowerOnEdit& edit) {
+        const int g = edit.index / 3;
+        const auto gi = static_cast<std::size_t>(g);
+        PowerOnSetting& on = store.device.powerOn[gi];
+        if (edit.applied && edit.number) {
+            const int n = *edit.number;
+            switch (edit.index % 3) {
+            case 0:
+                on.minimum = static_cast<std::uint8_t>(std::min<int>(n, on.maximum));
+                break;
+            case 1:
+                on.maximum = static_cast<std::uint8_t>(std::max<int>(n, on.minimum));
+                break;
+            default:
+                setPowerOnMode(store.device, g, n);
+                break;
+            }
+        }
+        const std::array<int, 3> inForce{on.minimum, on.maximum, on.mode};
+        powerOn.showEntry(edit.index, inForce[static_cast<std::size_t>(edit.index % 3)]);
+        // A maximum applied from its entry brings the master volume down to it, on screen only: a value
+        // set from code raises no Scroll, so the unit is not told.
+        std::uint8_t& master = store.device.masterVolume[gi];
+        if (edit.applied && edit.typed && edit.index % 3 == 1 && on.maximum < master) {
+            master = on.maximum;
+            c.C_ScrollBar4[gi]->setValue(master);
+        }
     }
 
     // --- choosers
@@ -358,7 +367,7 @@ ParameterPanel::ParameterPanel(PanelControls& controls, PresetStore& store, link
 
 ParameterPanel::~ParameterPanel() = default;
 
-bool ParameterPanel::load(QString* error) {
+Result<> ParameterPanel::load() {
     const TagSource tags = [this](const SlotSpec& slotRow) -> QString {
         const QWidget* control = slotRow.kind == ControlKind::Switch
                                      ? (slotRow.slot == kEffInCSlot ? static_cast<QWidget*>(d->c.C_FlagBar2)
@@ -366,13 +375,13 @@ bool ParameterPanel::load(QString* error) {
                                      : d->faders(slotRow.bank)[static_cast<std::size_t>(slotRow.slot)];
         return control->property("Tag").toString();
     };
-    if (!LoadParamAddresses(d->store, tags, error))
-        return false;
+    if (Result<> addresses = LoadParamAddresses(d->store, tags); !addresses)
+        return addresses;
     ShowMusicPage(0);
     ShowEffectProgram(d->store.CurrentEffectProgram);
     fillPresetLists();
     LoadFactoryDefaults();
-    return true;
+    return done();
 }
 
 void ParameterPanel::RefreshFaders() {
@@ -515,33 +524,35 @@ bool ParameterPanel::PostConnectSync() {
     if (!pushPreset(Bank::Music, s.CurrentMusicPreset) || !pushPreset(Bank::Mic, s.CurrentMicPreset) ||
         !pushPreset(echo.bank, echo.preset))
         return false;
+    DeviceSettings& device = s.device;
     for (int g = 0; g < kVolumeGroups; ++g) {
         if (!d->readSetting(group::MasterVolume, g))
             return false;
         C_ScrollBar* master = c.C_ScrollBar4[static_cast<std::size_t>(g)];
-        master->setValue(d->engine.replyByte(0));
+        int volume = std::min<int>(d->engine.replyByte(0), master->maxValue());
         // Lowered on screen only; the unit keeps its own value until the next edit.
-        if (const std::optional<int> maximum = shownMaximum(g); maximum && *maximum < master->value())
-            master->setValue(*maximum);
-        d->syncDevice();
+        if (const std::optional<int> maximum = shownMaximum(g); maximum && *maximum < volume)
+            volume = *maximum;
+        device.masterVolume[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(volume);
+        master->setValue(volume);
     }
-    const std::array<controls::C_OptionEx*, 2> muteLock{c.C_OptionEx3[0], c.C_OptionEx3[1]};
     const std::array<std::uint8_t, 2> muteLockGroups{group::Mute, group::Lock};
+    const std::array<bool*, 2> muteLock{&device.mute, &device.lock};
     for (std::size_t k = 0; k < 2; ++k) {
         if (!d->readSetting(muteLockGroups[k], 0))
             return false;
-        muteLock[k]->setValue(d->engine.replyByte(0) != 0);
-        d->syncDevice();
+        *muteLock[k] = d->engine.replyByte(0) != 0;
+        c.C_OptionEx3[k]->setValue(*muteLock[k]);
     }
     if (!d->readSetting(group::Exciter, 0))
         return false;
-    c.C_FlagBar1->setValue(d->engine.replyByte(0) != 0);
-    d->syncDevice();
+    device.exciter = d->engine.replyByte(0) != 0;
+    c.C_FlagBar1->setValue(device.exciter);
     if (!d->readSetting(group::InputSelect, 0))
         return false;
     const int input = d->engine.replyByte(0);
+    device.inputSelect = input < kInputChoices ? static_cast<std::uint8_t>(input) : kNoInput;
     selectOnly(c.C_OptionEx2, input); // an answer naming no button leaves all three unlit
-    d->syncDevice();
     return input < kInputChoices;
 }
 

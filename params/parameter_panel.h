@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/result.h"
 #include "link/transaction_engine.h"
 #include "params/panel_controls.h"
 #include "params/panel_host.h"
@@ -15,8 +16,9 @@ namespace qrm::params {
 class PowerOnEditor;
 
 // The parameter side of the main window: shows the store on the controls, edits it from them and sends
-// each edit to the unit. `store.device` always holds what the device-setting controls show (power-on
-// settings: the spin values), so transfers and files work on the store alone.
+// each edit to the unit. The store is the one record of the device settings too: each handler writes only
+// the setting it changed, and showing the store on the controls writes nothing back, so answers a read has
+// put into the store are never overwritten by controls that do not show them yet.
 class ParameterPanel : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +29,9 @@ public:
     ~ParameterPanel() override;
 
     // The parameter side of the window's loading: addresses from the controls' tags, page 0, the echo
-    // program view, the preset lists and the factory values. False (with a reason) when a tag is no address.
-    bool load(QString* error = nullptr);
+    // program view, the preset lists and the factory values. Fails as LoadParamAddresses does when a tag is
+    // no address, with nothing loaded.
+    Result<> load();
 
     // --- views
     void RefreshFaders();
@@ -37,11 +40,13 @@ public:
     // MUSIC1..6, MIC1..6, KTV1, KTV2, EFF1, EFF2; each list on the current selection (its first item at
     // start).
     void fillPresetLists();
-    // Every control from the store: faders, switches, and the device settings from store.device
-    // (power-on entries set and applied the way a reset does). Sends nothing.
+    // Every control from the store: faders, switches, and the device settings from store.device (power-on
+    // entries shown as applied, in black). Sends nothing and changes nothing in the store.
     void showAll();
 
     // --- power-on settings
+    // What Enter does in power-on entry `index`: its typed text into the store, or the store's value shown
+    // again when the text is no volume.
     void ApplyPowerOnEntry(int index);
     // The number shown in a group's maximum entry, applied or not; nullopt when it holds no number.
     std::optional<int> shownMaximum(int volumeGroup) const;

@@ -1,32 +1,32 @@
 #include "params/power_on_editor.h"
 
-#include "controls/C_ScrollBar/c_scroll_bar.h"
+#include "params/panel_look.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 
 namespace qrm::params {
 
 namespace {
 enum Kind { Minimum = 0, Maximum = 1, Mode = 2 };
-}
+} // namespace
 
-PowerOnEditor::PowerOnEditor(PanelControls& controls, std::function<void()> changed, QObject* parent)
-    : QObject(parent), c_(controls), changed_(std::move(changed)) {
+PowerOnEditor::PowerOnEditor(PanelControls& controls, EditHandler edited, QObject* parent)
+    : QObject(parent), c_(controls), edited_(std::move(edited)) {
     for (int i = 0; i < 9; ++i) {
         QLineEdit* entry = c_.Text1[static_cast<std::size_t>(i)];
-        QPalette pal = entry->palette();
-        pal.setColor(QPalette::Base, EntryBackground);
-        entry->setPalette(pal);
         entry->setAlignment(Qt::AlignCenter);
         if (i % 3 != Mode)
             entry->setMaxLength(2);
         entry->installEventFilter(this);
-        connect(entry, &QLineEdit::textChanged, this, [this, i] { setTextColour(i, UnappliedText); });
-        connect(c_.VScroll1[static_cast<std::size_t>(i)], &QScrollBar::valueChanged, this,
-                [this, i] { spinChanged(i); });
+        connect(entry, &QLineEdit::textChanged, this, [entry] { look::setEntryPalette(entry, false); });
+        // Only the user moves a spin: showing a value blocks its signals.
+        QScrollBar* spin = c_.VScroll1[static_cast<std::size_t>(i)];
+        connect(spin, &QScrollBar::valueChanged, this,
+                [this, i](int value) { report(i, value, true, false); });
     }
 }
 
@@ -39,120 +39,55 @@ std::optional<int> PowerOnEditor::shownNumber(int index) const {
     return text.toInt();
 }
 
-PowerOnSetting PowerOnEditor::setting(int volumeGroup) const {
-    const auto spin = [&](int kind) {
-        return static_cast<std::uint8_t>(
-            c_.VScroll1[static_cast<std::size_t>(3 * volumeGroup + kind)]->value());
-    };
-    return {spin(Minimum), spin(Maximum), spin(Mode)};
-}
-
 QColor PowerOnEditor::textColour(int index) const {
     return c_.Text1[static_cast<std::size_t>(index)]->palette().color(QPalette::Text);
 }
 
-void PowerOnEditor::setTextColour(int index, const QColor& colour) {
-    QLineEdit* entry = c_.Text1[static_cast<std::size_t>(index)];
-    QPalette pal = entry->palette();
-    if (pal.color(QPalette::Text) == colour)
-        return;
-    pal.setColor(QPalette::Text, colour);
-    entry->setPalette(pal);
+void PowerOnEditor::report(int index, std::optional<int> number, bool applied, bool typed) {
+    if (edited_)
+        edited_({index, number, applied, typed});
 }
 
-void PowerOnEditor::setSpin(int index, int value) {
+void PowerOnEditor::showEntry(int index, int value) {
     QScrollBar* spin = c_.VScroll1[static_cast<std::size_t>(index)];
-    if (spin->value() == std::clamp(value, spin->minimum(), spin->maximum()))
-        spinChanged(index); // an unchanged value raises nothing, but the entry must still show it
-    else
+    {
+        const QSignalBlocker quiet(spin);
         spin->setValue(value);
+    }
+    const int shown = spin->value(); // within the spin's range
+    QLineEdit* entry = c_.Text1[static_cast<std::size_t>(index)];
+    // Rewritten even when unchanged: an applied "09" shows as "9".
+    entry->setText(index % 3 == Mode ? powerOnModeText(index / 3, shown) : QString::number(shown));
+    look::setEntryPalette(entry, true);
 }
 
-void PowerOnEditor::spinChanged(int index) {
-    const int g = index / 3;
-    QScrollBar* spin = c_.VScroll1[static_cast<std::size_t>(index)];
-    const int value = spin->value();
-    QString text;
-    switch (index % 3) {
-    case Minimum: {
-        const int maximum = c_.VScroll1[static_cast<std::size_t>(index + 1)]->value();
-        if (maximum < value) {
-            spin->setValue(maximum); // runs this handling again with the pulled-back value
-            return;
-        }
-        text = QString::number(value);
-        break;
-    }
-    case Maximum: {
-        const int minimum = c_.VScroll1[static_cast<std::size_t>(index - 1)]->value();
-        if (value < minimum) {
-            spin->setValue(minimum);
-            return;
-        }
-        text = QString::number(value);
-        break;
-    }
-    default:
-        text = powerOnModeText(g, value);
-        break;
-    }
-    c_.Text1[static_cast<std::size_t>(index)]->setText(text);
-    setTextColour(index, AppliedText);
-    if (changed_)
-        changed_();
+void PowerOnEditor::show(int volumeGroup, const PowerOnSetting& setting) {
+    const int minimum = std::min<int>(setting.minimum, kMaxVolume);
+    const int first = 3 * volumeGroup;
+    showEntry(first + Minimum, minimum);
+    showEntry(first + Maximum, std::clamp<int>(setting.maximum, minimum, kMaxVolume));
+    showEntry(first + Mode, setting.mode);
 }
 
 bool PowerOnEditor::ApplyPowerOnEntry(int index) {
-    const int g = index / 3;
     const int kind = index % 3;
     if (kind == Mode)
         return false; // read-only: changes only through its spin
-    QLineEdit* entry = c_.Text1[static_cast<std::size_t>(index)];
     std::optional<int> number = shownNumber(index);
     if (!number || *number > kMaxVolume) {
-        // No volume to apply: show the value in force again rather than guess one.
-        setSpin(index, c_.VScroll1[static_cast<std::size_t>(index)]->value());
+        // No volume to apply: the owner shows the value in force again rather than guess one.
+        report(index, number, false, true);
         return false;
     }
+    // Against the neighbour as shown, applied or not.
     if (kind == Minimum) {
-        const std::optional<int> maximum = shownNumber(index + 1);
-        if (maximum && *number > *maximum) {
-            entry->setText(c_.Text1[static_cast<std::size_t>(index + 1)]->text());
+        if (const std::optional<int> maximum = shownNumber(index + 1); maximum && *number > *maximum)
             number = maximum;
-        }
-        setSpin(index, *number);
-        return true;
-    }
-    const std::optional<int> minimum = shownNumber(index - 1);
-    if (minimum && *number < *minimum) {
-        entry->setText(c_.Text1[static_cast<std::size_t>(index - 1)]->text());
+    } else if (const std::optional<int> minimum = shownNumber(index - 1); minimum && *number < *minimum) {
         number = minimum;
     }
-    setSpin(index, *number);
-    limitMasterVolume(g, c_.VScroll1[static_cast<std::size_t>(index)]->value());
+    report(index, number, true, true);
     return true;
-}
-
-void PowerOnEditor::limitMasterVolume(int volumeGroup, int maximum) {
-    controls::C_ScrollBar* master = c_.C_ScrollBar4[static_cast<std::size_t>(volumeGroup)];
-    // Shown only: a value set from code raises no Scroll, so the unit is not told.
-    if (maximum < master->value())
-        master->setValue(maximum);
-    if (changed_)
-        changed_();
-}
-
-void PowerOnEditor::show(int volumeGroup, PowerOnSetting setting) {
-    const int minimum = std::min<int>(setting.minimum, kMaxVolume);
-    const int maximum = std::clamp<int>(setting.maximum, minimum, kMaxVolume);
-    const int first = 3 * volumeGroup;
-    // The whole range is replaced: opening it fully first keeps the old maximum from clamping the new
-    // minimum (and the old minimum from clamping the new maximum).
-    setSpin(first + Minimum, 0);
-    setSpin(first + Maximum, maximum);
-    setSpin(first + Minimum, minimum);
-    setSpin(first + Mode, setting.mode);
-    limitMasterVolume(volumeGroup, maximum);
 }
 
 bool PowerOnEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -165,7 +100,7 @@ bool PowerOnEditor::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         ApplyPowerOnEntry(index);
-        setTextColour(index, AppliedText);
+        look::setEntryPalette(*it, true);
         return true;
     }
     // Decided by the key, not by the text the platform attaches: X11 gives Delete the text "\x7f".

@@ -16,7 +16,7 @@ namespace {
 
 params::PresetStore factoryStore() {
     PresetStore store;
-    LoadParamAddresses(store);
+    static_cast<void>(LoadParamAddresses(store)); // the table's own addresses are bytes: they always load
     LoadFactoryDefaults(store);
     return store;
 }

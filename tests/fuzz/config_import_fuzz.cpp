@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <optional>
@@ -112,7 +113,8 @@ QString bankPrefix(Bank bank) {
 const PresetStore& startingStore() {
     static const PresetStore store = [] {
         PresetStore s;
-        LoadParamAddresses(s);
+        if (!LoadParamAddresses(s))
+            std::abort(); // the table's own addresses: a broken build, not an input
         LoadFactoryDefaults(s);
         s.CurrentMusicPreset = 3;
         s.CurrentEffectProgram = 21;

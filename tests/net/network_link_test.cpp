@@ -24,7 +24,7 @@ namespace {
 
 params::PresetStore factoryStore() {
     params::PresetStore store;
-    params::LoadParamAddresses(store);
+    EXPECT_TRUE(params::LoadParamAddresses(store));
     params::LoadFactoryDefaults(store);
     return store;
 }

@@ -347,6 +347,84 @@ TEST_F(LiveEditTest, MasterVolumeDraggedPastItsMaximumEndsAtIt) {
     }
 }
 
+// A read of all settings fills the store before the controls show it. An edit made meanwhile changes its own
+// setting in the store and no other, though every other device-setting control shows something else.
+TEST_F(LiveEditTest, AnEditChangesOnlyItsOwnSettingInTheStore) {
+    connectUnit();
+    params::DeviceSettings read; // as the unit answered; the controls still show the factory values
+    read.masterVolume = {50, 22, 33};
+    read.lock = read.exciter = true;
+    read.musicKey = 2;
+    read.inputSelect = 0;
+    read.powerOn = {{{5, 60, 3}, {7, 70, 4}, {9, 75, 6}}};
+    const auto typeAndEnter = [](QLineEdit* e, const char* keys) {
+        e->selectAll();
+        QTest::keyClicks(e, keys);
+        QTest::keyClick(e, Qt::Key_Return);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::function<void(params::DeviceSettings&)> change;
+    };
+    const std::vector<Case> cases{
+        {"exciter switched off",
+         [&] {
+             QTest::mouseClick(controls.C_FlagBar1, Qt::LeftButton, {},
+                               {controls.C_FlagBar1->width() / 4, controls.C_FlagBar1->height() / 2});
+         },
+         [](auto& d) { d.exciter = false; }},
+        {"input AUX", [&] { QTest::mouseClick(controls.C_OptionEx2[2], Qt::LeftButton); },
+         [](auto& d) { d.inputSelect = 2; }},
+        {"key sharp 3", [&] { QTest::mouseClick(controls.C_OptionEx1[8], Qt::LeftButton); },
+         [](auto& d) { d.musicKey = 8; }},
+        {"mute", [&] { QTest::mouseClick(controls.C_OptionEx3[0], Qt::LeftButton); },
+         [](auto& d) { d.mute = true; }},
+        {"lock", [&] { QTest::mouseClick(controls.C_OptionEx3[1], Qt::LeftButton); },
+         [](auto& d) { d.lock = true; }},
+        {"microphone master volume a step up from what it shows",
+         [&] {
+             mouse(master(1), QEvent::MouseMove, {52, master(1)->knobCentre()}, Qt::NoButton, Qt::NoButton);
+             QTest::keyClick(master(1), Qt::Key_Up);
+         },
+         [](auto& d) { d.masterVolume[1] = 31; }},
+        {"music maximum below the stored master volume lowers that", [&] { typeAndEnter(entry(1), "30"); },
+         [](auto& d) {
+             d.powerOn[0].maximum = 30;
+             d.masterVolume[0] = 30;
+         }},
+        {"microphone minimum above the stored maximum takes that maximum",
+         [&] { typeAndEnter(entry(3), "75"); }, [](auto& d) { d.powerOn[1].minimum = 70; }},
+        {"effect mode spin's lower arrow",
+         [&] {
+             QTest::mouseClick(spin(8), Qt::LeftButton, {}, {spin(8)->width() / 2, spin(8)->height() - 3});
+         },
+         [](auto& d) { d.powerOn[2].mode = 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.device = params::factoryDeviceSettings();
+        panel->showAll();
+        store.device = read;
+        c.act();
+        params::DeviceSettings expected = read;
+        c.change(expected);
+        EXPECT_EQ(store.device, expected);
+    }
+    EXPECT_TRUE(messages().entries.empty());
+
+    // Showing the store changes nothing in it.
+    store.device = read;
+    panel->showAll();
+    EXPECT_EQ(store.device, read);
+    EXPECT_EQ((std::array{master(0)->value(), master(1)->value(), master(2)->value()}),
+              (std::array{50, 22, 33}));
+    EXPECT_EQ(entry(4)->text(), "70");
+    EXPECT_EQ(entry(8)->text(), "EFF3");
+    EXPECT_EQ(selectedKey(), 2);
+    EXPECT_TRUE(controls.C_OptionEx2[0]->value());
+}
+
 // A key the unit refuses arms the return to natural; a key it accepts within those 300 ms stops it.
 TEST_F(LiveEditTest, AnAcceptedKeyCancelsTheReturnOfARefusedOne) {
     sim::UnitOptions refusing;

@@ -24,6 +24,21 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+namespace qrm::params {
+
+// Device settings by name in a failed expectation, not as bytes.
+inline void PrintTo(const DeviceSettings& d, std::ostream* os) {
+    const auto n = [](std::uint8_t v) { return static_cast<int>(v); };
+    *os << "master " << n(d.masterVolume[0]) << '/' << n(d.masterVolume[1]) << '/' << n(d.masterVolume[2])
+        << (d.mute ? " muted" : "") << (d.lock ? " locked" : "") << (d.exciter ? " exciter" : "") << " key "
+        << n(d.musicKey) << " input " << n(d.inputSelect) << " power-on";
+    for (const PowerOnSetting& on : d.powerOn)
+        *os << ' ' << n(on.minimum) << '-' << n(on.maximum) << ':' << n(on.mode);
+}
+
+} // namespace qrm::params
 
 namespace qrm::test {
 
@@ -55,8 +70,8 @@ public: // case tables drive the fixture from outside
         QObject::connect(&engine, &link::TransactionEngine::frameWritten,
                          [this](const QByteArray& f) { written << f; });
         panel = std::make_unique<params::ParameterPanel>(controls, store, engine, host, large_);
-        QString error;
-        ASSERT_TRUE(panel->load(&error)) << error.toStdString();
+        const Result<> loaded = panel->load();
+        ASSERT_TRUE(loaded) << test::why(loaded);
         host.enabledCalls.clear();
     }
 

@@ -122,12 +122,13 @@ TEST(ParamAddresses, ComeFromTheGivenTagsAndABadTagChangesNothing) {
     EXPECT_EQ(store.address(Bank::Eff, 3), 200);
 
     const PresetStore before = store;
-    QString error;
     const auto badTag = [](const SlotSpec& s) {
         return s.bank == Bank::Ktv && s.slot == 5 ? QStringLiteral("x85") : QString::number(s.address);
     };
-    EXPECT_FALSE(LoadParamAddresses(store, badTag, &error));
-    EXPECT_TRUE(error.contains("C_ScrollBar3(5)"));
+    const qrm::Result<> bad = LoadParamAddresses(store, badTag);
+    EXPECT_EQ(bad.fault(), qrm::Fault::BadTag);
+    EXPECT_EQ(bad.failure().subject, "C_ScrollBar3(5)");
+    EXPECT_TRUE(bad.failure().message.contains("\"x85\""));
     EXPECT_EQ(store, before);
     EXPECT_FALSE(LoadParamAddresses(store, [](const SlotSpec&) { return QStringLiteral("256"); }));
 }

@@ -34,7 +34,7 @@ namespace {
 
 PresetStore factoryStore() {
     PresetStore store;
-    LoadParamAddresses(store);
+    EXPECT_TRUE(LoadParamAddresses(store));
     LoadFactoryDefaults(store);
     return store;
 }

@@ -12,7 +12,7 @@ namespace {
 
 PresetStore factoryStore() {
     PresetStore store;
-    LoadParamAddresses(store);
+    EXPECT_TRUE(LoadParamAddresses(store));
     LoadFactoryDefaults(store);
     return store;
 }

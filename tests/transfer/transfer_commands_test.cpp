@@ -67,8 +67,8 @@ protected:
         host = std::make_unique<RecordingHost>(window, link->messages);
         controls = createPanelControls(&window, true);
         panel = std::make_unique<ParameterPanel>(controls, store, *link->engine, *host, true);
-        QString error;
-        ASSERT_TRUE(panel->load(&error)) << error.toStdString();
+        const Result<> loaded = panel->load();
+        ASSERT_TRUE(loaded) << test::why(loaded);
         commands = std::make_unique<TransferCommands>(*panel, store, *link->engine, *host, dialogs);
         host->enabledCalls.clear();
     }

@@ -19,7 +19,7 @@ namespace qrm::test {
 
 inline params::PresetStore factoryStore() {
     params::PresetStore store;
-    params::LoadParamAddresses(store);
+    EXPECT_TRUE(params::LoadParamAddresses(store));
     params::LoadFactoryDefaults(store);
     return store;
 }
