@@ -193,16 +193,28 @@ TEST(UploadAllSettings, MuteOffPausesTheMuteFrame) {
     timing.zeroPauseMs = link::LinkTiming{}.zeroPauseMs;
     LinkedUnit link({}, timing);
     PresetStore store = sourceStore();
-    auto timedUpload = [&](bool mute) {
+    // From the mute frame to the next one: a busy machine can only make it longer, so the pause is measured
+    // on its own rather than as a difference of two whole uploads.
+    auto afterTheMuteFrame = [&](bool mute) -> qint64 {
         store.device.mute = mute;
         QElapsedTimer clock;
         clock.start();
+        QList<std::pair<QByteArray, qint64>> written;
+        const auto seen = QObject::connect(link.engine.get(), &link::TransactionEngine::frameWritten,
+                                           [&](const QByteArray& f) {
+                                               written.append({f, clock.elapsed()});
+                                           });
         EXPECT_EQ(SettingsTransfer(*link.engine, store).UploadAllSettings().fault(), qrm::Fault::None);
-        return clock.elapsed();
+        QObject::disconnect(seen);
+        for (qsizetype i = 0; i + 1 < written.size(); ++i)
+            if (written[i].first.at(1) == char(protocol::command::Upload) &&
+                written[i].first.at(2) == char(protocol::group::Mute))
+                return written[i + 1].second - written[i].second;
+        ADD_FAILURE() << "no mute frame among " << written.size() << " frames";
+        return 0;
     };
-    const qint64 on = timedUpload(true);
-    const qint64 off = timedUpload(false);
-    EXPECT_GE(off - on, 1500 - 50); // the timer's granularity, not the pause, gives the margin
+    EXPECT_GE(afterTheMuteFrame(false), 1500 - 50); // the timer's granularity gives the margin
+    EXPECT_LT(afterTheMuteFrame(true), 1500 - 50);
 }
 
 TEST(UploadAllSettings, AnUnansweredFrameEndsTheUpload) {
