@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -467,6 +468,84 @@ TEST(MainForm, ExitDuringAScanOpensNoFurtherPort) {
     EXPECT_EQ(tried, (QList<int>{1, 2}));
     EXPECT_FALSE(form->port().isOpen());
     EXPECT_FALSE(form->engine().linkUp());
+}
+
+// Runs an action at the moment a widget is enabled again, from inside the call that enables it.
+class EnabledWatch : public QObject {
+public:
+    explicit EnabledWatch(QWidget* widget, std::function<void()> action)
+        : widget_(widget), action_(std::move(action)) {
+        widget_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::EnabledChange && widget_->isEnabled())
+            action_();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<void()> action_;
+};
+
+// A close request while a read holds the window disabled, at its last request, or as its end enables the
+// window again: the question comes at once. No lets the read run to its end; Yes ends it, the unit hears
+// nothing more and nothing more is shown. The request is the window system's own path (QWindow::close),
+// made in the middle of the read's wait for an answer, where the window system's message is handled.
+TEST(MainForm, AClosedWindowAsksAtOnceWhileAReadRuns) {
+    enum class When { MidRead, LastRequest, Reenabled };
+    struct Case {
+        const char* name;
+        When when;
+        bool yes;
+    };
+    const Case cases[] = {{"mid-read, No", When::MidRead, false},
+                          {"last request, No", When::LastRequest, false},
+                          {"window enabled again, No", When::Reenabled, false},
+                          {"mid-read, Yes", When::MidRead, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Connected w(unhurried());
+        w.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+        const int before = w.requests;
+        bool closeRequested = false;
+        const auto requestClose = [&] {
+            if (closeRequested)
+                return;
+            closeRequested = true;
+            w.form->windowHandle()->close();
+        };
+        QObject::connect(w.unit, &qrm::sim::PtyUnit::requestReceived, w.form.get(), [&](const QByteArray&) {
+            const int heard = w.requests - before;
+            if ((k.when == When::MidRead && heard == 100) || (k.when == When::LastRequest && heard == 211))
+                requestClose();
+        });
+        EnabledWatch reenabled(w.form.get(), [&] {
+            if (k.when == When::Reenabled && w.requests - before == 211)
+                requestClose();
+        });
+        int heardAtQuestion = -1;
+        bool disabledAtQuestion = false;
+        w.messages.answer = k.yes;
+        w.messages.onMessage = [&](const qrm::test::RecordingMessages::Entry&) {
+            heardAtQuestion = w.requests - before;
+            disabledAtQuestion = !w.form->isEnabled();
+        };
+
+        QTest::mouseClick(w.c().C_Button1[0], Qt::LeftButton);
+
+        ASSERT_TRUE(closeRequested);
+        EXPECT_EQ(w.messages.texts(), QStringList{QStringLiteral("确定要退出应用程序吗？")});
+        EXPECT_EQ(disabledAtQuestion, k.when != When::Reenabled);
+        EXPECT_TRUE(w.form->isEnabled());
+        EXPECT_EQ(w.form->isUnloaded(), k.yes);
+        EXPECT_EQ(w.form->port().isOpen(), !k.yes);
+        QTest::qWait(50);
+        EXPECT_EQ(w.requests - before, k.yes ? heardAtQuestion : 211);
+    }
 }
 
 // A command started inside another one's wait (the window is disabled, but a handler can still be

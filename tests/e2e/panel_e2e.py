@@ -272,7 +272,10 @@ class Panel:
             ev = protocol.event.ClientMessage(window=win, client_type=protocols,
                                               data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             win.send_event(ev, event_mask=X.NoEventMask)
-            d.flush()
+            # A round trip, not a flush: Xlib's flush() polls the socket once and may return with the request
+            # still unsent, and closing the display then drops it (about one close in a hundred under Xvfb,
+            # often on a busy machine). Once the server has answered, it has delivered the message.
+            d.sync()
         finally:
             d.close()
 
@@ -595,8 +598,6 @@ class E2E:
         self.read_all(self.simC)
 
     def step_en_close(self):
-        # As after the upload in the Chinese pass, the read is over once the unit hears nothing more.
-        self.wait_quiet(self.simC, 0.5, 10)
         self.close_panel(EN_QUIT_QUESTION, "en-exit-question",
                          lambda box: self.expect_no_cjk(box, "the quit question"))
         code = self.simC.stop()
