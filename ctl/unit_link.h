@@ -33,8 +33,8 @@ public:
     // Opens, configures and identifies one port, then closes it again.
     PortReport probe(int portNumber);
 
-    // Finds the unit as the panel does (ports 1 to 12, the first to answer 6E) and keeps its port open.
-    // On failure `problem` says what happened and what to do.
+    // Finds the unit as the panel does (ports 1 to 12, the first to answer as a QRM-460) and keeps its port
+    // open. On failure `problem` says what happened and what to do.
     bool connectByScan(QString* problem);
     // Opens, configures and identifies port N and keeps it open when it holds a QRM-460.
     bool connectToPort(int portNumber, QString* problem);

@@ -47,8 +47,8 @@ public:
     // False on a time-out, which outside a scan also drops the link and tells the user.
     bool send(const protocol::Request& request);
 
-    // The transaction under the named requests, by its design name: writes CD b1..b5 and waits for 0x33
-    // (expectCounted false) or for replyLength data bytes.
+    // The transaction under the named requests, by its design name: writes a frame of b1..b5 and waits
+    // for the acknowledgement (expectCounted false) or for replyLength data bytes.
     bool SendCommand(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4, int b5,
                      bool pauseIfZero = false);
 

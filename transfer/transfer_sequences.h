@@ -66,7 +66,7 @@ private:
     std::array<std::optional<std::uint8_t>, params::kVolumeGroups> pendingMinimum_{};
 };
 
-// One upload frame: sent with ExpectCounted false, ReplyLength 0, waiting for 0x33.
+// One upload frame: sent with ExpectCounted false, ReplyLength 0, waiting for the acknowledgement.
 struct UploadStep {
     FrameBytes frame;
     bool pauseIfZero = false; // the mute frame only
@@ -74,7 +74,7 @@ struct UploadStep {
 
 // The 212 upload frames: the four banks (b1 0), the power-on settings of each volume group (minimum,
 // maximum, mode), mute, lock, exciter, input select (3 when none is selected) and the closing frame
-// CD EF 00 00 00 00, whose own result the upload does not examine.
+// (protocol::closeUpload), whose own result the upload does not examine.
 std::vector<UploadStep> uploadAllSteps(const params::PresetStore& store);
 
 } // namespace qrm::transfer
