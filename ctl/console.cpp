@@ -84,18 +84,37 @@ void tell(const QString& line) {
     printErr(QLatin1String(kProgramName) + QStringLiteral(": ") + line);
 }
 
+qsizetype cellWidth(QStringView text) {
+    qsizetype cells = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const bool wide =
+            (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+            (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+            (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+            (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+        cells += wide ? 2 : 1;
+    }
+    return cells;
+}
+
+QString padded(const QString& text, qsizetype cells) {
+    return text + QString(std::max<qsizetype>(0, cells - cellWidth(text)), QLatin1Char(' '));
+}
+
 void printTable(const QList<QStringList>& rows) {
     QList<qsizetype> widths;
     for (const QStringList& row : rows)
         for (qsizetype c = 0; c < row.size(); ++c) {
             if (widths.size() <= c)
                 widths << 0;
-            widths[c] = std::max(widths[c], row[c].size());
+            widths[c] = std::max(widths[c], cellWidth(printable(row[c])));
         }
     for (const QStringList& row : rows) {
         QString line;
-        for (qsizetype c = 0; c < row.size(); ++c)
-            line += c + 1 < row.size() ? row[c].leftJustified(widths[c] + 2) : row[c];
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const QString cell = printable(row[c]);
+            line += c + 1 < row.size() ? padded(cell, widths[c] + 2) : cell;
+        }
         printOut(line);
     }
 }

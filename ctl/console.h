@@ -22,8 +22,13 @@ QString printable(QStringView text);
 // One line on standard output (results) or standard error (what went wrong, what happened). Every line
 // passes through printable(), whatever it quotes.
 void printOut(const QString& line);
-// Prints rows as columns separated by two blanks, each as wide as its widest cell; the last one is not
-// padded.
+// The columns a terminal gives the text: two for each wide East Asian character (Chinese, Japanese,
+// Korean, full-width forms), one for any other.
+qsizetype cellWidth(QStringView text);
+// The text followed by blanks up to `cells` columns.
+QString padded(const QString& text, qsizetype cells);
+// Prints rows as columns separated by two blanks, each as wide as its widest cell on the terminal; the last
+// one is not padded.
 void printTable(const QList<QStringList>& rows);
 void printErr(const QString& line);
 // A line on standard error that starts with the program's name, as shell tools do.
@@ -51,7 +56,7 @@ UnitCapture* threadCapture();
 class StderrMessages : public Messages {
 public:
     void warning(const QString& text) override {
-        // The link's own words are the panel's; a shell user also gets a lost link explained in English.
+        // The link's own words are the panel's terse ones; a shell user also gets a lost link explained.
         const bool chinese = i18n::currentLanguage() == i18n::Language::Chinese;
         tell(chinese && linkLossPending_ ? text + Ctl::tr(" (no answer in time; the link is closed)") : text);
         linkLossPending_ = false;

@@ -56,7 +56,7 @@ class FleetProgress {
 public:
     explicit FleetProgress(const std::vector<std::unique_ptr<UnitRun>>& runs) : runs_(runs) {
         for (const auto& r : runs_)
-            width_ = std::max(width_, r->entry.room.size());
+            width_ = std::max(width_, cellWidth(printable(r->entry.room)));
     }
 
     void draw(const QList<bool>& finished) {
@@ -75,7 +75,7 @@ public:
                     .arg(r.capture.framesTotal.load());
             if (finished.value(qsizetype(i)))
                 state += QStringLiteral("  ") + resultWord(r.exitCode);
-            text += QStringLiteral("\r\x1b[K%1  %2\n").arg(printable(r.entry.room), -int(width_)).arg(state);
+            text += QStringLiteral("\r\x1b[K%1  %2\n").arg(padded(printable(r.entry.room), width_), state);
         }
         std::fputs(text.toLocal8Bit().constData(), stderr);
         std::fflush(stderr);

@@ -18,7 +18,10 @@ using params::PresetStore;
 
 namespace {
 
-const QString kSeeParams = Ctl::tr("'qrm460-ctl params' lists every name with its range");
+// Worded when used, not at start-up: the translation is installed only once main() runs.
+QString seeParams() {
+    return Ctl::tr("'qrm460-ctl params' lists every name with its range");
+}
 
 // The settings of a file, in file order.
 std::vector<const Setting*> fileSettings() {
@@ -221,7 +224,7 @@ const Setting* parseName(const QString& word, QString* why) {
                .arg(word,
                     near.isEmpty() ? QString()
                                    : Ctl::tr(" (did you mean %1?)").arg(near.join(QStringLiteral(", "))),
-                    kSeeParams);
+                    seeParams());
     return nullptr;
 }
 

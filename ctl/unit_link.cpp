@@ -13,7 +13,10 @@ using link::ConnectionManager;
 
 namespace {
 
-const QString kSeePorts = Ctl::tr("'qrm460-ctl ports' shows what each port holds");
+// Worded when used, not at start-up: the translation is installed only once main() runs.
+QString seePorts() {
+    return Ctl::tr("'qrm460-ctl ports' shows what each port holds");
+}
 
 QString hexByte(int b) {
     return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
@@ -76,7 +79,7 @@ bool UnitLink::connectToPort(int portNumber, QString* problem) {
     if (const Result<> opened = port_.OpenPort(portNumber); !opened) {
         *problem = Ctl::tr("port %1 (%2) does not open: %3; %4")
                        .arg(portNumber)
-                       .arg(report.device, openFailure(report.device, opened.failure()), kSeePorts);
+                       .arg(report.device, openFailure(report.device, opened.failure()), seePorts());
         return false;
     }
     const QString where = Ctl::tr("port %1 (%2)").arg(portNumber).arg(report.device);
@@ -130,15 +133,17 @@ bool UnitLink::connectByScan(QString* problem) {
     if (opened.isEmpty()) {
         *problem = Ctl::tr("no QRM-460 found: none of ports 1 to 12 opens; connect the unit (or start "
                            "the unit simulator), and %1")
-                       .arg(kSeePorts);
+                       .arg(seePorts());
     } else {
         QStringList numbers;
         for (int n : opened)
             numbers << QString::number(n);
-        *problem = Ctl::tr("no QRM-460 found: no QRM-460 answered on port%1 %2 (the other ports do "
-                           "not open); check that the unit is switched on and its cable plugged in; %3")
-                       .arg(opened.size() > 1 ? QStringLiteral("s") : QString(),
-                            numbers.join(QStringLiteral(", ")), kSeePorts);
+        *problem = (opened.size() > 1
+                        ? Ctl::tr("no QRM-460 found: no QRM-460 answered on ports %1 (the other ports do not "
+                                  "open); check that the unit is switched on and its cable plugged in; %2")
+                        : Ctl::tr("no QRM-460 found: no QRM-460 answered on port %1 (the other ports do not "
+                                  "open); check that the unit is switched on and its cable plugged in; %2"))
+                       .arg(numbers.join(QStringLiteral(", ")), seePorts());
     }
     return false;
 }

@@ -64,20 +64,19 @@ bool useLanguage(Language language) {
         translator.reset();
     }
     current = language;
-    if (language == Language::Chinese)
-        return true;
-    auto english = std::make_unique<QTranslator>();
-    if (!english->load(QStringLiteral(":/i18n/qrm460_en.qm")))
+    auto chosen = std::make_unique<QTranslator>();
+    if (!chosen->load(language == Language::Chinese ? QStringLiteral(":/i18n/qrm460_zh.qm")
+                                                    : QStringLiteral(":/i18n/qrm460_en.qm")))
         return false;
-    QCoreApplication::installTranslator(english.get());
-    translator = std::move(english);
+    QCoreApplication::installTranslator(chosen.get());
+    translator = std::move(chosen);
     return true;
 }
 
 QString setUpLanguage(const QStringList& arguments) {
     const LanguageChoice choice = chooseLanguage(arguments, QLocale::system().uiLanguages());
     if (!useLanguage(choice.language))
-        qWarning("The English translation is missing from the program; the texts stay Chinese");
+        qWarning("The translation is missing from the program; the texts stay as they are written");
     // The error is worded after the language is in place, so it reads in that language.
     return choice.error.isEmpty() ? QString()
                                   : chooseLanguage(arguments, QLocale::system().uiLanguages()).error;

@@ -6,7 +6,8 @@
 
 namespace qrm::i18n {
 
-// The panel's texts are written in Chinese; English is the one translation.
+// The panel's texts are written in Chinese, the shell tool's and the simulator's in English; each language
+// has a translation that covers the texts written in the other.
 enum class Language { Chinese, English };
 
 // The language of a locale's preferred UI languages (QLocale::uiLanguages()): Chinese for zh* and for the
@@ -24,7 +25,7 @@ struct LanguageChoice {
 // --lang zh|en (or --lang=…) among the arguments wins over the system locale.
 LanguageChoice chooseLanguage(const QStringList& arguments, const QStringList& uiLanguages);
 
-// Installs the English translation into the application (Chinese needs none); false when it is missing.
+// Installs the language's translation into the application; false when it is missing.
 // Later calls replace the earlier choice.
 bool useLanguage(Language language);
 

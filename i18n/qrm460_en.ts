@@ -399,10 +399,6 @@
         <translation>no QRM-460 found: none of ports 1 to 12 opens; connect the unit (or start the unit simulator), and %1</translation>
     </message>
     <message>
-        <source>no QRM-460 found: no QRM-460 answered on port%1 %2 (the other ports do not open); check that the unit is switched on and its cable plugged in; %3</source>
-        <translation>no QRM-460 found: no QRM-460 answered on port%1 %2 (the other ports do not open); check that the unit is switched on and its cable plugged in; %3</translation>
-    </message>
-    <message>
         <source>Usage: qrm460-ctl ports
        qrm460-ctl read FILE [--port PORT]
        qrm460-ctl upload FILE [--port PORT]
@@ -643,6 +639,14 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
     <message>
         <source>nothing on %1 answered the identification request; check that the unit is switched on and its cable is on this port</source>
         <translation>nothing on %1 answered the identification request; check that the unit is switched on and its cable is on this port</translation>
+    </message>
+    <message>
+        <source>no QRM-460 found: no QRM-460 answered on ports %1 (the other ports do not open); check that the unit is switched on and its cable plugged in; %2</source>
+        <translation>no QRM-460 found: no QRM-460 answered on ports %1 (the other ports do not open); check that the unit is switched on and its cable plugged in; %2</translation>
+    </message>
+    <message>
+        <source>no QRM-460 found: no QRM-460 answered on port %1 (the other ports do not open); check that the unit is switched on and its cable plugged in; %2</source>
+        <translation>no QRM-460 found: no QRM-460 answered on port %1 (the other ports do not open); check that the unit is switched on and its cable plugged in; %2</translation>
     </message>
 </context>
 <context>

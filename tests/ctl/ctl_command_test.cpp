@@ -1,5 +1,6 @@
 #include "params/factory_defaults.h"
 #include "tests/link/link_fixture.h"
+#include "tests/support/locale_env.h"
 #include "transfer/config_file.h"
 
 #include <QEventLoop>
@@ -76,6 +77,7 @@ protected:
     QProcess& startSim(int port, QStringList args = {}) {
         auto p = std::make_unique<QProcess>();
         args << QStringLiteral("--port") << QString::number(port) << QStringLiteral("--no-pace");
+        p->setProcessEnvironment(qrm::test::inEnglish());
         p->start(QStringLiteral(QRM460_SIM), args);
         while (!p->canReadLine() && p->waitForReadyRead(5000)) {
         }
@@ -97,10 +99,9 @@ protected:
         EXPECT_TRUE(p.waitForFinished(20000)) << args.join(' ').toStdString();
     }
 
-    static Result ctl(const QStringList& args, const QProcessEnvironment& env = {}) {
+    static Result ctl(const QStringList& args, const QProcessEnvironment& env = qrm::test::inEnglish()) {
         QProcess p;
-        if (!env.isEmpty())
-            p.setProcessEnvironment(env);
+        p.setProcessEnvironment(env);
         run(p, args);
         return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
                 QString::fromLocal8Bit(p.readAllStandardError())};
@@ -442,56 +443,78 @@ TEST_F(Ctl, UsageErrorsExit2AndPointToHelp) {
     EXPECT_TRUE(help.out.startsWith(QLatin1String("Usage: qrm460-ctl"))) << help.out.toStdString();
 }
 
-// The locale alone, or --lang en, makes the help and the messages passed on from the link and the files
-// English: no Chinese character in either stream. The C locale keeps the panel's Chinese in those messages.
-TEST_F(Ctl, SpeaksEnglishUnderAnEnglishLocale) {
-    const auto withLocale = [](const QString& lang) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& name :
-             {QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("LANGUAGE")})
-            env.remove(name);
-        env.insert(QStringLiteral("LANG"), lang);
-        return env;
-    };
+// The locale, or --lang, gives the language of everything the tool and the simulator print: their own
+// words and those passed on from the link and the files. Chinese locales and the plain C locale read
+// Chinese with no English sentence in it, every other locale English with no Chinese character.
+TEST_F(Ctl, SpeaksTheLanguageOfTheLocale) {
+    using qrm::test::withLocale;
     const QRegularExpression chinese(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    // Words of every English sentence here, none of the names, options and paths they quote.
+    const QRegularExpression english(QStringLiteral("\\b(the|is|not|of|to|or|does|cannot|needs)\\b"));
     const QString plainFile = file(QStringLiteral("plain.txt"));
     ASSERT_TRUE(QFile::copy(state, plainFile));
     const struct {
+        const char* program;
         QStringList args;
         int exitCode;
-        const char* says; // in English
-        bool linksWords;  // passed on from the link: the panel's Chinese under the C locale
+        const char* inEnglish;
+        const char* inChinese;
     } cases[] = {
-        {{QStringLiteral("--help")}, 0, "Usage: qrm460-ctl", false},
-        {{QStringLiteral("read"), file(QStringLiteral("never.txt")), QStringLiteral("--port"), plainFile},
+        {QRM460_CTL, {QStringLiteral("--help")}, 0, "Usage: qrm460-ctl", "用法：qrm460-ctl"},
+        {QRM460_CTL,
+         {QStringLiteral("read"), file(QStringLiteral("never.txt")), QStringLiteral("--port"), plainFile},
          3,
          "cannot be opened, it is not a serial device",
-         true},
-        {{QStringLiteral("upload"), file(QStringLiteral("missing.txt"))}, 5, "does not exist", false},
+         "无法打开，这不是串口设备"},
+        {QRM460_CTL,
+         {QStringLiteral("upload"), file(QStringLiteral("missing.txt"))},
+         5,
+         "does not exist; give the path",
+         "missing.txt 不存在；请给出"},
+        {QRM460_CTL, {QStringLiteral("get"), QStringLiteral("mic1.57hx")}, 2, "did you mean", "是不是"},
+        {QRM460_SIM, {QStringLiteral("--port"), QStringLiteral("13")}, 2, "from 1 to 12", "1 到 12 的数字"},
     };
-    for (const auto& c : cases) {
-        const struct {
-            const char* how;
-            QProcessEnvironment env;
-            QStringList extra;
-        } runs[] = {{"LANG=en_US.UTF-8", withLocale(QStringLiteral("en_US.UTF-8")), {}},
-                    {"--lang en",
-                     withLocale(QStringLiteral("C.UTF-8")),
-                     {QStringLiteral("--lang"), QStringLiteral("en")}}};
+    const struct {
+        const char* how;
+        QProcessEnvironment env;
+        QStringList extra; // the tool's own choice; the simulator follows the locale alone
+        bool chineseRun;
+    } runs[] = {
+        {"LANG=en_US.UTF-8", withLocale(QStringLiteral("en_US.UTF-8")), {}, false},
+        {"LANG=de_DE.UTF-8", withLocale(QStringLiteral("de_DE.UTF-8")), {}, false},
+        {"LANG=zh_CN.UTF-8", withLocale(QStringLiteral("zh_CN.UTF-8")), {}, true},
+        {"LANG=C.UTF-8", withLocale(QStringLiteral("C.UTF-8")), {}, true},
+        {"LANG=C.UTF-8 --lang en",
+         withLocale(QStringLiteral("C.UTF-8")),
+         {QStringLiteral("--lang"), QStringLiteral("en")},
+         false},
+        {"LANG=en_US.UTF-8 --lang zh",
+         withLocale(QStringLiteral("en_US.UTF-8")),
+         {QStringLiteral("--lang"), QStringLiteral("zh")},
+         true},
+    };
+    for (const auto& c : cases)
         for (const auto& r : runs) {
-            SCOPED_TRACE(testing::Message() << r.how << ": " << c.args.join(' ').toStdString());
-            const Result result = ctl(c.args + r.extra, r.env);
-            EXPECT_EQ(result.exitCode, c.exitCode);
-            EXPECT_TRUE((result.out + result.err).contains(QLatin1String(c.says)))
-                << result.out.toStdString() << result.err.toStdString();
-            EXPECT_FALSE(result.out.contains(chinese)) << result.out.toStdString();
-            EXPECT_FALSE(result.err.contains(chinese)) << result.err.toStdString();
+            const bool isCtl = QLatin1String(c.program) == QLatin1String(QRM460_CTL);
+            if (!isCtl && !r.extra.isEmpty())
+                continue;
+            SCOPED_TRACE(testing::Message()
+                         << r.how << ": "
+                         << QFileInfo(QString::fromLocal8Bit(c.program)).fileName().toStdString() << " "
+                         << c.args.join(' ').toStdString());
+            QProcess p;
+            p.setProcessEnvironment(r.env);
+            p.start(QString::fromLocal8Bit(c.program), c.args + r.extra);
+            ASSERT_TRUE(p.waitForFinished(20000));
+            const QString said = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+            EXPECT_EQ(p.exitCode(), c.exitCode) << said.toStdString();
+            EXPECT_TRUE(said.contains(QString::fromUtf8(r.chineseRun ? c.inChinese : c.inEnglish)))
+                << said.toStdString();
+            if (r.chineseRun)
+                EXPECT_FALSE(said.contains(english)) << said.toStdString();
+            else
+                EXPECT_FALSE(said.contains(chinese)) << said.toStdString();
         }
-        if (c.linksWords) {
-            const Result zh = ctl(c.args, withLocale(QStringLiteral("C.UTF-8")));
-            EXPECT_TRUE(zh.err.contains(chinese)) << "C locale: " << zh.err.toStdString();
-        }
-    }
 }
 
 TEST_F(Ctl, NoUnitExits3WithoutWaitingOnAnyPort) {
@@ -556,6 +579,7 @@ TEST_F(Ctl, ProgressBarCountsFramesOnATerminal) {
     });
     QProcess p;
     p.setChildProcessModifier([terminal] { ::dup2(terminal, STDERR_FILENO); });
+    p.setProcessEnvironment(qrm::test::inEnglish());
     QEventLoop loop;
     QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
     p.start(QStringLiteral(QRM460_CTL), {QStringLiteral("read"), file(QStringLiteral("tty.txt"))});

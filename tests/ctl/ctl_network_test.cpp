@@ -1,6 +1,7 @@
 #include "params/factory_defaults.h"
 #include "tests/link/link_fixture.h"
 #include "tests/net/ser2net_fixture.h"
+#include "tests/support/locale_env.h"
 #include "transfer/config_file.h"
 
 #include <QFile>
@@ -56,6 +57,7 @@ protected:
     QString startSim(QStringList args) {
         auto p = std::make_unique<QProcess>();
         args << QStringLiteral("--no-pace");
+        p->setProcessEnvironment(qrm::test::inEnglish());
         p->start(QStringLiteral(QRM460_SIM), args);
         while (!p->canReadLine() && p->waitForReadyRead(5000)) {
         }
@@ -67,6 +69,7 @@ protected:
 
     static Result ctl(const QStringList& args) {
         QProcess p;
+        p.setProcessEnvironment(qrm::test::inEnglish());
         p.start(QStringLiteral(QRM460_CTL), args);
         EXPECT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
         return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),

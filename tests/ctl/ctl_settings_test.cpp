@@ -277,6 +277,27 @@ TEST(CtlConsole, ControlCharactersAreShownEscaped) {
         EXPECT_EQ(printable(c.raw), c.shown) << c.shown.toStdString();
 }
 
+// Chinese room names and headings take two columns a character on a terminal; the columns after them
+// must still start where those of the ASCII rows do. Escaped control characters count as they are shown.
+TEST(CtlConsole, TableColumnsLineUpOnTheTerminal) {
+    UnitCapture captured;
+    captureThisThread(&captured);
+    printTable({{QStringLiteral("设备"), QStringLiteral("端口"), QStringLiteral("结果")},
+                {QStringLiteral("大厅"), QStringLiteral("tcp://127.0.0.1:4001"), QStringLiteral("成功")},
+                {QStringLiteral("Bar 2"), QStringLiteral("3"), QStringLiteral("failed")},
+                {QStringLiteral("a\x1b"), QStringLiteral("ｘ"), QStringLiteral("-")}});
+    captureThisThread(nullptr);
+    ASSERT_EQ(captured.out.size(), 4);
+    const QStringList expected{
+        QStringLiteral("设备   端口                  结果"),
+        QStringLiteral("大厅   tcp://127.0.0.1:4001  成功"),
+        QStringLiteral("Bar 2  3                     failed"),
+        QStringLiteral("a\\x1B  ｘ                    -"),
+    };
+    EXPECT_EQ(captured.out, expected);
+    EXPECT_EQ(cellWidth(u"大厅 Bar"), 8);
+}
+
 TEST(CtlFiles, AdviceFitsWhyAFileCannotBeWritten) {
     // sysfs takes no new files, not even from root.
     if (!QDir(QStringLiteral("/sys")).exists())

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Fails when the English translation lacks a text of the sources: lupdate into a copy of the .ts must
-# leave nothing unfinished.
+# Fails when a translation lacks a text of the sources: lupdate into a copy of each .ts must leave nothing
+# unfinished.
 set -euo pipefail
 ROOT="$1"
 export LUPDATE="$2"
-COPY="$(mktemp --suffix=.ts)"
-trap 'rm -f "$COPY"' EXIT
-cp "$ROOT/i18n/qrm460_en.ts" "$COPY"
-"$ROOT/scripts/translations" "$COPY"
-if grep -q 'type="unfinished"' "$COPY"; then
-    echo "i18n/qrm460_en.ts has no English for these texts; run scripts/translations and translate them:" >&2
-    grep -B1 'type="unfinished"' "$COPY" | grep '<source>' >&2
-    exit 1
-fi
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+status=0
+for lang in en zh; do
+    COPY="$WORK/qrm460_$lang.ts"
+    cp "$ROOT/i18n/qrm460_$lang.ts" "$COPY"
+    "$ROOT/scripts/translations" "$COPY"
+    if grep -q 'type="unfinished"' "$COPY"; then
+        echo "i18n/qrm460_$lang.ts lacks the translation of these texts; run scripts/translations and translate them:" >&2
+        grep -B1 'type="unfinished"' "$COPY" | grep '<source>' >&2
+        status=1
+    fi
+done
+exit $status

@@ -1,6 +1,7 @@
 #include "tests/sim/panel_end.h"
 
 #include "params/factory_defaults.h"
+#include "tests/support/locale_env.h"
 #include "transfer/config_file.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ protected:
 
     QProcess& start(const QStringList& args) {
         auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = qrm::test::inEnglish();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         p->setProcessEnvironment(env);
         p->start(QStringLiteral(QRM460_SIM), args);

@@ -1,0 +1,1331 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
+<context>
+    <name>ConfigFile</name>
+    <message>
+        <source>您导入的文件不是%1的配置文件。</source>
+        <translation>您导入的文件不是%1的配置文件。</translation>
+    </message>
+    <message>
+        <source>浏览配置文件</source>
+        <translation>浏览配置文件</translation>
+    </message>
+    <message>
+        <source>保存配置文件</source>
+        <translation>保存配置文件</translation>
+    </message>
+    <message>
+        <source>音响配置文件 (*.txt)       </source>
+        <translation>音响配置文件 (*.txt)       </translation>
+    </message>
+    <message>
+        <source>导入的数据有错误！</source>
+        <translation>导入的数据有错误！</translation>
+    </message>
+</context>
+<context>
+    <name>Ctl</name>
+    <message>
+        <source>port  %1  state</source>
+        <translation>端口  %1  状态</translation>
+    </message>
+    <message>
+        <source>not present</source>
+        <translation>不存在</translation>
+    </message>
+    <message>
+        <source>does not open: </source>
+        <translation>无法打开：</translation>
+    </message>
+    <message>
+        <source>opens; answers QRM-460</source>
+        <translation>可以打开；应答为 QRM-460</translation>
+    </message>
+    <message>
+        <source>opens; answers model byte %1 (not a QRM-460)</source>
+        <translation>可以打开；应答的型号字节为 %1（不是 QRM-460）</translation>
+    </message>
+    <message>
+        <source>opens; no answer to the identification</source>
+        <translation>可以打开；识别请求无应答</translation>
+    </message>
+    <message>
+        <source>no QRM-460 answered on any port; connect the unit and switch it on. Ports are the com1 to com12 entries of %1, else the machine&apos;s serial devices.</source>
+        <translation>没有任何端口上的 QRM-460 应答；请连接设备并打开电源。端口是 %1 中的 com1 到 com12，没有时是本机的串口设备。</translation>
+    </message>
+    <message>
+        <source>. Nothing was read.</source>
+        <translation>。未读取任何设置。</translation>
+    </message>
+    <message>
+        <source>%1 was not changed</source>
+        <translation>%1 未被改动</translation>
+    </message>
+    <message>
+        <source>%1 was not written</source>
+        <translation>%1 未被写入</translation>
+    </message>
+    <message>
+        <source>; the settings were read but not saved: %1, then read again.</source>
+        <translation>；设置已读出，但未能保存：%1，然后重新读取。</translation>
+    </message>
+    <message>
+        <source>saved all settings of the unit to %1</source>
+        <translation>已将设备的全部设置保存到 %1</translation>
+    </message>
+    <message>
+        <source>uploading</source>
+        <translation>上传中</translation>
+    </message>
+    <message>
+        <source>the unit acknowledged all %1 values of %2, but not the closing request that ends the upload; check the unit&apos;s power and cable, then upload again to be sure it keeps them.</source>
+        <translation>设备确认了 %2 的全部 %1 个值，但没有确认结束上传的请求；请检查设备的电源和连线，然后重新上传，以确保设备保留这些设置。</translation>
+    </message>
+    <message>
+        <source>the unit stopped answering at request %1 of %2, so it now holds some new and some old settings; check the unit&apos;s power and cable, then upload again.</source>
+        <translation>设备在第 %1 个请求（共 %2 个）处停止应答，因此现在部分设置是新的，部分是旧的；请检查设备的电源和连线，然后重新上传。</translation>
+    </message>
+    <message>
+        <source>uploaded all settings of %1 to the unit</source>
+        <translation>已将 %1 的全部设置上传到设备</translation>
+    </message>
+    <message>
+        <source>nothing was compared</source>
+        <translation>未做任何比较</translation>
+    </message>
+    <message>
+        <source>the unit holds every value of %1</source>
+        <translation>设备保存的每个值都与 %1 相同</translation>
+    </message>
+    <message>
+        <source>%1 of %2 settings differ between %3 (left) and the unit (right); &apos;qrm460-ctl upload %3&apos; makes the unit match the file</source>
+        <translation>%3（左）与设备（右）之间，%2 项设置中有 %1 项不同；“qrm460-ctl upload %3”可使设备与该文件一致</translation>
+    </message>
+    <message>
+        <source> (no answer in time; the link is closed)</source>
+        <translation>（未及时应答；连接已关闭）</translation>
+    </message>
+    <message>
+        <source> (answered No: nothing is asked on the command line)</source>
+        <translation>（已回答“否”：命令行上不作任何询问）</translation>
+    </message>
+    <message>
+        <source>Usage: qrm460-ctl ports
+       qrm460-ctl read FILE [--port PORT]
+       qrm460-ctl upload FILE [--port PORT]
+       qrm460-ctl verify FILE [--port PORT]
+       qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
+       qrm460-ctl params [--names]
+       qrm460-ctl show [FILE] [--json] [--port PORT]
+       qrm460-ctl get NAME... [--raw] [--port PORT]
+       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
+       qrm460-ctl diff A B [--port PORT]
+Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel&apos;s frames,
+its parameter names and read-outs, and its configuration file format.
+
+Commands:
+  ports         list ports 1 to 12: device, whether it opens, the answer to identification
+  read FILE     read all settings (211 requests) and save them to FILE
+  upload FILE   check the whole of FILE, then upload it (212 requests)
+  verify FILE   read the unit and list every setting that differs from FILE
+  params        list every setting&apos;s name, range and read-outs
+  show [FILE]   every setting of FILE (or of the unit) with its read-out and raw value
+  get NAME...   read those settings from the unit and print their read-outs, one a line
+  set NAME=VALUE...
+                send each value as the panel&apos;s control does; VALUE is a read-out (-3dB,
+                184ms, BGM, on) or a raw number
+  diff A B      list every setting that differs; A and B are files or the word &apos;unit&apos;
+
+Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut, ktv2.echo-a-rep,
+eff2.echo-vol), master.music|mic|echo, poweron.music|mic|echo.min|max|mode, mute, lock,
+exciter, input, key. &apos;qrm460-ctl params&apos; lists them all.
+
+Options:
+  --port PORT   use this port alone instead of scanning ports 1 to 12 for the unit: a number
+                1 to 12, a device path, tcp://HOST:PORT (a serial device server&apos;s raw TCP
+                port) or rfc2217://HOST:PORT (Telnet with COM-port control)
+  --ports LIST  read, upload, verify: every unit of LIST at once (one address a line, then
+                an optional room name); several --port options do the same. A read saves
+                FOLDER/ROOM.txt per unit; an upload or verify of a FOLDER takes ROOM.txt
+                from it, of a FILE the same file for every unit
+  --file FILE   set: edit FILE (in one replacement) instead of the unit
+  --json        show: one JSON array for scripts
+  --raw         get: print raw values instead of read-outs
+  --names       params: the names alone
+  --lang zh|en  the language of the messages (the locale&apos;s by default)
+  -h, --help    show this help
+
+Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of
+range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
+</source>
+        <translation>用法：qrm460-ctl ports
+      qrm460-ctl read FILE [--port PORT]
+      qrm460-ctl upload FILE [--port PORT]
+      qrm460-ctl verify FILE [--port PORT]
+      qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
+      qrm460-ctl params [--names]
+      qrm460-ctl show [FILE] [--json] [--port PORT]
+      qrm460-ctl get NAME... [--raw] [--port PORT]
+      qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
+      qrm460-ctl diff A B [--port PORT]
+读取、上传、核对和编辑 QRM-460 效果器的设置，使用与控制面板相同的帧、参数名称和显示值，
+以及相同的配置文件格式。
+
+命令：
+  ports         列出端口 1 到 12：设备、能否打开、对识别请求的应答
+  read FILE     读取全部设置（211 个请求）并保存到 FILE
+  upload FILE   检查整个 FILE，然后上传（212 个请求）
+  verify FILE   读取设备，列出与 FILE 不同的每项设置
+  params        列出每项设置的名称、范围和显示值
+  show [FILE]   FILE（或设备）的每项设置及其显示值和原始值
+  get NAME...   从设备读取这些设置并打印其显示值，每行一个
+  set NAME=VALUE...
+                像控制面板的控件那样发送每个值；VALUE 是显示值（-3dB、184ms、BGM、on）
+                或原始数字
+  diff A B      列出不同的每项设置；A 和 B 是文件或单词 &apos;unit&apos;
+
+名称：与控制面板相同的 BANKPRESET.PARAM（music1.57hz、mic1.mic-lowcut、ktv2.echo-a-rep、
+eff2.echo-vol），master.music|mic|echo，poweron.music|mic|echo.min|max|mode，mute、lock、
+exciter、input、key。“qrm460-ctl params”会全部列出。
+
+选项：
+  --port PORT   只使用这个端口，而不是在端口 1 到 12 中查找设备：1 到 12 的数字、设备路径、
+                tcp://HOST:PORT（串口服务器的原始 TCP 端口）或 rfc2217://HOST:PORT
+                （带串口控制的 Telnet）
+  --ports LIST  read、upload、verify：同时操作 LIST 中的每台设备（每行一个地址，后面可以跟
+                房间名）；多个 --port 选项的作用相同。read 为每台设备保存 FOLDER/ROOM.txt；
+                对 FOLDER 的 upload 或 verify 从中取 ROOM.txt，对 FILE 则每台设备都用同一个文件
+  --file FILE   set：编辑 FILE（一次性替换），而不是设备
+  --json        show：输出一个供脚本使用的 JSON 数组
+  --raw         get：打印原始值而不是显示值
+  --names       params：只列出名称
+  --lang zh|en  消息的语言（默认随系统区域设置）
+  -h, --help    显示本帮助
+
+退出码：0 成功，1 有差异（verify、diff），2 用法错误（未知名称、值超出范围），3 未找到设备，
+4 连接中断，5 文件有误，6 设备拒绝了该值。
+</translation>
+    </message>
+    <message>
+        <source>--ports needs the name of a file that lists the units</source>
+        <translation>--ports 需要一个列出各台设备的文件名</translation>
+    </message>
+    <message>
+        <source>give --ports once</source>
+        <translation>--ports 只能给一次</translation>
+    </message>
+    <message>
+        <source>--port needs a port: a number from 1 to 12, a device path or tcp://HOST:PORT</source>
+        <translation>--port 需要一个端口：1 到 12 的数字、设备路径或 tcp://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>--file needs the name of a configuration file</source>
+        <translation>--file 需要一个配置文件名</translation>
+    </message>
+    <message>
+        <source>--port needs a port number from 1 to 12, not &quot;%1&quot;</source>
+        <translation>--port 需要 1 到 12 的端口号，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--port: %1</source>
+        <translation>--port：%1</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>未知选项 %1</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>没有给出命令</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation>未知命令“%1”</translation>
+    </message>
+    <message>
+        <source>%1 takes no %2</source>
+        <translation>%1 不接受 %2</translation>
+    </message>
+    <message>
+        <source>%1 works on one unit: give one --port (several, or --ports, go with read, upload and verify)</source>
+        <translation>%1 只对一台设备操作：请只给一个 --port（多个 --port 或 --ports 用于 read、upload 和 verify）</translation>
+    </message>
+    <message>
+        <source>give the units either as --port options or in --ports, not both</source>
+        <translation>请用 --port 选项或 --ports 列表给出设备，不能两者同时使用</translation>
+    </message>
+    <message>
+        <source>ports takes no FILE: it lists every port</source>
+        <translation>ports 不接受 FILE：它列出所有端口</translation>
+    </message>
+    <message>
+        <source>params takes no other word, not &quot;%1&quot;</source>
+        <translation>params 不接受其他参数，不能有“%1”</translation>
+    </message>
+    <message>
+        <source>show takes at most one FILE, not also &quot;%1&quot;</source>
+        <translation>show 最多接受一个 FILE，不能再有“%1”</translation>
+    </message>
+    <message>
+        <source>show FILE reads no unit, so it takes no --port</source>
+        <translation>show FILE 不读取设备，因此不接受 --port</translation>
+    </message>
+    <message>
+        <source>get needs at least one NAME (qrm460-ctl params lists them)</source>
+        <translation>get 至少需要一个 NAME（qrm460-ctl params 会列出它们）</translation>
+    </message>
+    <message>
+        <source>set needs at least one NAME=VALUE</source>
+        <translation>set 至少需要一个 NAME=VALUE</translation>
+    </message>
+    <message>
+        <source>set takes either --file or --port: a file is edited without a unit</source>
+        <translation>set 只能接受 --file 或 --port 之一：编辑文件时不需要设备</translation>
+    </message>
+    <message>
+        <source>diff needs two sides, each a FILE or the word &apos;unit&apos;</source>
+        <translation>diff 需要两边，每边是一个 FILE 或单词 &apos;unit&apos;</translation>
+    </message>
+    <message>
+        <source>diff compares the unit with a file, or two files; not the unit with itself</source>
+        <translation>diff 比较设备与文件，或两个文件；不能比较设备与它自己</translation>
+    </message>
+    <message>
+        <source>diff of two files reads no unit, so it takes no --port</source>
+        <translation>比较两个文件的 diff 不读取设备，因此不接受 --port</translation>
+    </message>
+    <message>
+        <source>%1 needs a FILE</source>
+        <translation>%1 需要一个 FILE</translation>
+    </message>
+    <message>
+        <source>%1 takes one FILE, not also &quot;%2&quot;</source>
+        <translation>%1 只接受一个 FILE，不能再有“%2”</translation>
+    </message>
+    <message>
+        <source>%1 needs a FILE, not an empty name</source>
+        <translation>%1 需要一个 FILE，文件名不能为空</translation>
+    </message>
+    <message>
+        <source>differs</source>
+        <translation>有差异</translation>
+    </message>
+    <message>
+        <source>no unit</source>
+        <translation>无设备</translation>
+    </message>
+    <message>
+        <source>link lost</source>
+        <translation>连接中断</translation>
+    </message>
+    <message>
+        <source>bad file</source>
+        <translation>文件有误</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>cannot read the list of units %1: %2; check its name and permissions</source>
+        <translation>无法读取设备列表 %1：%2；请检查文件名和权限</translation>
+    </message>
+    <message>
+        <source>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional room name</source>
+        <translation>%1:%2：“%3”不是端口（%4）；每行是 1 到 12 的端口号、设备路径、tcp://HOST:PORT 或 rfc2217://HOST:PORT，后面可以跟一个房间名</translation>
+    </message>
+    <message>
+        <source>%1 lists no unit; write one address a line</source>
+        <translation>%1 没有列出任何设备；每行写一个地址</translation>
+    </message>
+    <message>
+        <source>two units are called &quot;%1&quot;; give each unit its own room name</source>
+        <translation>有两台设备都叫“%1”；请给每台设备一个自己的房间名</translation>
+    </message>
+    <message>
+        <source>%1 is a file; a read of several units saves one file per room in a folder: name a folder (it is created when missing)</source>
+        <translation>%1 是一个文件；读取多台设备时，每个房间在一个文件夹中保存一个文件：请给出一个文件夹（不存在时会创建）</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1; name a folder you can write to</source>
+        <translation>无法创建文件夹 %1；请给出一个你可以写入的文件夹</translation>
+    </message>
+    <message>
+        <source>unit</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>result</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>differences</source>
+        <translation>差异</translation>
+    </message>
+    <message>
+        <source>why</source>
+        <translation>原因</translation>
+    </message>
+    <message>
+        <source>%1 of %2 units failed; see the table above</source>
+        <translation>%2 台设备中有 %1 台失败；见上表</translation>
+    </message>
+    <message>
+        <source>; run qrm460-ctl --help to see the commands.</source>
+        <translation>；运行 qrm460-ctl --help 查看命令。</translation>
+    </message>
+    <message>
+        <source>&apos;qrm460-ctl params&apos; lists every name with its range</source>
+        <translation>“qrm460-ctl params”列出每个名称及其范围</translation>
+    </message>
+    <message>
+        <source>set --file</source>
+        <translation>set --file</translation>
+    </message>
+    <message>
+        <source>%1 is not kept in a configuration file, only by the unit; set it without --file. %2 was not changed.</source>
+        <translation>%1 不保存在配置文件中，只保存在设备里；请不带 --file 设置它。%2 未被改动。</translation>
+    </message>
+    <message>
+        <source>%1; %2 was not changed.</source>
+        <translation>%1；%2 未被改动。</translation>
+    </message>
+    <message>
+        <source>; %1 was not changed.</source>
+        <translation>；%1 未被改动。</translation>
+    </message>
+    <message>
+        <source>%1 already holds these values; it was not rewritten</source>
+        <translation>%1 已经是这些值；未重写</translation>
+    </message>
+    <message>
+        <source>; %1 was not changed: %2, then try again.</source>
+        <translation>；%1 未被改动：%2，然后再试一次。</translation>
+    </message>
+    <message>
+        <source>%1 = %2 in %3</source>
+        <translation>%3 中 %1 = %2</translation>
+    </message>
+    <message>
+        <source>the panel sends %1 to the unit only with an upload of all settings; use &apos;qrm460-ctl set --file FILE %1=...&apos; and &apos;qrm460-ctl upload FILE&apos;. Nothing was sent.</source>
+        <translation>控制面板只在上传全部设置时把 %1 发送给设备；请使用“qrm460-ctl set --file FILE %1=...”和“qrm460-ctl upload FILE”。未发送任何内容。</translation>
+    </message>
+    <message>
+        <source>the unit did not answer %1 of %2; the values before it were set. Check the unit&apos;s power and cable, then try again.</source>
+        <translation>设备没有应答 %1（共 %2 个）；它之前的值已设置。请检查设备的电源和连线，然后再试一次。</translation>
+    </message>
+    <message>
+        <source>the read of %1 before the setting</source>
+        <translation>设置前对 %1 的读取</translation>
+    </message>
+    <message>
+        <source>%1 %2 is above %3 %4; sending %4, as the panel does</source>
+        <translation>%1 %2 高于 %3 %4；与控制面板一样，发送 %4</translation>
+    </message>
+    <message>
+        <source>the setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>the unit refused %1 %2 (it answered %3 instead of %4) and keeps its key</source>
+        <translation>设备拒绝了 %1 %2（应答为 %3 而不是 %4），保持原来的音调</translation>
+    </message>
+    <message>
+        <source>%1 = %2 (sent %3)</source>
+        <translation>%1 = %2（已发送 %3）</translation>
+    </message>
+    <message>
+        <source>there is no setting named &quot;%1&quot;%2; %3</source>
+        <translation>没有名为“%1”的设置%2；%3</translation>
+    </message>
+    <message>
+        <source> (did you mean %1?)</source>
+        <translation>（是不是 %1？）</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not NAME=VALUE; write for example mic1.57hz=-3dB</source>
+        <translation>“%1”不是 NAME=VALUE 的形式；例如写作 mic1.57hz=-3dB</translation>
+    </message>
+    <message>
+        <source>%1 takes %2, not &quot;%3&quot;; give a read-out or a raw value in that range</source>
+        <translation>%1 的取值为 %2，不能是“%3”；请给出该范围内的显示值或原始值</translation>
+    </message>
+    <message>
+        <source>nothing was shown</source>
+        <translation>未显示任何内容</translation>
+    </message>
+    <message>
+        <source>the unit cannot be asked for %1: it has no read request for it (the panel never reads it either)</source>
+        <translation>无法向设备询问 %1：设备没有它的读取请求（控制面板也从不读取它）</translation>
+    </message>
+    <message>
+        <source>the unit did not answer the read of %1; check the unit&apos;s power and cable, then try again</source>
+        <translation>设备没有应答对 %1 的读取；请检查设备的电源和连线，然后再试一次</translation>
+    </message>
+    <message>
+        <source>. Nothing was set.</source>
+        <translation>。未设置任何值。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 settings differ</source>
+        <translation>%2 项设置中有 %1 项不同</translation>
+    </message>
+    <message>
+        <source>%1 (raw %2)</source>
+        <translation>%1（原始值 %2）</translation>
+    </message>
+    <message>
+        <source>0 or 1</source>
+        <translation>0 或 1</translation>
+    </message>
+    <message>
+        <source>0 to %1</source>
+        <translation>0 到 %1</translation>
+    </message>
+    <message>
+        <source>off or on (%1)</source>
+        <translation>off 或 on（%1）</translation>
+    </message>
+    <message>
+        <source>AUTO, BGM or AUX (%1)</source>
+        <translation>AUTO、BGM 或 AUX（%1）</translation>
+    </message>
+    <message>
+        <source>flat1 to flat5, natural, sharp1 to sharp5 (%1)</source>
+        <translation>flat1 到 flat5、natural、sharp1 到 sharp5（%1）</translation>
+    </message>
+    <message>
+        <source>%1 to %2, %3 to %4 (%5)</source>
+        <translation>%1 到 %2，%3 到 %4（%5）</translation>
+    </message>
+    <message>
+        <source>%1 to %2 (%3)</source>
+        <translation>%1 到 %2（%3）</translation>
+    </message>
+    <message>
+        <source>%1.min %2 would stand above %1.max %3; set the maximum first</source>
+        <translation>%1.min %2 将高于 %1.max %3；请先设置最大值</translation>
+    </message>
+    <message>
+        <source>%1.max %2 would stand below %1.min %3; set the minimum first</source>
+        <translation>%1.max %2 将低于 %1.min %3；请先设置最小值</translation>
+    </message>
+    <message>
+        <source>check the permissions of the file and its folder (you need to write both), or name a file in a folder you can write to</source>
+        <translation>请检查该文件及其所在文件夹的权限（两者都需要可写），或给出一个位于你可以写入的文件夹中的文件</translation>
+    </message>
+    <message>
+        <source>that folder is on a read-only file system; name a file elsewhere</source>
+        <translation>该文件夹位于只读文件系统上；请给出其他位置的文件</translation>
+    </message>
+    <message>
+        <source>free some space on that disk, or name a file on another one</source>
+        <translation>请在该磁盘上腾出一些空间，或给出另一个磁盘上的文件</translation>
+    </message>
+    <message>
+        <source>the file size limit of this session is too small (see &apos;ulimit -f&apos;); raise it or name a file elsewhere</source>
+        <translation>本会话的文件大小限制太小（见“ulimit -f”）；请调高限制或给出其他位置的文件</translation>
+    </message>
+    <message>
+        <source>name a file in an existing folder</source>
+        <translation>请给出一个位于已有文件夹中的文件</translation>
+    </message>
+    <message>
+        <source>name a configuration file, not a folder or a device</source>
+        <translation>请给出一个配置文件，而不是文件夹或设备</translation>
+    </message>
+    <message>
+        <source>name another file</source>
+        <translation>请给出另一个文件</translation>
+    </message>
+    <message>
+        <source>the built-in parameter table is broken (%1); reinstall qrm460-ctl</source>
+        <translation>内置的参数表已损坏（%1）；请重新安装 qrm460-ctl</translation>
+    </message>
+    <message>
+        <source>%1 does not exist; give the path of a configuration file saved by &apos;qrm460-ctl read&apos; or the panel</source>
+        <translation>%1 不存在；请给出由“qrm460-ctl read”或控制面板保存的配置文件的路径</translation>
+    </message>
+    <message>
+        <source>; check the name and the file&apos;s permissions</source>
+        <translation>；请检查文件名和文件的权限</translation>
+    </message>
+    <message>
+        <source>%1 is not a QRM-460 configuration file: its section [%2] has no line %3=%4; give a file saved by &apos;qrm460-ctl read&apos; or the panel. Nothing was sent.</source>
+        <translation>%1 不是 QRM-460 配置文件：它的 [%2] 节中没有 %3=%4 这一行；请给出由“qrm460-ctl read”或控制面板保存的文件。未发送任何内容。</translation>
+    </message>
+    <message>
+        <source>%1: the value &quot;%2&quot; of %3 is not one its setting can take (bank values 0 to 255; INPUTSELECT 0 to %4, %4 meaning no input selected; EX, MUTE, LOCK a number; volumes 0 to %5; modes 0 to %6, effect 0 to %7); correct that line and try again. Nothing was sent.</source>
+        <translation>%1：%3 的值“%2”不是该设置可以取的值（各库的值为 0 到 255；INPUTSELECT 为 0 到 %4，%4 表示未选择输入；EX、MUTE、LOCK 为数字；音量为 0 到 %5；模式为 0 到 %6，效果为 0 到 %7）；请改正该行后再试一次。未发送任何内容。</translation>
+    </message>
+    <message>
+        <source>QRM-460 on port %1 (%2)</source>
+        <translation>端口 %1（%2）上的 QRM-460</translation>
+    </message>
+    <message>
+        <source>QRM-460 at %1</source>
+        <translation>位于 %1 的 QRM-460</translation>
+    </message>
+    <message>
+        <source>cannot save to %1: %2; %3</source>
+        <translation>无法保存到 %1：%2；%3</translation>
+    </message>
+    <message>
+        <source>reading  </source>
+        <translation>读取中  </translation>
+    </message>
+    <message>
+        <source>the unit answered request %1 of %2 with a value that setting cannot hold; %3. Switch the unit off and on, then try again.</source>
+        <translation>设备对第 %1 个请求（共 %2 个）的应答是该设置无法取的值；%3。请关闭设备电源再打开，然后再试一次。</translation>
+    </message>
+    <message>
+        <source>the unit stopped answering at request %1 of %2; %3. Check the unit&apos;s power and cable, then run the command again.</source>
+        <translation>设备在第 %1 个请求（共 %2 个）处停止应答；%3。请检查设备的电源和连线，然后重新运行该命令。</translation>
+    </message>
+    <message>
+        <source>&apos;qrm460-ctl ports&apos; shows what each port holds</source>
+        <translation>“qrm460-ctl ports”显示每个端口上有什么</translation>
+    </message>
+    <message>
+        <source>it leads to %1, which does not exist</source>
+        <translation>它指向不存在的 %1</translation>
+    </message>
+    <message>
+        <source>no such device</source>
+        <translation>没有该设备</translation>
+    </message>
+    <message>
+        <source>opens, but cannot be set to 9600 baud 8N1</source>
+        <translation>可以打开，但无法设置为 9600 波特 8N1</translation>
+    </message>
+    <message>
+        <source>port %1 does not exist: there is no com%1 in %2 and fewer than %1 serial devices; plug in the adapter or start the unit simulator on that port</source>
+        <translation>端口 %1 不存在：%2 中没有 com%1，且串口设备少于 %1 个；请插上适配器，或在该端口上启动设备模拟器</translation>
+    </message>
+    <message>
+        <source>port %1 (%2) does not open: %3; %4</source>
+        <translation>端口 %1（%2）：%3；%4</translation>
+    </message>
+    <message>
+        <source>port %1 (%2)</source>
+        <translation>端口 %1（%2）</translation>
+    </message>
+    <message>
+        <source>%1 does not open: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1 %2; check that it is a serial port</source>
+        <translation>%1 %2；请检查它是否是串口</translation>
+    </message>
+    <message>
+        <source>the device on %1 answers the identification with model byte %2, not the QRM-460&apos;s %3; this tool works with the QRM-460 only</source>
+        <translation>%1 上的设备对识别请求应答的型号字节是 %2，而不是 QRM-460 的 %3；本工具只能用于 QRM-460</translation>
+    </message>
+    <message>
+        <source>nothing on %1 answered the identification request; check that the unit is switched on and its cable is on this port</source>
+        <translation>%1 上没有任何设备应答识别请求；请检查设备是否已打开电源，连线是否接在这个端口上</translation>
+    </message>
+    <message>
+        <source>no QRM-460 found: none of ports 1 to 12 opens; connect the unit (or start the unit simulator), and %1</source>
+        <translation>未找到 QRM-460：端口 1 到 12 都无法打开；请连接设备（或启动设备模拟器），并且%1</translation>
+    </message>
+    <message>
+        <source>no QRM-460 found: no QRM-460 answered on ports %1 (the other ports do not open); check that the unit is switched on and its cable plugged in; %2</source>
+        <translation>未找到 QRM-460：端口 %1 上都没有 QRM-460 应答（其他端口无法打开）；请检查设备是否已打开电源、连线是否插好；%2</translation>
+    </message>
+    <message>
+        <source>no QRM-460 found: no QRM-460 answered on port %1 (the other ports do not open); check that the unit is switched on and its cable plugged in; %2</source>
+        <translation>未找到 QRM-460：端口 %1 上没有 QRM-460 应答（其他端口无法打开）；请检查设备是否已打开电源、连线是否插好；%2</translation>
+    </message>
+</context>
+<context>
+    <name>Design</name>
+    <message>
+        <source>开机</source>
+        <translation>开机</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>最大</translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation>最小</translation>
+    </message>
+    <message>
+        <source>模式</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>上传</source>
+        <translation>上传</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>均衡</source>
+        <translation>均衡</translation>
+    </message>
+    <message>
+        <source>辅助</source>
+        <translation>辅助</translation>
+    </message>
+    <message>
+        <source>无用</source>
+        <translation>无用</translation>
+    </message>
+</context>
+<context>
+    <name>Fault</name>
+    <message>
+        <source>端口不存在</source>
+        <translation>端口不存在</translation>
+    </message>
+    <message>
+        <source>没有访问权限——请把您的用户加入 dialout 组，然后重新登录</source>
+        <translation>没有访问权限——请把您的用户加入 dialout 组，然后重新登录</translation>
+    </message>
+    <message>
+        <source>正被其他程序使用——关闭那个程序后面板就会连接</source>
+        <translation>正被其他程序使用——关闭那个程序后面板就会连接</translation>
+    </message>
+    <message>
+        <source>无法打开，%1（系统：%2）</source>
+        <translation>无法打开，%1（系统：%2）</translation>
+    </message>
+    <message>
+        <source>连接被拒绝——请检查串口服务器是否在运行，并且提供这个 TCP 端口</source>
+        <translation>连接被拒绝——请检查串口服务器是否在运行，并且提供这个 TCP 端口</translation>
+    </message>
+    <message>
+        <source>找不到这个主机——请检查地址</source>
+        <translation>找不到这个主机——请检查地址</translation>
+    </message>
+    <message>
+        <source>%1 毫秒内连接没有应答——请检查地址，并检查串口服务器是否已开机、已接入网络</source>
+        <translation>%1 毫秒内连接没有应答——请检查地址，并检查串口服务器是否已开机、已接入网络</translation>
+    </message>
+    <message>
+        <source>无法连接（系统：%1）</source>
+        <translation>无法连接（系统：%1）</translation>
+    </message>
+    <message>
+        <source>串口服务器立即关闭了连接——这个端口是否正被其他程序使用？</source>
+        <translation>串口服务器立即关闭了连接——这个端口是否正被其他程序使用？</translation>
+    </message>
+    <message>
+        <source>有应答，但不是 RFC 2217 端口——原始 TCP 端口请写 %1</source>
+        <translation>有应答，但不是 RFC 2217 端口——原始 TCP 端口请写 %1</translation>
+    </message>
+    <message>
+        <source>设备已断开（系统：%1）</source>
+        <translation>设备已断开（系统：%1）</translation>
+    </message>
+    <message>
+        <source>串口服务器关闭了连接</source>
+        <translation>串口服务器关闭了连接</translation>
+    </message>
+    <message>
+        <source>网络连接中断（系统：%1）</source>
+        <translation>网络连接中断（系统：%1）</translation>
+    </message>
+    <message>
+        <source>端口地址是空的</source>
+        <translation>端口地址是空的</translation>
+    </message>
+    <message>
+        <source>“%1”不是端口：请给出设备路径（例如 /dev/ttyUSB0）、tcp://主机:端口 或 rfc2217://主机:端口</source>
+        <translation>“%1”不是端口：请给出设备路径（例如 /dev/ttyUSB0）、tcp://主机:端口 或 rfc2217://主机:端口</translation>
+    </message>
+    <message>
+        <source>“%1”：端口是设备路径、tcp://主机:端口 或 rfc2217://主机:端口</source>
+        <translation>“%1”：端口是设备路径、tcp://主机:端口 或 rfc2217://主机:端口</translation>
+    </message>
+    <message>
+        <source>“%1”：网络端口写作 %2://主机:端口，端口号从 1 到 65535</source>
+        <translation>“%1”：网络端口写作 %2://主机:端口，端口号从 1 到 65535</translation>
+    </message>
+    <message>
+        <source>端口号是 1 到 12，不是 %1</source>
+        <translation>端口号是 1 到 12，不是 %1</translation>
+    </message>
+    <message>
+        <source>“%1”不是“N = 地址”，N 为 1 到 12 的端口号</source>
+        <translation>“%1”不是“N = 地址”，N 为 1 到 12 的端口号</translation>
+    </message>
+    <message>
+        <source>端口文件夹 %1 不是只有您自己能写入的、属于您的文件夹；请删除它，或把它的所有者和权限改好（700）</source>
+        <translation>端口文件夹 %1 不是只有您自己能写入的、属于您的文件夹；请删除它，或把它的所有者和权限改好（700）</translation>
+    </message>
+    <message>
+        <source>%1 的 Tag 不是 0 到 255 的地址</source>
+        <translation>%1 的 Tag 不是 0 到 255 的地址</translation>
+    </message>
+</context>
+<context>
+    <name>Language</name>
+    <message>
+        <source>--lang 只能是 zh（中文）或 en（英文），不能是“%1”</source>
+        <translation>--lang 只能是 zh（中文）或 en（英文），不能是“%1”</translation>
+    </message>
+</context>
+<context>
+    <name>Link</name>
+    <message>
+        <source>接收: </source>
+        <translation>接收: </translation>
+    </message>
+    <message>
+        <source>端口 %1 断开: %2：%3</source>
+        <translation>端口 %1 断开: %2：%3</translation>
+    </message>
+    <message>
+        <source>端口 %1 无法打开: %2：%3</source>
+        <translation>端口 %1 无法打开: %2：%3</translation>
+    </message>
+    <message>
+        <source>发送: FC 同步字</source>
+        <translation>发送: FC 同步字</translation>
+    </message>
+    <message>
+        <source>发送: </source>
+        <translation>发送: </translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>连接成功</source>
+        <translation>连接成功</translation>
+    </message>
+    <message>
+        <source>型号不匹配</source>
+        <translation>型号不匹配</translation>
+    </message>
+    <message>
+        <source>与目标通信连接超时，已断开连接。</source>
+        <translation>与目标通信连接超时，已断开连接。</translation>
+    </message>
+</context>
+<context>
+    <name>MainForm</name>
+    <message>
+        <source>不可用！</source>
+        <translation>不可用！</translation>
+    </message>
+    <message>
+        <source>确定要退出应用程序吗？</source>
+        <translation>确定要退出应用程序吗？</translation>
+    </message>
+    <message>
+        <source>双击清空显示 , 可拉长或宽</source>
+        <translation>双击清空显示 , 可拉长或宽</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterPanel</name>
+    <message>
+        <source>已复位所有设置值！</source>
+        <translation>已复位所有设置值！</translation>
+    </message>
+    <message>
+        <source>不可用！</source>
+        <translation>不可用！</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileFile</name>
+    <message>
+        <source>这不是一个普通文件</source>
+        <translation>这不是一个普通文件</translation>
+    </message>
+    <message>
+        <source>文件太大，不是配置文件</source>
+        <translation>文件太大，不是配置文件</translation>
+    </message>
+</context>
+<context>
+    <name>Sim</name>
+    <message>
+        <source>
+Run qrm460-sim --help to see the options.</source>
+        <translation>
+运行 qrm460-sim --help 查看选项。</translation>
+    </message>
+    <message>
+        <source>cannot set up the handling of Ctrl-C; the link would stay behind, so the simulator does not start. Try again.</source>
+        <translation>无法设置 Ctrl-C 的处理；链接会残留下来，因此模拟器不启动。请再试一次。</translation>
+    </message>
+    <message>
+        <source>; give a file the panel saved.</source>
+        <translation>；请给出控制面板保存的文件。</translation>
+    </message>
+    <message>
+        <source>--dump: the folder of %1 does not exist; create it or name another file.</source>
+        <translation>--dump：%1 所在的文件夹不存在；请创建它或给出另一个文件。</translation>
+    </message>
+    <message>
+        <source>the port directory %1 cannot be used: %2</source>
+        <translation>端口目录 %1 无法使用：%2</translation>
+    </message>
+    <message>
+        <source>port %1: %2 -&gt; %3</source>
+        <translation>端口 %1：%2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>; the simulated unit stopped. Start it again.</source>
+        <translation>；模拟设备已停止。请重新启动它。</translation>
+    </message>
+    <message>
+        <source>qrm460-sim: unit (model %1) on %2; Ctrl-C stops it</source>
+        <translation>qrm460-sim：设备（型号 %1）位于 %2；按 Ctrl-C 停止</translation>
+    </message>
+    <message>
+        <source>; the unit&apos;s settings were not saved.</source>
+        <translation>；设备的设置未保存。</translation>
+    </message>
+    <message>
+        <source>cannot open the unit&apos;s terminal %1: %2</source>
+        <translation>无法打开设备的终端 %1：%2</translation>
+    </message>
+    <message>
+        <source>cannot listen on %1 port %2: %3; pick another port (0 picks a free one)</source>
+        <translation>无法在 %1 的端口 %2 上监听：%3；请选择另一个端口（0 表示任选一个空闲端口）</translation>
+    </message>
+    <message>
+        <source>cannot create %1: %2; check that the port directory is yours and writable</source>
+        <translation>无法创建 %1：%2；请检查端口目录是否属于你并且可写</translation>
+    </message>
+    <message>
+        <source>port %1 is taken by %2, which is not a link; remove it or pick another port with --port</source>
+        <translation>端口 %1 被 %2 占用，它不是链接；请删除它，或用 --port 选择另一个端口</translation>
+    </message>
+    <message>
+        <source>port %1 is in use by %2; stop that simulator or pick another port with --port</source>
+        <translation>端口 %1 正由 %2 使用；请停止那个模拟器，或用 --port 选择另一个端口</translation>
+    </message>
+    <message>
+        <source>cannot remove the stale link %1: %2; remove it by hand</source>
+        <translation>无法删除过时的链接 %1：%2；请手动删除</translation>
+    </message>
+    <message>
+        <source>port %1 keeps changing under us (%2); stop whatever else creates it and try again</source>
+        <translation>端口 %1 不断被改动（%2）；请停止创建它的其他程序，然后再试一次</translation>
+    </message>
+    <message>
+        <source>cannot create a pseudo-terminal for the unit (%1); check that /dev/ptmx is usable and that the limit of open files is not reached</source>
+        <translation>无法为设备创建伪终端（%1）；请检查 /dev/ptmx 是否可用，以及打开文件数是否已达上限</translation>
+    </message>
+    <message>
+        <source>the pseudo-terminal was closed</source>
+        <translation>伪终端已关闭</translation>
+    </message>
+    <message>
+        <source>--%1 needs a whole number of 0 or more, not &quot;%2&quot;</source>
+        <translation>--%1 需要 0 或更大的整数，而不是“%2”</translation>
+    </message>
+    <message>
+        <source>Usage: qrm460-sim [options]
+Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt; in the port
+directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.
+
+Options:
+  --port N             port number 1 to 12 (default 1); refused while another unit holds it
+  --tcp PORT           listen on TCP port PORT instead (raw: the line&apos;s bytes, as ser2net&apos;s tcp
+                       accepter gives them); 0 picks a free port, printed at start
+  --rfc2217 PORT       the same, as Telnet with the COM-port option (RFC 2217)
+  --listen ADDR        the address to listen on with --tcp or --rfc2217 (default 127.0.0.1)
+  --model HEX          byte answered to the identification request (default 6E)
+  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request
+  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)
+  --no-echo-after N    echo N keep-alive bytes, then none
+  --refuse-key         answer music key writes with 00 (key refused)
+  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds
+  --log                print each request and answer in hexadecimal with a time stamp
+  --state FILE         start from the settings of a configuration file saved by the panel
+  --dump FILE          write the unit&apos;s settings to a configuration file when it stops
+  -h, --help           show this help
+</source>
+        <translation>用法：qrm460-sim [选项]
+在伪终端上模拟一台 QRM-460 效果器，并在端口目录中链接为 com&lt;N&gt;，使控制面板在端口 N 上找到它。
+按 Ctrl-C 停止它并删除链接。
+
+选项：
+  --port N             端口号 1 到 12（默认 1）；另一台设备占用时拒绝
+  --tcp PORT           改为在 TCP 端口 PORT 上监听（原始方式：线路上的字节，与 ser2net 的 tcp
+                       accepter 给出的相同）；0 表示任选一个空闲端口，启动时打印出来
+  --rfc2217 PORT       同上，但以带串口控制选项的 Telnet 方式（RFC 2217）
+  --listen ADDR        与 --tcp 或 --rfc2217 一起使用时监听的地址（默认 127.0.0.1）
+  --model HEX          对识别请求应答的字节（默认 6E）
+  --no-pace            立即应答，而不是在每个请求后等待 7 个字节时间（7.29 ms）
+  --silent-after N     应答 N 个请求帧后完全不再应答（模拟死机的设备）
+  --no-echo-after N    回送 N 个保活字节后不再回送
+  --refuse-key         对音乐变调的写入应答 00（拒绝变调）
+  --fe-every SECONDS   每隔 SECONDS 秒发送变调复位字节 FE
+  --log                以十六进制打印每个请求和应答，并带时间戳
+  --state FILE         从控制面板保存的配置文件中的设置开始
+  --dump FILE          停止时把设备的设置写入配置文件
+  -h, --help           显示本帮助
+</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <translation>%1 不接受值</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>未知选项 %1</translation>
+    </message>
+    <message>
+        <source>unexpected argument &quot;%1&quot;</source>
+        <translation>多余的参数“%1”</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 需要一个值</translation>
+    </message>
+    <message>
+        <source>%1 needs a file name</source>
+        <translation>%1 需要一个文件名</translation>
+    </message>
+    <message>
+        <source>%1 needs a TCP port number from 0 to 65535, not &quot;%2&quot;</source>
+        <translation>%1 需要 0 到 65535 的 TCP 端口号，而不是“%2”</translation>
+    </message>
+    <message>
+        <source>give one of --tcp and --rfc2217, once</source>
+        <translation>--tcp 和 --rfc2217 只能给其中一个，且只能给一次</translation>
+    </message>
+    <message>
+        <source>--listen needs an IP address such as 127.0.0.1, not &quot;%1&quot;</source>
+        <translation>--listen 需要一个 IP 地址，例如 127.0.0.1，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--port needs a number from 1 to 12, not &quot;%1&quot;</source>
+        <translation>--port 需要 1 到 12 的数字，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--model needs one byte in hexadecimal, such as 6E, not &quot;%1&quot;</source>
+        <translation>--model 需要一个十六进制字节，例如 6E，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--fe-every needs a number of seconds from 0.01 to 86400, not &quot;%1&quot;</source>
+        <translation>--fe-every 需要 0.01 到 86400 的秒数，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--port puts the unit in the port directory, --tcp and --rfc2217 on the network; give one of them</source>
+        <translation>--port 把设备放在端口目录中，--tcp 和 --rfc2217 放在网络上；请给出其中一个</translation>
+    </message>
+    <message>
+        <source>--listen goes with --tcp or --rfc2217</source>
+        <translation>--listen 需要与 --tcp 或 --rfc2217 一起使用</translation>
+    </message>
+</context>
+<context>
+    <name>StartupCheck</name>
+    <message>
+        <source>应用程序检测到您的电脑的当前DPI设置为120或其它值（正常情况下是96DPI），本程序在非96DPI下显示可能不正常，因此建议将系统DPI更改为96DPI。</source>
+        <translation>应用程序检测到您的电脑的当前DPI设置为120或其它值（正常情况下是96DPI），本程序在非96DPI下显示可能不正常，因此建议将系统DPI更改为96DPI。</translation>
+    </message>
+    <message>
+        <source>XP系统请按下面方法更改： 在“桌面”上点击右键，选择“属性”，在“设置”选项卡上点“高级”，然后在“常规”选项卡上将DPI设置改为“正常尺寸（96DPI）”，重新启动电脑即可</source>
+        <translation>XP系统请按下面方法更改： 在“桌面”上点击右键，选择“属性”，在“设置”选项卡上点“高级”，然后在“常规”选项卡上将DPI设置改为“正常尺寸（96DPI）”，重新启动电脑即可</translation>
+    </message>
+    <message>
+        <source>Vista系统请按下面方法更改： 在“桌面”上点击右键，选择“个性化”，在左边的任务项处点击“调整字体大小(DPI)”然后选择默认比例，重新启动电脑即可</source>
+        <translation>Vista系统请按下面方法更改： 在“桌面”上点击右键，选择“个性化”，在左边的任务项处点击“调整字体大小(DPI)”然后选择默认比例，重新启动电脑即可</translation>
+    </message>
+    <message>
+        <source>点击确定退出应用程序。</source>
+        <translation>点击确定退出应用程序。</translation>
+    </message>
+    <message>
+        <source>您的电脑显示器分辨率太低,至少需要930*560才能正常显示本程序界面,按确定退出.</source>
+        <translation>您的电脑显示器分辨率太低,至少需要930*560才能正常显示本程序界面,按确定退出.</translation>
+    </message>
+</context>
+<context>
+    <name>SystemReason</name>
+    <message>
+        <source>没有访问权限</source>
+        <translation>没有访问权限</translation>
+    </message>
+    <message>
+        <source>文件或文件夹不存在</source>
+        <translation>文件或文件夹不存在</translation>
+    </message>
+    <message>
+        <source>设备正忙，已被其他程序占用</source>
+        <translation>设备正忙，已被其他程序占用</translation>
+    </message>
+    <message>
+        <source>磁盘已满</source>
+        <translation>磁盘已满</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>文件太大</translation>
+    </message>
+    <message>
+        <source>设备不存在</source>
+        <translation>设备不存在</translation>
+    </message>
+    <message>
+        <source>文件系统是只读的</source>
+        <translation>文件系统是只读的</translation>
+    </message>
+    <message>
+        <source>这不是串口设备</source>
+        <translation>这不是串口设备</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹，不是文件</source>
+        <translation>这是一个文件夹，不是文件</translation>
+    </message>
+    <message>
+        <source>路径中有一部分不是文件夹</source>
+        <translation>路径中有一部分不是文件夹</translation>
+    </message>
+    <message>
+        <source>文件名太长</source>
+        <translation>文件名太长</translation>
+    </message>
+    <message>
+        <source>读写设备时出错</source>
+        <translation>读写设备时出错</translation>
+    </message>
+    <message>
+        <source>系统错误：%1</source>
+        <translation>系统错误：%1</translation>
+    </message>
+</context>
+<context>
+    <name>TransferCommands</name>
+    <message>
+        <source>还没有连接到目标机。</source>
+        <translation>还没有连接到目标机。</translation>
+    </message>
+    <message>
+        <source>从机器读数据时出错！</source>
+        <translation>从机器读数据时出错！</translation>
+    </message>
+</context>
+<context>
+    <name>Words</name>
+    <message>
+        <source>power-on minimum</source>
+        <translation>开机最小值</translation>
+    </message>
+    <message>
+        <source>power-on maximum</source>
+        <translation>开机最大值</translation>
+    </message>
+    <message>
+        <source>power-on mode</source>
+        <translation>开机模式</translation>
+    </message>
+    <message>
+        <source>%1 master volume</source>
+        <translation>%1 主音量</translation>
+    </message>
+    <message>
+        <source>flat %1</source>
+        <translation>降 %1</translation>
+    </message>
+    <message>
+        <source>natural</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>sharp %1</source>
+        <translation>升 %1</translation>
+    </message>
+    <message>
+        <source>music key %1</source>
+        <translation>音乐变调 %1</translation>
+    </message>
+    <message>
+        <source>input %1</source>
+        <translation>输入 %1</translation>
+    </message>
+    <message>
+        <source>music preset</source>
+        <translation>音乐预设</translation>
+    </message>
+    <message>
+        <source>microphone preset</source>
+        <translation>话筒预设</translation>
+    </message>
+    <message>
+        <source>echo program</source>
+        <translation>回声程序</translation>
+    </message>
+    <message>
+        <source>transfer progress</source>
+        <translation>传输进度</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>qrm460-panel: --port needs a port number from 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT (%1)
+</source>
+        <translation>qrm460-panel：--port 需要 1 到 12 的端口号、设备路径、tcp://HOST:PORT 或 rfc2217://HOST:PORT（%1）
+</translation>
+    </message>
+    <message>
+        <source>none given</source>
+        <translation>未给出</translation>
+    </message>
+</context>
+<context>
+    <name>qrm::CommIndicator</name>
+    <message>
+        <source>通信指示器  双击清空显示  可拉长或宽</source>
+        <translation>通信指示器  双击清空显示  可拉长或宽</translation>
+    </message>
+</context>
+<context>
+    <name>qrm::LogTextBox</name>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>复制(&amp;C)</translation>
+    </message>
+    <message>
+        <source>全选(&amp;A)</source>
+        <translation>全选(&amp;A)</translation>
+    </message>
+    <message>
+        <source>另存为(&amp;S)…</source>
+        <translation>另存为(&amp;S)…</translation>
+    </message>
+    <message>
+        <source>保存通信记录</source>
+        <translation>保存通信记录</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt);;所有文件 (*)</source>
+        <translation>文本文件 (*.txt);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>无法保存通信记录到 %1：%2。请选择其他位置再试。</source>
+        <translation>无法保存通信记录到 %1：%2。请选择其他位置再试。</translation>
+    </message>
+</context>
+<context>
+    <name>qrm::transfer::TransferCommands</name>
+    <message>
+        <source>无法读取配置文件 %1。
+原因：%2
+没有导入任何数据。请选择一个可以读取的配置文件。</source>
+        <translation>无法读取配置文件 %1。
+原因：%2
+没有导入任何数据。请选择一个可以读取的配置文件。</translation>
+    </message>
+    <message>
+        <source>请换一个位置保存。</source>
+        <translation>请换一个位置保存。</translation>
+    </message>
+    <message>
+        <source>磁盘已满。</source>
+        <translation>磁盘已满。</translation>
+    </message>
+    <message>
+        <source>请删除不需要的文件腾出空间，或换一个磁盘保存。</source>
+        <translation>请删除不需要的文件腾出空间，或换一个磁盘保存。</translation>
+    </message>
+    <message>
+        <source>文件超出了系统允许的大小。</source>
+        <translation>文件超出了系统允许的大小。</translation>
+    </message>
+    <message>
+        <source>没有写入这个文件或文件夹的权限。</source>
+        <translation>没有写入这个文件或文件夹的权限。</translation>
+    </message>
+    <message>
+        <source>请换一个有写入权限的文件夹保存。</source>
+        <translation>请换一个有写入权限的文件夹保存。</translation>
+    </message>
+    <message>
+        <source>这个磁盘是只读的。</source>
+        <translation>这个磁盘是只读的。</translation>
+    </message>
+    <message>
+        <source>请换一个可以写入的磁盘保存。</source>
+        <translation>请换一个可以写入的磁盘保存。</translation>
+    </message>
+    <message>
+        <source>文件夹不存在。</source>
+        <translation>文件夹不存在。</translation>
+    </message>
+    <message>
+        <source>请选择一个已有的文件夹。</source>
+        <translation>请选择一个已有的文件夹。</translation>
+    </message>
+    <message>
+        <source>这个名字已被一个文件夹或特殊文件占用。</source>
+        <translation>这个名字已被一个文件夹或特殊文件占用。</translation>
+    </message>
+    <message>
+        <source>请换一个文件名。</source>
+        <translation>请换一个文件名。</translation>
+    </message>
+    <message>
+        <source>同名的文件不是配置文件。</source>
+        <translation>同名的文件不是配置文件。</translation>
+    </message>
+    <message>
+        <source>文件名太长。</source>
+        <translation>文件名太长。</translation>
+    </message>
+    <message>
+        <source>请换一个短一些的文件名或文件夹。</source>
+        <translation>请换一个短一些的文件名或文件夹。</translation>
+    </message>
+    <message>
+        <source>系统报告：%1。</source>
+        <translation>系统报告：%1。</translation>
+    </message>
+    <message>
+        <source>写入文件时出错。</source>
+        <translation>写入文件时出错。</translation>
+    </message>
+    <message>
+        <source>配置文件 %1 没有保存。</source>
+        <translation>配置文件 %1 没有保存。</translation>
+    </message>
+    <message>
+        <source>原因：%1</source>
+        <translation>原因：%1</translation>
+    </message>
+    <message>
+        <source>原有的文件没有改变。</source>
+        <translation>原有的文件没有改变。</translation>
+    </message>
+</context>
+</TS>
