@@ -6,6 +6,7 @@
 #include "ctl/setting_commands.h"
 #include "ctl/steps.h"
 #include "ctl/unit_link.h"
+#include "i18n/fault_text.h"
 #include "link/connection_manager.h"
 #include "link/port_map.h"
 #include "transfer/config_file.h"
@@ -25,9 +26,11 @@ int runPorts() {
     qsizetype deviceWidth = 6;
     for (int n = link::ConnectionManager::FirstPort; n <= link::ConnectionManager::LastPort; ++n) {
         reports << unit.probe(n);
-        deviceWidth = std::max(deviceWidth, reports.back().device.size());
+        deviceWidth = std::max(deviceWidth, cellWidth(reports.back().device));
     }
-    printOut(Ctl::tr("port  %1  state").arg(QStringLiteral("device"), -int(deviceWidth)));
+    const QString deviceHeading = Ctl::tr("device");
+    deviceWidth = std::max(deviceWidth, cellWidth(deviceHeading));
+    printOut(Ctl::tr("port  %1  state").arg(padded(deviceHeading, deviceWidth)));
     bool found = false;
     for (const PortReport& r : reports) {
         QString state;
@@ -46,7 +49,7 @@ int runPorts() {
             state = Ctl::tr("opens; no answer to the identification");
         found = found || r.identified();
         const QString device = r.device.isEmpty() ? QStringLiteral("-") : r.device;
-        printOut(QStringLiteral("%1  %2  %3").arg(r.port, 4).arg(device, -int(deviceWidth)).arg(state));
+        printOut(QStringLiteral("%1  %2  %3").arg(r.port, 4).arg(padded(device, deviceWidth), state));
     }
     if (!found) {
         tell(Ctl::tr("no QRM-460 answered on any port; connect the unit and switch it on. Ports are "
@@ -72,8 +75,8 @@ int runRead(const CtlOptions& o) {
     if (const int rc = readUnit(unit, store, untouched); rc != ExitSuccess)
         return rc;
     if (const Result<> saved = transfer::saveConfig(o.file, store); !saved) {
-        tell(saved.failure().message +
-             Ctl::tr("; the settings were read but not saved: %1, then read again.").arg(saveAdvice(saved)));
+        tell(Ctl::tr("cannot save to %1: %2; the settings were read but not saved: %3, then read again.")
+                 .arg(o.file, i18n::faultText(saved.failure()), saveAdvice(saved)));
         return ExitBadFile;
     }
     tell(Ctl::tr("saved all settings of the unit to %1").arg(o.file));

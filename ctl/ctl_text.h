@@ -4,8 +4,7 @@
 
 namespace qrm::ctl {
 
-// The context of the tool's own texts. They are written in English, so the Chinese locales keep them as
-// they are; the link's and the files' messages it passes on follow the user's language.
+// The context of the tool's own texts. They are written in English; i18n/qrm460_zh.ts has their Chinese.
 struct Ctl {
     Q_DECLARE_TR_FUNCTIONS(Ctl)
 };

@@ -1,6 +1,7 @@
 #include "ctl/fleet.h"
 #include "ctl/ctl_text.h"
 #include "i18n/fault_text.h"
+#include "i18n/system_reason.h"
 
 #include "ctl/commands.h"
 #include "ctl/console.h"
@@ -117,7 +118,7 @@ bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* probl
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *problem = Ctl::tr("cannot read the list of units %1: %2; check its name and permissions")
-                       .arg(path, file.errorString());
+                       .arg(path, i18n::systemReasonOf(file.errorString()));
         return false;
     }
     for (const auto& [lineNumber, line] : link::readListLines(file)) {

@@ -3,6 +3,7 @@
 #include "ctl/console.h"
 #include "ctl/steps.h"
 #include "ctl/unit_link.h"
+#include "i18n/fault_text.h"
 #include "params/factory_defaults.h"
 #include "transfer/config_file.h"
 
@@ -108,7 +109,8 @@ int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         if (Result<> set =
                 document.setValue(QLatin1String(transfer::kConfigSection), now[i].first, now[i].second);
             !set) {
-            tell(set.failure().message + Ctl::tr("; %1 was not changed.").arg(o.file));
+            tell(Ctl::tr("cannot write %1 into %2: %3; %2 was not changed.")
+                     .arg(now[i].first, o.file, i18n::faultText(set.failure())));
             return ExitBadFile;
         }
         ++changed;
@@ -118,8 +120,8 @@ int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         return ExitSuccess;
     }
     if (Result<> written = transfer::writeProfileFile(o.file, document); !written) {
-        tell(written.failure().message +
-             Ctl::tr("; %1 was not changed: %2, then try again.").arg(o.file, saveAdvice(written)));
+        tell(Ctl::tr("cannot write %1: %2; it was not changed: %3, then try again.")
+                 .arg(o.file, i18n::faultText(written.failure()), saveAdvice(written)));
         return ExitBadFile;
     }
     for (const Assignment& a : assignments)
@@ -276,8 +278,8 @@ int runParams(const CtlOptions& o) {
     PresetStore factory;
     if (!startingStore(factory))
         return ExitBadFile;
-    QList<QStringList> rows{{QStringLiteral("NAME"), QStringLiteral("TAKES"), QStringLiteral("FACTORY"),
-                             QStringLiteral("USED BY")}};
+    // The commands under "used by" are the command line's own words, the same in every language.
+    QList<QStringList> rows{{Ctl::tr("NAME"), Ctl::tr("TAKES"), Ctl::tr("FACTORY"), Ctl::tr("USED BY")}};
     for (const Setting& s : allSettings())
         rows << QStringList{s.name, s.rangeText(), s.readout(storedValue(s, factory)), uses(s)};
     printTable(rows);
@@ -306,8 +308,9 @@ int runShow(const CtlOptions& o) {
             printOut(line);
         return ExitSuccess;
     }
-    QList<QStringList> rows{{QStringLiteral("NAME"), QStringLiteral("BANK"), QStringLiteral("PRESET"),
-                             QStringLiteral("PARAMETER"), QStringLiteral("READ-OUT"), QStringLiteral("RAW")}};
+    // Headings in the user's language; the cells are the command line's own names, as in --json.
+    QList<QStringList> rows{{Ctl::tr("NAME"), Ctl::tr("BANK"), Ctl::tr("PRESET"), Ctl::tr("PARAMETER"),
+                             Ctl::tr("READ-OUT"), Ctl::tr("RAW")}};
     for (const Setting* s : fileSettings()) {
         const int value = storedValue(*s, store);
         rows << QStringList{s->name,           s->bankLabel(),        s->presetLabel(), s->parameterLabel(),

@@ -3,6 +3,7 @@
 #include "ctl/console.h"
 #include "ctl/ctl_options.h"
 #include "ctl/progress_bar.h"
+#include "i18n/fault_text.h"
 #include "params/factory_defaults.h"
 #include "transfer/config_file.h"
 #include "transfer/settings_transfer.h"
@@ -48,7 +49,7 @@ QString adviceFor(const Result<>& status) {
 bool startingStore(params::PresetStore& store) {
     if (const Result<> loaded = params::LoadParamAddresses(store); !loaded) {
         tell(Ctl::tr("the built-in parameter table is broken (%1); reinstall qrm460-ctl")
-                 .arg(loaded.failure().message));
+                 .arg(i18n::faultText(loaded.failure())));
         return false;
     }
     params::LoadFactoryDefaults(store);
@@ -66,7 +67,8 @@ int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileD
     }
     transfer::ProfileDocument document;
     if (Result<> read = transfer::readProfileFile(path, document); !read) {
-        tell(read.failure().message + Ctl::tr("; check the name and the file's permissions"));
+        tell(Ctl::tr("cannot read %1: %2; check the name and the file's permissions")
+                 .arg(path, i18n::faultText(read.failure())));
         return ExitBadFile;
     }
     const Result<> imported = transfer::importConfig(document, store);
@@ -131,7 +133,7 @@ bool checkWritable(const QString& path, QString* why) {
     const Result<> ready = transfer::checkConfigWritable(path);
     if (ready)
         return true;
-    *why = Ctl::tr("cannot save to %1: %2; %3").arg(path, ready.failure().message, adviceFor(ready));
+    *why = Ctl::tr("cannot save to %1: %2; %3").arg(path, i18n::faultText(ready.failure()), adviceFor(ready));
     return false;
 }
 

@@ -67,10 +67,6 @@
         <translation>%1 was not written</translation>
     </message>
     <message>
-        <source>; the settings were read but not saved: %1, then read again.</source>
-        <translation>; the settings were read but not saved: %1, then read again.</translation>
-    </message>
-    <message>
         <source>saved all settings of the unit to %1</source>
         <translation>saved all settings of the unit to %1</translation>
     </message>
@@ -199,16 +195,8 @@
         <translation>%1; %2 was not changed.</translation>
     </message>
     <message>
-        <source>; %1 was not changed.</source>
-        <translation>; %1 was not changed.</translation>
-    </message>
-    <message>
         <source>%1 already holds these values; it was not rewritten</source>
         <translation>%1 already holds these values; it was not rewritten</translation>
-    </message>
-    <message>
-        <source>; %1 was not changed: %2, then try again.</source>
-        <translation>; %1 was not changed: %2, then try again.</translation>
     </message>
     <message>
         <source>%1 = %2 in %3</source>
@@ -341,10 +329,6 @@
     <message>
         <source>%1 does not exist; give the path of a configuration file saved by &apos;qrm460-ctl read&apos; or the panel</source>
         <translation>%1 does not exist; give the path of a configuration file saved by &apos;qrm460-ctl read&apos; or the panel</translation>
-    </message>
-    <message>
-        <source>; check the name and the file&apos;s permissions</source>
-        <translation>; check the name and the file&apos;s permissions</translation>
     </message>
     <message>
         <source>%1 is not a QRM-460 configuration file: its section [%2] has no line %3=%4; give a file saved by &apos;qrm460-ctl read&apos; or the panel. Nothing was sent.</source>
@@ -647,6 +631,62 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
     <message>
         <source>no QRM-460 found: no QRM-460 answered on port %1 (the other ports do not open); check that the unit is switched on and its cable plugged in; %2</source>
         <translation>no QRM-460 found: no QRM-460 answered on port %1 (the other ports do not open); check that the unit is switched on and its cable plugged in; %2</translation>
+    </message>
+    <message>
+        <source>device</source>
+        <translation>device</translation>
+    </message>
+    <message>
+        <source>cannot save to %1: %2; the settings were read but not saved: %3, then read again.</source>
+        <translation>cannot save to %1: %2; the settings were read but not saved: %3, then read again.</translation>
+    </message>
+    <message>
+        <source>cannot write %1 into %2: %3; %2 was not changed.</source>
+        <translation>cannot write %1 into %2: %3; %2 was not changed.</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2; it was not changed: %3, then try again.</source>
+        <translation>cannot write %1: %2; it was not changed: %3, then try again.</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>NAME</translation>
+    </message>
+    <message>
+        <source>TAKES</source>
+        <translation>TAKES</translation>
+    </message>
+    <message>
+        <source>FACTORY</source>
+        <translation>FACTORY</translation>
+    </message>
+    <message>
+        <source>USED BY</source>
+        <translation>USED BY</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2; check the name and the file&apos;s permissions</source>
+        <translation>cannot read %1: %2; check the name and the file&apos;s permissions</translation>
+    </message>
+    <message>
+        <source>BANK</source>
+        <translation>BANK</translation>
+    </message>
+    <message>
+        <source>PRESET</source>
+        <translation>PRESET</translation>
+    </message>
+    <message>
+        <source>PARAMETER</source>
+        <translation>PARAMETER</translation>
+    </message>
+    <message>
+        <source>READ-OUT</source>
+        <translation>READ-OUT</translation>
+    </message>
+    <message>
+        <source>RAW</source>
+        <translation>RAW</translation>
     </message>
 </context>
 <context>
@@ -1045,6 +1085,26 @@ Options:
     <message>
         <source>the port directory %1 cannot be used: %2</source>
         <translation>the port directory %1 cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>--state: there is no file %1</source>
+        <translation>--state: there is no file %1</translation>
+    </message>
+    <message>
+        <source>--state: %1 is not a QRM-460 configuration file (its &quot;Type&quot; is not &quot;QRM-460&quot;)</source>
+        <translation>--state: %1 is not a QRM-460 configuration file (its &quot;Type&quot; is not &quot;QRM-460&quot;)</translation>
+    </message>
+    <message>
+        <source>--state: %1 holds a value the unit cannot take under &quot;%2&quot;</source>
+        <translation>--state: %1 holds a value the unit cannot take under &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>--state: cannot read %1: %2</source>
+        <translation>--state: cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>--dump: cannot write %1: %2</source>
+        <translation>--dump: cannot write %1: %2</translation>
     </message>
 </context>
 <context>

@@ -67,10 +67,6 @@
         <translation>%1 未被写入</translation>
     </message>
     <message>
-        <source>; the settings were read but not saved: %1, then read again.</source>
-        <translation>；设置已读出，但未能保存：%1，然后重新读取。</translation>
-    </message>
-    <message>
         <source>saved all settings of the unit to %1</source>
         <translation>已将设备的全部设置保存到 %1</translation>
     </message>
@@ -400,16 +396,8 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
         <translation>%1；%2 未被改动。</translation>
     </message>
     <message>
-        <source>; %1 was not changed.</source>
-        <translation>；%1 未被改动。</translation>
-    </message>
-    <message>
         <source>%1 already holds these values; it was not rewritten</source>
         <translation>%1 已经是这些值；未重写</translation>
-    </message>
-    <message>
-        <source>; %1 was not changed: %2, then try again.</source>
-        <translation>；%1 未被改动：%2，然后再试一次。</translation>
     </message>
     <message>
         <source>%1 = %2 in %3</source>
@@ -556,10 +544,6 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
         <translation>%1 不存在；请给出由“qrm460-ctl read”或控制面板保存的配置文件的路径</translation>
     </message>
     <message>
-        <source>; check the name and the file&apos;s permissions</source>
-        <translation>；请检查文件名和文件的权限</translation>
-    </message>
-    <message>
         <source>%1 is not a QRM-460 configuration file: its section [%2] has no line %3=%4; give a file saved by &apos;qrm460-ctl read&apos; or the panel. Nothing was sent.</source>
         <translation>%1 不是 QRM-460 配置文件：它的 [%2] 节中没有 %3=%4 这一行；请给出由“qrm460-ctl read”或控制面板保存的文件。未发送任何内容。</translation>
     </message>
@@ -646,6 +630,62 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
     <message>
         <source>no QRM-460 found: no QRM-460 answered on port %1 (the other ports do not open); check that the unit is switched on and its cable plugged in; %2</source>
         <translation>未找到 QRM-460：端口 %1 上没有 QRM-460 应答（其他端口无法打开）；请检查设备是否已打开电源、连线是否插好；%2</translation>
+    </message>
+    <message>
+        <source>device</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>cannot save to %1: %2; the settings were read but not saved: %3, then read again.</source>
+        <translation>无法保存到 %1：%2；设置已读出，但未能保存：%3，然后重新读取。</translation>
+    </message>
+    <message>
+        <source>cannot write %1 into %2: %3; %2 was not changed.</source>
+        <translation>无法把 %1 写入 %2：%3；%2 未被改动。</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2; it was not changed: %3, then try again.</source>
+        <translation>无法写入 %1：%2；它未被改动：%3，然后再试一次。</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>TAKES</source>
+        <translation>取值</translation>
+    </message>
+    <message>
+        <source>FACTORY</source>
+        <translation>出厂值</translation>
+    </message>
+    <message>
+        <source>USED BY</source>
+        <translation>用于</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2; check the name and the file&apos;s permissions</source>
+        <translation>无法读取 %1：%2；请检查文件名和文件的权限</translation>
+    </message>
+    <message>
+        <source>BANK</source>
+        <translation>库</translation>
+    </message>
+    <message>
+        <source>PRESET</source>
+        <translation>预设</translation>
+    </message>
+    <message>
+        <source>PARAMETER</source>
+        <translation>参数</translation>
+    </message>
+    <message>
+        <source>READ-OUT</source>
+        <translation>显示值</translation>
+    </message>
+    <message>
+        <source>RAW</source>
+        <translation>原始值</translation>
     </message>
 </context>
 <context>
@@ -903,7 +943,7 @@ Run qrm460-sim --help to see the options.</source>
     </message>
     <message>
         <source>qrm460-sim: unit (model %1) on %2; Ctrl-C stops it</source>
-        <translation>qrm460-sim：设备（型号 %1）位于 %2；按 Ctrl-C 停止</translation>
+        <translation>qrm460-sim：设备（型号 %1），%2；按 Ctrl-C 停止</translation>
     </message>
     <message>
         <source>; the unit&apos;s settings were not saved.</source>
@@ -1044,6 +1084,26 @@ Options:
     <message>
         <source>--listen goes with --tcp or --rfc2217</source>
         <translation>--listen 需要与 --tcp 或 --rfc2217 一起使用</translation>
+    </message>
+    <message>
+        <source>--state: there is no file %1</source>
+        <translation>--state：没有文件 %1</translation>
+    </message>
+    <message>
+        <source>--state: %1 is not a QRM-460 configuration file (its &quot;Type&quot; is not &quot;QRM-460&quot;)</source>
+        <translation>--state：%1 不是 QRM-460 配置文件（它的“Type”不是“QRM-460”）</translation>
+    </message>
+    <message>
+        <source>--state: %1 holds a value the unit cannot take under &quot;%2&quot;</source>
+        <translation>--state：%1 在“%2”下有设备无法取的值</translation>
+    </message>
+    <message>
+        <source>--state: cannot read %1: %2</source>
+        <translation>--state：无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>--dump: cannot write %1: %2</source>
+        <translation>--dump：无法写入 %1：%2</translation>
     </message>
 </context>
 <context>

@@ -4,7 +4,7 @@
 
 namespace qrm::sim {
 
-// The context of the simulator's texts, written in English; only English is offered for them.
+// The context of the simulator's texts. They are written in English; i18n/qrm460_zh.ts has their Chinese.
 struct Sim {
     Q_DECLARE_TR_FUNCTIONS(Sim)
 };

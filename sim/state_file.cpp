@@ -1,6 +1,8 @@
 #include "sim/state_file.h"
 
+#include "i18n/fault_text.h"
 #include "params/factory_defaults.h"
+#include "sim/sim_text.h"
 #include "transfer/config_file.h"
 
 #include <QFileInfo>
@@ -74,7 +76,7 @@ PresetStore storeOfState(const std::vector<StateEntry>& state) {
 
 bool loadStateFile(const QString& path, std::vector<StateEntry>& state, QString* error) {
     if (!QFileInfo(path).isFile()) {
-        *error = QStringLiteral("--state: there is no file %1").arg(path);
+        *error = Sim::tr("--state: there is no file %1").arg(path);
         return false;
     }
     PresetStore store = factoryStore();
@@ -84,16 +86,15 @@ bool loadStateFile(const QString& path, std::vector<StateEntry>& state, QString*
         state = stateOfStore(store);
         return true;
     case Fault::WrongModel:
-        *error = QStringLiteral("--state: %1 is not a QRM-460 configuration file (its \"Type\" is not "
-                                "\"QRM-460\")")
+        *error = Sim::tr("--state: %1 is not a QRM-460 configuration file (its \"Type\" is not \"QRM-460\")")
                      .arg(path);
         return false;
     case Fault::BadData:
-        *error = QStringLiteral("--state: %1 holds a value the unit cannot take under \"%2\"")
+        *error = Sim::tr("--state: %1 holds a value the unit cannot take under \"%2\"")
                      .arg(path, imported.failure().subject);
         return false;
     default:
-        *error = QStringLiteral("--state: %1").arg(imported.failure().message);
+        *error = Sim::tr("--state: cannot read %1: %2").arg(path, i18n::faultText(imported.failure()));
         return false;
     }
 }
@@ -101,7 +102,7 @@ bool loadStateFile(const QString& path, std::vector<StateEntry>& state, QString*
 bool dumpStateFile(const QString& path, const std::vector<StateEntry>& state, QString* error) {
     const Result<> status = transfer::saveConfig(path, storeOfState(state));
     if (!status)
-        *error = QStringLiteral("--dump: %1").arg(status.failure().message);
+        *error = Sim::tr("--dump: cannot write %1: %2").arg(path, i18n::faultText(status.failure()));
     return status.ok();
 }
 

@@ -472,6 +472,17 @@ TEST_F(Ctl, SpeaksTheLanguageOfTheLocale) {
          "does not exist; give the path",
          "missing.txt 不存在；请给出"},
         {QRM460_CTL, {QStringLiteral("get"), QStringLiteral("mic1.57hx")}, 2, "did you mean", "是不是"},
+        // The system's reason, worded: never its own English inside a Chinese sentence.
+        {QRM460_CTL,
+         {QStringLiteral("read"), file(QStringLiteral("gone/x.txt"))},
+         5,
+         "cannot save to",
+         "文件或文件夹不存在"},
+        {QRM460_SIM,
+         {QStringLiteral("--state"), file(QStringLiteral("gone.txt"))},
+         1,
+         "--state: there is no file",
+         "--state：没有文件"},
         {QRM460_SIM, {QStringLiteral("--port"), QStringLiteral("13")}, 2, "from 1 to 12", "1 到 12 的数字"},
     };
     const struct {
