@@ -1106,6 +1106,14 @@ Options:
         <source>--dump: cannot write %1: %2</source>
         <translation>--dump: cannot write %1: %2</translation>
     </message>
+    <message>
+        <source>another program listens on it</source>
+        <translation>another program listens on it</translation>
+    </message>
+    <message>
+        <source>this user may not listen on it (ports below 1024 need root)</source>
+        <translation>this user may not listen on it (ports below 1024 need root)</translation>
+    </message>
 </context>
 <context>
     <name>StartupCheck</name>

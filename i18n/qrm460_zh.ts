@@ -1105,6 +1105,14 @@ Options:
         <source>--dump: cannot write %1: %2</source>
         <translation>--dump：无法写入 %1：%2</translation>
     </message>
+    <message>
+        <source>another program listens on it</source>
+        <translation>另一个程序正在该端口上监听</translation>
+    </message>
+    <message>
+        <source>this user may not listen on it (ports below 1024 need root)</source>
+        <translation>当前用户无权在该端口上监听（1024 以下的端口需要 root）</translation>
+    </message>
 </context>
 <context>
     <name>StartupCheck</name>

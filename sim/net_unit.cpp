@@ -1,6 +1,8 @@
 #include "sim/net_unit.h"
 #include "sim/sim_text.h"
 
+#include "i18n/system_reason.h"
+
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -9,6 +11,22 @@
 #include <unistd.h>
 
 namespace qrm::sim {
+
+namespace {
+
+// The two causes a user meets, in the user's language; the rest as the system words them.
+QString listenFailure(const QTcpServer& server) {
+    switch (server.serverError()) {
+    case QAbstractSocket::AddressInUseError:
+        return Sim::tr("another program listens on it");
+    case QAbstractSocket::SocketAccessError:
+        return Sim::tr("this user may not listen on it (ports below 1024 need root)");
+    default:
+        return i18n::systemReasonOf(server.errorString());
+    }
+}
+
+} // namespace
 
 NetUnit::NetUnit(PtyUnit& unit, bool rfc2217, QObject* parent)
     : QObject(parent), unit_(unit), rfc2217_(rfc2217), server_(std::make_unique<QTcpServer>()) {
@@ -24,8 +42,8 @@ bool NetUnit::listen(const QHostAddress& address, quint16 port, QString* error) 
     line_.reset(
         ::open(unit_.devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!line_.valid()) {
-        *error =
-            Sim::tr("cannot open the unit's terminal %1: %2").arg(unit_.devicePath(), qt_error_string(errno));
+        *error = Sim::tr("cannot open the unit's terminal %1: %2")
+                     .arg(unit_.devicePath(), i18n::systemReason(errno));
         return false;
     }
     lineNotifier_ = std::make_unique<QSocketNotifier>(line_.get(), QSocketNotifier::Read);
@@ -34,7 +52,7 @@ bool NetUnit::listen(const QHostAddress& address, quint16 port, QString* error) 
         *error = Sim::tr("cannot listen on %1 port %2: %3; pick another port (0 picks a free one)")
                      .arg(address.toString())
                      .arg(port)
-                     .arg(server_->errorString());
+                     .arg(listenFailure(*server_));
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #include "sim/port_link.h"
 #include "sim/sim_text.h"
 
+#include "i18n/system_reason.h"
+
 #include <QFile>
 #include <cerrno>
 #include <sys/stat.h>
@@ -37,7 +39,7 @@ PortLink::Result PortLink::claim(const QString& portDir, int port, const QString
         }
         if (errno != EEXIST) {
             say(Sim::tr("cannot create %1: %2; check that the port directory is yours and writable")
-                    .arg(path, qt_error_string(errno)));
+                    .arg(path, i18n::systemReason(errno)));
             return Result::Failed;
         }
         struct stat st {};
@@ -58,7 +60,7 @@ PortLink::Result PortLink::claim(const QString& portDir, int port, const QString
         }
         if (unlink(entry.constData()) != 0 && errno != ENOENT) {
             say(Sim::tr("cannot remove the stale link %1: %2; remove it by hand")
-                    .arg(path, qt_error_string(errno)));
+                    .arg(path, i18n::systemReason(errno)));
             return Result::Failed;
         }
     }

@@ -1,6 +1,8 @@
 #include "sim/pty_unit.h"
 #include "sim/sim_text.h"
 
+#include "i18n/system_reason.h"
+
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +21,8 @@ namespace {
 constexpr std::chrono::milliseconds kFrameGap{100};
 
 QString systemError(const char* what) {
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), qt_error_string(errno));
+    // The call's name for whoever reports it; the cause in the user's language.
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), i18n::systemReason(errno));
 }
 
 } // namespace
