@@ -106,7 +106,10 @@ QMap<int, QString> readPortsConf(const QString& path, QList<PortsConfProblem>* p
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return out;
-    for (const auto& [lineNumber, line] : readListLines(file)) {
+    for (const ListLine& entry : readListLines(file)) {
+        // Plain names, not structured bindings: clang before 16 lets no lambda capture those.
+        const int lineNumber = entry.number;
+        const QString& line = entry.text;
         const auto skip = [&](const Failure& why) {
             if (problems)
                 *problems << PortsConfProblem{lineNumber, why};
