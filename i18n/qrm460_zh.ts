@@ -409,7 +409,7 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
     </message>
     <message>
         <source>the unit did not answer %1 of %2; the values before it were set. Check the unit&apos;s power and cable, then try again.</source>
-        <translation>设备没有应答 %1（共 %2 个）；它之前的值已设置。请检查设备的电源和连线，然后再试一次。</translation>
+        <translation>设备没有应答 %2 的%1；在它之前的值已设置。请检查设备的电源和连线，然后再试一次。</translation>
     </message>
     <message>
         <source>the read of %1 before the setting</source>
@@ -621,7 +621,7 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
     </message>
     <message>
         <source>no QRM-460 found: none of ports 1 to 12 opens; connect the unit (or start the unit simulator), and %1</source>
-        <translation>未找到 QRM-460：端口 1 到 12 都无法打开；请连接设备（或启动设备模拟器），并且%1</translation>
+        <translation>未找到 QRM-460：端口 1 到 12 都无法打开；请连接设备（或启动设备模拟器）；%1</translation>
     </message>
     <message>
         <source>no QRM-460 found: no QRM-460 answered on ports %1 (the other ports do not open); check that the unit is switched on and its cable plugged in; %2</source>
