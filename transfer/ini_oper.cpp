@@ -3,6 +3,7 @@
 #include "i18n/system_reason.h"
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -54,6 +55,16 @@ std::optional<QString> keyName(QByteArrayView text) {
 bool isAscii(QByteArrayView bytes) {
     return std::all_of(bytes.begin(), bytes.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// FNV-1a over the bytes in lower case; never 0, which marks an empty bucket.
+std::size_t foldedHash(QByteArrayView ascii) {
+    std::uint64_t h = 14695981039346656037ULL;
+    for (const char c : ascii) {
+        h ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        h *= 1099511628211ULL;
+    }
+    return static_cast<std::size_t>(h) | 1;
 }
 
 bool sameName(const QString& a, const QString& b) {
@@ -249,23 +260,44 @@ ProfileKeys::ProfileKeys(std::vector<QString> names) : names_(std::move(names)),
         return names_[a].compare(names_[b], Qt::CaseInsensitive) < 0;
     });
     // For ASCII names that order is the one of qstrnicmp too.
-    if (std::all_of(names_.begin(), names_.end(), [](const QString& n) { return isAscii(n.toUtf8()); }))
-        for (const QString& n : names_)
-            ascii_.push_back(n.toLatin1());
+    if (names_.empty() ||
+        !std::all_of(names_.begin(), names_.end(), [](const QString& n) { return isAscii(n.toUtf8()); }))
+        return;
+    for (const QString& n : names_)
+        ascii_.push_back(n.toLatin1());
+    std::size_t size = 16;
+    while (size < 4 * names_.size())
+        size *= 2;
+    runs_.resize(size);
+    for (std::size_t first = 0; first < order_.size();) {
+        const QByteArray& name = ascii_[order_[first]];
+        std::size_t last = first + 1;
+        while (last < order_.size() &&
+               qstrnicmp(ascii_[order_[last]].constData(), ascii_[order_[last]].size(), name.constData(),
+                         name.size()) == 0)
+            ++last;
+        const std::size_t hash = foldedHash(name);
+        std::size_t i = hash & (size - 1);
+        while (runs_[i].hash != 0)
+            i = (i + 1) & (size - 1);
+        runs_[i] = {hash, first, last};
+        first = last;
+    }
 }
 
 std::span<const std::size_t> ProfileKeys::placesOf(QByteArrayView asciiName) const {
-    const auto compare = [&](std::size_t place) {
-        const QByteArray& n = ascii_[place];
-        return qstrnicmp(n.constData(), n.size(), asciiName.data(), asciiName.size());
-    };
-    const auto first =
-        std::lower_bound(order_.begin(), order_.end(), asciiName,
-                         [&](std::size_t place, QByteArrayView) { return compare(place) < 0; });
-    auto last = first;
-    while (last != order_.end() && compare(*last) == 0)
-        ++last;
-    return {first, last};
+    if (runs_.empty())
+        return {};
+    const std::size_t hash = foldedHash(asciiName);
+    const std::size_t mask = runs_.size() - 1;
+    for (std::size_t i = hash & mask; runs_[i].hash != 0; i = (i + 1) & mask) {
+        const NameRun& run = runs_[i];
+        const QByteArray& name = ascii_[order_[run.first]];
+        if (run.hash == hash &&
+            qstrnicmp(name.constData(), name.size(), asciiName.data(), asciiName.size()) == 0)
+            return std::span<const std::size_t>(order_).subspan(run.first, run.last - run.first);
+    }
+    return {};
 }
 
 std::span<const std::size_t> ProfileKeys::placesOf(const QString& name) const {

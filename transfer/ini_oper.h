@@ -43,9 +43,18 @@ public:
     bool asciiOnly() const { return !ascii_.empty() || names_.empty(); }
 
 private:
+    // Equal ASCII names, found by a hash of their lower-case bytes: a file's every line is looked up, and a
+    // search of the sorted names costs many comparisons a line.
+    struct NameRun {
+        std::size_t hash = 0; // 0: an empty bucket
+        std::size_t first = 0;
+        std::size_t last = 0; // the run order_[first, last)
+    };
+
     std::vector<QString> names_;
     std::vector<QByteArray> ascii_;  // names_ as bytes when every name is ASCII; otherwise empty
     std::vector<std::size_t> order_; // places of names_ in name order, equal names in their own order
+    std::vector<NameRun> runs_;      // open addressing, a power of two large; empty unless ascii_ is filled
 };
 
 // The text of a profile file with its lines kept byte for byte.
