@@ -23,13 +23,12 @@ namespace {
 int runPorts() {
     UnitLink unit;
     QList<PortReport> reports;
-    qsizetype deviceWidth = 6;
+    const QString deviceHeading = Ctl::tr("device");
+    qsizetype deviceWidth = cellWidth(deviceHeading);
     for (int n = link::ConnectionManager::FirstPort; n <= link::ConnectionManager::LastPort; ++n) {
         reports << unit.probe(n);
         deviceWidth = std::max(deviceWidth, cellWidth(reports.back().device));
     }
-    const QString deviceHeading = Ctl::tr("device");
-    deviceWidth = std::max(deviceWidth, cellWidth(deviceHeading));
     printOut(Ctl::tr("port  %1  state").arg(padded(deviceHeading, deviceWidth)));
     bool found = false;
     for (const PortReport& r : reports) {
