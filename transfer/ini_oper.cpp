@@ -162,25 +162,23 @@ Result<> replaceFile(const QString& path, const QByteArray& content) {
 } // namespace
 
 ProfileDocument::ProfileDocument(const QByteArray& content) {
-    QByteArray body = content;
-    if (body.startsWith(kBom)) {
-        bom_ = kBom;
-        body.remove(0, kBom.size());
-    }
-    lines_.reserve(static_cast<std::size_t>(body.count('\n')) + 1);
+    const qsizetype skip = content.startsWith(kBom) ? kBom.size() : 0;
+    bom_ = content.first(skip);
+    // A copy of its own, so that the views stay valid whatever the caller's bytes were.
+    body_ = QByteArray(content.constData() + skip, content.size() - skip);
+    lines_.reserve(static_cast<std::size_t>(body_.count('\n')) + 1);
+    const auto view = [this](qsizetype start, qsizetype length) {
+        return QByteArray::fromRawData(body_.constData() + start, length);
+    };
     qsizetype start = 0;
-    while (start < body.size()) {
-        const qsizetype nl = body.indexOf('\n', start);
+    while (start < body_.size()) {
+        const qsizetype nl = body_.indexOf('\n', start);
         if (nl < 0) {
-            lines_.push_back({body.mid(start), {}});
+            lines_.push_back({view(start, body_.size() - start), {}});
             break;
         }
-        Line line{body.mid(start, nl - start), "\n"};
-        if (line.text.endsWith('\r')) {
-            line.text.chop(1);
-            line.ending = "\r\n";
-        }
-        lines_.push_back(std::move(line));
+        const bool crlf = nl > start && body_[nl - 1] == '\r';
+        lines_.push_back({view(start, nl - start - (crlf ? 1 : 0)), crlf ? "\r\n" : "\n"});
         start = nl + 1;
     }
     for (const Line& line : lines_) {
@@ -342,8 +340,9 @@ Result<> ProfileDocument::setValue(const QString& section, const QString& key, c
 
 QByteArray ProfileDocument::content() const {
     QByteArray out = bom_;
+    out.reserve(bom_.size() + body_.size() + 64);
     for (const Line& line : lines_)
-        out += line.text + line.ending;
+        out.append(line.text).append(line.ending);
     return out;
 }
 

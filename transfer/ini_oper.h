@@ -79,8 +79,8 @@ public:
 
 private:
     struct Line {
-        QByteArray text;   // without its line ending
-        QByteArray ending; // "\r\n", "\n" or "" (last line without ending)
+        QByteArray text;       // without its line ending; as read, a view into body_
+        QByteArrayView ending; // "\r\n", "\n" or "" (last line without ending)
     };
     std::optional<std::size_t> sectionHeader(const QString& section) const;
     std::optional<std::size_t> keyLine(std::size_t header, const QString& key) const;
@@ -88,7 +88,8 @@ private:
     QString valueAt(std::size_t line) const;
 
     QByteArray bom_;
-    QByteArray newline_ = "\r\n";
+    QByteArray body_; // the text as read, never changed: the lines read are views into it, not copies
+    QByteArrayView newline_ = "\r\n";
     std::vector<Line> lines_;
 };
 
