@@ -13,6 +13,8 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace qrm::params;
@@ -20,17 +22,21 @@ using namespace qrm::transfer;
 
 namespace {
 
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Plain decimal text, blanks around it and leading zeros allowed: the one notation every version of the
-// import accepts. The import sees no more of a value than a profile reader returns: its first
-// kProfileValueMax characters. A missing key stands for its default.
-std::optional<long long> decimal(const std::optional<QString>& text, int missing = 0) {
-    const QString t = text.value_or(QString::number(missing)).trimmed().left(kProfileValueMax).trimmed();
-    const qsizetype start = t.startsWith('-') ? 1 : 0;
+// import accepts, in a value as a reader returns it.
+std::optional<long long> decimal(QStringView text) {
+    const QStringView t = text.trimmed();
+    const qsizetype start = t.startsWith(u'-') ? 1 : 0;
     if (t.size() == start)
         return std::nullopt;
     long long v = 0;
     for (qsizetype i = start; i < t.size(); ++i) {
-        if (t[i] < '0' || t[i] > '9')
+        if (t[i] < u'0' || t[i] > u'9')
             return std::nullopt;
         const int digit = t[i].unicode() - '0';
         if (v > (std::numeric_limits<long long>::max() - digit) / 10)
@@ -42,7 +48,9 @@ std::optional<long long> decimal(const std::optional<QString>& text, int missing
 
 // The keys of the file in the section "Main" as a reader of profile files sees it, restated from the format's
 // rules: the first header of that name in any case, then each key's first line up to the next header.
-// Read once per input, so that checking 212 keys costs no more than the import itself.
+// Read once per input, so that checking 212 keys costs no more than the import itself. ASCII names and
+// values, nearly all there are, are looked at as bytes: blanks and letter case mean the same there, and
+// making a QString of each would cost more than the import.
 class MainSection {
 public:
     explicit MainSection(QByteArrayView content) : values_(places().size()) {
@@ -65,20 +73,59 @@ public:
             const qsizetype eq = line.indexOf('=');
             if (!inside || eq < 0 || line.startsWith(';') || line.startsWith('#') || line.startsWith('['))
                 continue;
-            const auto it = places().find(QString::fromUtf8(line.first(eq)).trimmed());
-            if (it != places().end() && !values_[it->second])
-                values_[it->second] = line.sliced(eq + 1);
+            const auto place = placeOf(line.first(eq));
+            if (place && !values_[*place])
+                values_[*place] = line.sliced(eq + 1);
         }
     }
 
-    std::optional<QString> value(const QString& key) const {
+    // Where a key of the format is kept, for the lookups of every input to skip the search by name.
+    static std::size_t placeOfKey(const QString& key) {
         const auto it = places().find(key);
-        if (it == places().end() || !values_[it->second])
+        if (it == places().end())
+            std::abort(); // not a key of the format: a fault of this harness
+        return it->second;
+    }
+
+    std::optional<QString> value(const QString& key) const {
+        const auto& raw = values_[placeOfKey(key)];
+        if (!raw)
             return std::nullopt;
-        return readable(QString::fromUtf8(*values_[it->second]));
+        return readable(QString::fromUtf8(*raw));
+    }
+
+    // The value at a place read as a decimal number; a missing key stands for `missing`.
+    std::optional<long long> decimalValue(std::size_t place, long long missing = 0) const {
+        const auto& raw = values_[place];
+        if (!raw)
+            return missing;
+        if (!isAscii(*raw))
+            return decimal(readable(QString::fromUtf8(*raw)));
+        const QByteArrayView trimmed = raw->trimmed();
+        const QByteArrayView cut = trimmed.first(std::min<qsizetype>(trimmed.size(), kProfileValueMax));
+        char16_t wide[kProfileValueMax];
+        std::copy(cut.begin(), cut.end(), wide);
+        return decimal(QStringView(wide, cut.size()));
+    }
+    std::optional<long long> decimalValue(const QString& key, long long missing = 0) const {
+        return decimalValue(placeOfKey(key), missing);
     }
 
 private:
+    std::optional<std::size_t> placeOf(QByteArrayView name) const {
+        const QByteArrayView ascii = name.trimmed();
+        if (!isAscii(ascii)) {
+            const auto it = places().find(QString::fromUtf8(name).trimmed());
+            return it == places().end() ? std::nullopt : std::optional(it->second);
+        }
+        char lower[kLongestName];
+        if (ascii.size() > kLongestName)
+            return std::nullopt;
+        std::transform(ascii.begin(), ascii.end(), lower,
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        const auto it = asciiPlaces().find(std::string_view(lower, static_cast<std::size_t>(ascii.size())));
+        return it == asciiPlaces().end() ? std::nullopt : std::optional(it->second);
+    }
     // At most kProfileValueMax characters, never half of one, without blanks around.
     static QString readable(const QString& text) {
         QString v = text.trimmed();
@@ -98,6 +145,20 @@ private:
             std::map<QString, std::size_t, NameLess> out;
             for (const auto& [key, value] : configEntries(PresetStore()))
                 out.try_emplace(key, out.size());
+            return out;
+        }();
+        return map;
+    }
+    // The same by lower-case ASCII name.
+    static constexpr qsizetype kLongestName = 16;
+    static const std::map<std::string, std::size_t, std::less<>>& asciiPlaces() {
+        static const std::map<std::string, std::size_t, std::less<>> map = [] {
+            std::map<std::string, std::size_t, std::less<>> out;
+            for (const auto& [key, place] : places()) {
+                if (key.size() > kLongestName)
+                    std::abort(); // a name this model would never find
+                out.try_emplace(key.toLower().toStdString(), place);
+            }
             return out;
         }();
         return map;
@@ -129,6 +190,7 @@ struct SlotKey {
     int preset;
     int slot;
     QString key;
+    std::size_t place; // in MainSection
 };
 
 const std::vector<SlotKey>& slotKeys() {
@@ -136,9 +198,10 @@ const std::vector<SlotKey>& slotKeys() {
         std::vector<SlotKey> out;
         for (Bank bank : kBanks)
             for (int p = 0; p < bankShape(bank).presetCount; ++p)
-                for (int s = 0; s < bankShape(bank).slotCount; ++s)
-                    out.push_back(
-                        {bank, p, s, QStringLiteral("%1%2.%3").arg(bankPrefix(bank)).arg(p).arg(s)});
+                for (int s = 0; s < bankShape(bank).slotCount; ++s) {
+                    const QString key = QStringLiteral("%1%2.%3").arg(bankPrefix(bank)).arg(p).arg(s);
+                    out.push_back({bank, p, s, key, MainSection::placeOfKey(key)});
+                }
         return out;
     }();
     return keys;
@@ -186,22 +249,22 @@ bool firstTry(const QByteArray& bytes) {
 void checkApplied(const MainSection& file, const PresetStore& before, const PresetStore& store) {
     QRM_FUZZ_CHECK(file.value(QStringLiteral("Type")) == QStringLiteral("QRM-460"), {});
     for (const SlotKey& k : slotKeys()) {
-        const auto v = decimal(file.value(k.key));
+        const auto v = file.decimalValue(k.place);
         QRM_FUZZ_CHECK(v && *v == store.value(k.bank, k.preset, k.slot), k.key);
         QRM_FUZZ_CHECK(store.address(k.bank, k.slot) == before.address(k.bank, k.slot), k.key);
     }
     const DeviceSettings& d = store.device;
-    const auto input = decimal(file.value(QStringLiteral("INPUTSELECT")));
+    const auto input = file.decimalValue(QStringLiteral("INPUTSELECT"));
     QRM_FUZZ_CHECK(input && *input == d.inputSelect, {});
     for (const auto& [key, on] : {std::pair{"EX", d.exciter}, {"MUTE", d.mute}, {"LOCK", d.lock}}) {
-        const auto v = decimal(file.value(QString::fromLatin1(key)));
+        const auto v = file.decimalValue(QString::fromLatin1(key));
         QRM_FUZZ_CHECK(v && (*v != 0) == on, QString::fromLatin1(key));
     }
     for (int g = 0; g < kVolumeGroups; ++g) {
         const PowerOnSetting& p = d.powerOn[static_cast<std::size_t>(g)];
         QRM_FUZZ_CHECK(p.minimum <= p.maximum && p.maximum <= kMaxVolume, {});
         QRM_FUZZ_CHECK(p.mode <= kMaxPowerOnMode[static_cast<std::size_t>(g)], {});
-        const auto maximum = decimal(file.value(QStringLiteral("VOL%1.1").arg(g)), kMaxVolume);
+        const auto maximum = file.decimalValue(QStringLiteral("VOL%1.1").arg(g), kMaxVolume);
         QRM_FUZZ_CHECK(maximum && p.maximum == std::max<long long>(*maximum, p.minimum), {});
         QRM_FUZZ_CHECK(d.masterVolume[static_cast<std::size_t>(g)] <= p.maximum, {});
     }
