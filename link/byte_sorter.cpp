@@ -7,7 +7,7 @@
 
 namespace qrm::link {
 
-QString ByteSorter::logEntry(std::uint8_t x) {
+const QString& ByteSorter::logEntry(std::uint8_t x) {
     // Made once per thread and language (after the translator is installed): a busy line would otherwise
     // build the same few texts thousands of times a second.
     struct Entries {

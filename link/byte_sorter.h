@@ -45,7 +45,7 @@ public:
     const std::array<std::uint8_t, BufferSize>& buffer() const { return buffer_; }
 
     // The log entry of a received byte.
-    static QString logEntry(std::uint8_t x);
+    static const QString& logEntry(std::uint8_t x); // valid until the language changes
 
 private:
     std::array<std::uint8_t, BufferSize> buffer_{};

@@ -29,7 +29,7 @@ bool isAscii(QByteArrayView bytes) {
 
 // Plain decimal text, blanks around it and leading zeros allowed: the one notation every version of the
 // import accepts, in a value as a reader returns it.
-std::optional<long long> decimal(QStringView text) {
+QRM_FUZZ_MODEL std::optional<long long> decimal(QStringView text) {
     const QStringView t = text.trimmed();
     const qsizetype start = t.startsWith(u'-') ? 1 : 0;
     if (t.size() == start)
@@ -53,7 +53,7 @@ std::optional<long long> decimal(QStringView text) {
 // making a QString of each would cost more than the import.
 class MainSection {
 public:
-    explicit MainSection(QByteArrayView content) : values_(places().size()) {
+    QRM_FUZZ_MODEL explicit MainSection(QByteArrayView content) : values_(places().size()) {
         if (content.startsWith("\xEF\xBB\xBF"))
             content = content.sliced(3);
         bool seen = false;
@@ -95,7 +95,7 @@ public:
     }
 
     // The value at a place read as a decimal number; a missing key stands for `missing`.
-    std::optional<long long> decimalValue(std::size_t place, long long missing = 0) const {
+    QRM_FUZZ_MODEL std::optional<long long> decimalValue(std::size_t place, long long missing = 0) const {
         const auto& raw = values_[place];
         if (!raw)
             return missing;
@@ -112,7 +112,7 @@ public:
     }
 
 private:
-    std::optional<std::size_t> placeOf(QByteArrayView name) const {
+    QRM_FUZZ_MODEL std::optional<std::size_t> placeOf(QByteArrayView name) const {
         const QByteArrayView ascii = name.trimmed();
         if (!isAscii(ascii)) {
             const auto it = places().find(QString::fromUtf8(name).trimmed());

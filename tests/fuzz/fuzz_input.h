@@ -47,6 +47,15 @@ private:
     std::size_t pos_ = 0;
 };
 
+// Marks a harness's own model of the rules. Its comparisons repeat those of the code under test, so
+// tracing them for the fuzzer would cost as much again per input and tell it nothing new. Not inlined, as
+// the code it were inlined into would be traced.
+#if defined(__clang__)
+#define QRM_FUZZ_MODEL __attribute__((no_sanitize("coverage"), noinline))
+#else
+#define QRM_FUZZ_MODEL
+#endif
+
 // Stops the run with a message libFuzzer (or the replay driver) reports as a crash with this input.
 [[noreturn]] void fail(const char* what, const QString& detail = {});
 

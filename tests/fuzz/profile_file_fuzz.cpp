@@ -23,7 +23,7 @@ namespace {
 using Name = std::pair<QString, QString>; // section, key
 
 // Section and key names as a reader of the text would see them, plus the one about to be written.
-std::vector<Name> probes(const QByteArray& content, const Name& written) {
+QRM_FUZZ_MODEL std::vector<Name> probes(const QByteArray& content, const Name& written) {
     std::vector<Name> out{written};
     QString section;
     for (const QByteArray& raw : content.split('\n')) {
@@ -44,7 +44,8 @@ bool sameName(const Name& a, const Name& b) {
 }
 
 // Lines left over once the common beginning and end of two texts are taken away.
-std::pair<qsizetype, qsizetype> differingLines(const QByteArray& before, const QByteArray& after) {
+QRM_FUZZ_MODEL std::pair<qsizetype, qsizetype> differingLines(const QByteArray& before,
+                                                              const QByteArray& after) {
     const QList<QByteArray> a = before.split('\n');
     const QList<QByteArray> b = after.split('\n');
     qsizetype head = 0;
@@ -111,7 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QRM_FUZZ_CHECK(removed <= 1 && added <= 4, // a line that ended the file gains its line break
                    QStringLiteral("%1 lines replaced by %2:\n%3").arg(removed).arg(added).arg(dump(after)));
 
-    // The same write through the file operations gives the same bytes on disk.
+    // The same write through the file operations gives the same bytes on disk. They add to the document's
+    // own path only file input and output, which is the same for any text and costs more than all the
+    // rest, so a quarter of the inputs take it: those whose hash says so, so that a finding reproduces.
+    if (qHash(QByteArrayView(data, size)) % 4 != 0)
+        return 0;
     const QString path = workDir->filePath(QStringLiteral("profile.txt"));
     {
         QFile file(path);

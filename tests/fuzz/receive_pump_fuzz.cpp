@@ -31,7 +31,7 @@ struct Model {
         count = 0;
         awaiting = true;
     }
-    ReceivedByte sort(std::uint8_t x) {
+    QRM_FUZZ_MODEL ReceivedByte sort(std::uint8_t x) {
         static const std::array<QString, 256> entries = [] {
             std::array<QString, 256> out;
             for (int b = 0; b < 256; ++b)
