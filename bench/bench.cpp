@@ -17,6 +17,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -144,6 +145,37 @@ double timeFleetUpload(int units, const QString& file) {
         sim->waitForFinished(5000);
     }
     return ok ? ms : -1;
+}
+
+// Median milliseconds of importing a file the panel saved, and the largest file the reader takes: a megabyte
+// of other keys before the same 212, which the window waits for whole. -1 when an import fails.
+std::pair<double, double> timeImport(const QString& saved, int runs) {
+    QFile savedFile(saved);
+    if (!savedFile.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    const QByteArray keys = savedFile.readAll();
+    QByteArray largest = "[Main]\r\n";
+    for (int i = 0; largest.size() + keys.size() + 32 < transfer::kMaxProfileFileSize; ++i)
+        largest += "Other" + QByteArray::number(i) + "=0\r\n";
+    largest += keys.mid(keys.indexOf('\n') + 1); // after its own header
+    QTemporaryDir dir;
+    QFile largestFile(dir.filePath(QStringLiteral("largest.txt")));
+    if (!largestFile.open(QIODevice::WriteOnly) || largestFile.write(largest) != largest.size())
+        return {-1, -1};
+    largestFile.close();
+    const auto time = [runs](const QString& path) {
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            params::PresetStore store;
+            QElapsedTimer wall;
+            wall.start();
+            if (!transfer::importConfig(path, store))
+                return -1.0;
+            ms.push_back(static_cast<double>(wall.nsecsElapsed()) / 1e6);
+        }
+        return median(ms);
+    };
+    return {time(saved), time(largestFile.fileName())};
 }
 
 Row runTransfer(const QString& name, int frames, double extraMs, int runs, bool immediate,
@@ -356,5 +388,13 @@ int main(int argc, char** argv) {
                     one, eight, eight / one);
     else
         std::printf("fleet upload (qrm460-ctl, TCP): failed\n");
+
+    const auto [savedMs, largestMs] = timeImport(file, runs);
+    if (savedMs >= 0 && largestMs >= 0)
+        std::printf(
+            "import (median of %d): a saved file %.2f ms, a 1 MiB file with its keys at the end %.1f ms\n",
+            runs, savedMs, largestMs);
+    else
+        std::printf("import: failed\n");
     return 0;
 }

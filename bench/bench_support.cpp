@@ -21,6 +21,8 @@ double toMs(const timeval& t) {
     return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0;
 }
 
+} // namespace
+
 double median(std::vector<double> v) {
     if (v.empty())
         return 0;
@@ -28,8 +30,6 @@ double median(std::vector<double> v) {
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-
-} // namespace
 
 CpuClock::CpuClock() {
     rusage u{};

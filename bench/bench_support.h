@@ -24,6 +24,8 @@ private:
     double startMs_ = 0;
 };
 
+double median(std::vector<double> v); // 0 for none
+
 // Milliseconds on the monotonic clock, comparable between processes.
 qint64 monotonicMs();
 long currentRssKiB();
