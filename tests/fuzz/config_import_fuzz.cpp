@@ -28,20 +28,20 @@ bool isAscii(QByteArrayView bytes) {
 }
 
 // Plain decimal text, blanks around it and leading zeros allowed: the one notation every version of the
-// import accepts, in a value as a reader returns it.
-QRM_FUZZ_MODEL std::optional<long long> decimal(QStringView text) {
-    const QStringView t = text.trimmed();
+// import accepts, in a value as a reader returns it (a QStringView, or a QLatin1StringView of ASCII bytes).
+template <typename Text> QRM_FUZZ_MODEL std::optional<long long> decimal(Text text) {
+    const Text t = text.trimmed();
     const qsizetype start = t.startsWith(u'-') ? 1 : 0;
     if (t.size() == start)
         return std::nullopt;
     long long v = 0;
     for (qsizetype i = start; i < t.size(); ++i) {
-        if (t[i] < u'0' || t[i] > u'9')
+        const int c = t[i].unicode();
+        if (c < '0' || c > '9')
             return std::nullopt;
-        const int digit = t[i].unicode() - '0';
-        if (v > (std::numeric_limits<long long>::max() - digit) / 10)
+        if (v > (std::numeric_limits<long long>::max() - (c - '0')) / 10)
             return std::nullopt; // no setting takes a number this large
-        v = v * 10 + digit;
+        v = v * 10 + (c - '0');
     }
     return start ? -v : v;
 }
@@ -100,12 +100,10 @@ public:
         if (!raw)
             return missing;
         if (!isAscii(*raw))
-            return decimal(readable(QString::fromUtf8(*raw)));
+            return decimal(QStringView(readable(QString::fromUtf8(*raw))));
         const QByteArrayView trimmed = raw->trimmed();
-        const QByteArrayView cut = trimmed.first(std::min<qsizetype>(trimmed.size(), kProfileValueMax));
-        char16_t wide[kProfileValueMax];
-        std::copy(cut.begin(), cut.end(), wide);
-        return decimal(QStringView(wide, cut.size()));
+        return decimal(
+            QLatin1StringView(trimmed.first(std::min<qsizetype>(trimmed.size(), kProfileValueMax))));
     }
     std::optional<long long> decimalValue(const QString& key, long long missing = 0) const {
         return decimalValue(placeOfKey(key), missing);
