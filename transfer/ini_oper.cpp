@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace qrm::transfer {
 
@@ -28,13 +29,24 @@ bool isComment(QByteArrayView trimmed) {
 
 // Lines are looked at through views: reading a large file looks at every line, and copies would cost most.
 
+// A name or value as text. QString::fromUtf8 drops a leading byte order mark, but only the file's first
+// bytes can be one: anywhere else U+FEFF is a character of the name or value, and is kept so that what was
+// written reads back.
+QString decoded(QByteArrayView bytes) {
+    if (!bytes.startsWith(kBom))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 // The section name of a header line, or nothing.
 std::optional<QString> headerName(QByteArrayView text) {
     const QByteArrayView t = text.trimmed();
     const qsizetype close = t.indexOf(']');
     if (!t.startsWith('[') || close < 0)
         return std::nullopt;
-    return QString::fromUtf8(t.sliced(1, close - 1)).trimmed();
+    return decoded(t.sliced(1, close - 1)).trimmed();
 }
 
 // The bytes of the key of a "key=value" line (blanks around it not yet dropped), or nothing.
@@ -49,7 +61,7 @@ std::optional<QByteArrayView> keyBytes(QByteArrayView text) {
 // The key of a "key=value" line, or nothing.
 std::optional<QString> keyName(QByteArrayView text) {
     const auto bytes = keyBytes(text);
-    return bytes ? std::optional<QString>(QString::fromUtf8(*bytes).trimmed()) : std::nullopt;
+    return bytes ? std::optional<QString>(decoded(*bytes).trimmed()) : std::nullopt;
 }
 
 bool isAscii(QByteArrayView bytes) {
@@ -240,7 +252,7 @@ std::vector<std::optional<QString>> ProfileDocument::values(const QString& secti
         const QByteArrayView ascii = bytes->trimmed();
         const std::span<const std::size_t> places = keys.asciiOnly() && isAscii(ascii)
                                                         ? keys.placesOf(ascii)
-                                                        : keys.placesOf(QString::fromUtf8(*bytes).trimmed());
+                                                        : keys.placesOf(decoded(*bytes).trimmed());
         if (places.empty() || out[places.front()])
             continue; // not wanted, or the first of duplicate keys counted
         const QString value = valueAt(i);
@@ -311,7 +323,7 @@ std::span<const std::size_t> ProfileKeys::placesOf(const QString& name) const {
 
 QString ProfileDocument::valueAt(std::size_t line) const {
     const QByteArrayView text = lines_[line].text;
-    return readableValue(QString::fromUtf8(text.sliced(text.indexOf('=') + 1)));
+    return readableValue(decoded(text.sliced(text.indexOf('=') + 1)));
 }
 
 Result<> ProfileDocument::setValue(const QString& section, const QString& key, const QString& value) {

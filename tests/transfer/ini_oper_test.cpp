@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace qrm::transfer;
@@ -80,6 +81,28 @@ TEST_F(ProfileFileTest, WritesKeepTheRestOfTheFileByteForByte) {
               "\xEF\xBB\xBF; kept\n[Main]\nType =QRM-460\nOther=1\nNew=5\n\n# tail comment\n[Extra]\nK=v\n\n"
               "[Last]\nZ=1\nY=2\n[Fresh]\nA=3\n");
     EXPECT_EQ(ini.ReadProfileValue("NEW"), "5");
+}
+
+// U+FEFF is a byte order mark only as a file's first bytes; at the start of a section, key or value it is
+// part of the name or value, and a write reads back as written (in a new file and after the file's own mark).
+TEST_F(ProfileFileTest, ZeroWidthNoBreakSpaceAtTheStartOfANameOrValueReadsBack) {
+    const QString mark(QChar(0xFEFF));
+    for (const QByteArray& start : {QByteArray(), QByteArray("\xEF\xBB\xBF[Main]\r\nA=1\r\n")}) {
+        write(start);
+        for (const auto& [section, key, value] : std::vector<std::tuple<QString, QString, QString>>{
+                 {QString("Main"), mark + mark + "ai", QString()},
+                 {mark + "S", "k", "v"},
+                 {QString("Main"), "v", mark + "x" + mark},
+                 {QString::fromUtf8("\x01") + QChar(0) + "K", mark + "k", mark}}) {
+            ASSERT_TRUE(ini.WriteProfileValue(key, value, section)) << key.toStdString();
+            EXPECT_EQ(ini.ReadProfileValue(key, section, "missing"), value) << key.toStdString();
+            EXPECT_EQ(ProfileDocument(read()).value(section, key), value);
+        }
+        EXPECT_EQ(ini.ReadProfileValue("ai", {}, "missing"), "missing"); // the mark is no blank
+        if (!start.isEmpty()) {
+            EXPECT_EQ(ini.ReadProfileValue("A"), "1");
+        }
+    }
 }
 
 TEST_F(ProfileFileTest, InvalidEntriesAreRefusedAndNothingIsWritten) {
