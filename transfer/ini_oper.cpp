@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace qrm::transfer {
 
@@ -29,24 +28,13 @@ bool isComment(QByteArrayView trimmed) {
 
 // Lines are looked at through views: reading a large file looks at every line, and copies would cost most.
 
-// A name or value as text. QString::fromUtf8 drops a leading byte order mark, but only the file's first
-// bytes can be one: anywhere else U+FEFF is a character of the name or value, and is kept so that what was
-// written reads back.
-QString decoded(QByteArrayView bytes) {
-    if (!bytes.startsWith(kBom))
-        return QString::fromUtf8(bytes);
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
-}
-
 // The section name of a header line, or nothing.
 std::optional<QString> headerName(QByteArrayView text) {
     const QByteArrayView t = text.trimmed();
     const qsizetype close = t.indexOf(']');
     if (!t.startsWith('[') || close < 0)
         return std::nullopt;
-    return decoded(t.sliced(1, close - 1)).trimmed();
+    return QString::fromUtf8(t.sliced(1, close - 1)).trimmed();
 }
 
 // The bytes of the key of a "key=value" line (blanks around it not yet dropped), or nothing.
@@ -61,7 +49,7 @@ std::optional<QByteArrayView> keyBytes(QByteArrayView text) {
 // The key of a "key=value" line, or nothing.
 std::optional<QString> keyName(QByteArrayView text) {
     const auto bytes = keyBytes(text);
-    return bytes ? std::optional<QString>(decoded(*bytes).trimmed()) : std::nullopt;
+    return bytes ? std::optional<QString>(QString::fromUtf8(*bytes).trimmed()) : std::nullopt;
 }
 
 bool isAscii(QByteArrayView bytes) {
@@ -87,14 +75,21 @@ bool hasLineBreak(const QString& s) {
     return s.contains('\n') || s.contains('\r');
 }
 
+// Text decoded from UTF-8 loses a leading U+FEFF as a byte order mark, so a name or value that starts with
+// one would not read back as written.
+bool startsWithMark(const QString& s) {
+    return s.startsWith(QChar(0xFEFF));
+}
+
 Result<> checkEntry(const QString& section, const QString& key, const QString& value) {
-    if (section.isEmpty() || hasLineBreak(section) || section.contains(']') || section != section.trimmed())
+    if (section.isEmpty() || hasLineBreak(section) || section.contains(']') || section != section.trimmed() ||
+        startsWithMark(section))
         return Failure(Fault::Invalid, section, QStringLiteral("invalid section name \"%1\"").arg(section));
     if (key.isEmpty() || hasLineBreak(key) || key.contains('=') || key != key.trimmed() ||
-        key.startsWith('[') || key.startsWith(';') || key.startsWith('#'))
+        key.startsWith('[') || key.startsWith(';') || key.startsWith('#') || startsWithMark(key))
         return Failure(Fault::Invalid, key, QStringLiteral("invalid key name \"%1\"").arg(key));
     // Blanks around a value are dropped on reading, so such a value would not read back as written.
-    if (hasLineBreak(value) || value != value.trimmed())
+    if (hasLineBreak(value) || value != value.trimmed() || startsWithMark(value))
         return Failure(Fault::Invalid, key,
                        QStringLiteral("value of \"%1\" cannot be stored as given").arg(key));
     return {};
@@ -252,7 +247,7 @@ std::vector<std::optional<QString>> ProfileDocument::values(const QString& secti
         const QByteArrayView ascii = bytes->trimmed();
         const std::span<const std::size_t> places = keys.asciiOnly() && isAscii(ascii)
                                                         ? keys.placesOf(ascii)
-                                                        : keys.placesOf(decoded(*bytes).trimmed());
+                                                        : keys.placesOf(QString::fromUtf8(*bytes).trimmed());
         if (places.empty() || out[places.front()])
             continue; // not wanted, or the first of duplicate keys counted
         const QString value = valueAt(i);
@@ -323,7 +318,7 @@ std::span<const std::size_t> ProfileKeys::placesOf(const QString& name) const {
 
 QString ProfileDocument::valueAt(std::size_t line) const {
     const QByteArrayView text = lines_[line].text;
-    return readableValue(decoded(text.sliced(text.indexOf('=') + 1)));
+    return readableValue(QString::fromUtf8(text.sliced(text.indexOf('=') + 1)));
 }
 
 Result<> ProfileDocument::setValue(const QString& section, const QString& key, const QString& value) {

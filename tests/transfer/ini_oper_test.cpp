@@ -83,36 +83,22 @@ TEST_F(ProfileFileTest, WritesKeepTheRestOfTheFileByteForByte) {
     EXPECT_EQ(ini.ReadProfileValue("NEW"), "5");
 }
 
-// U+FEFF is a byte order mark only as a file's first bytes; at the start of a section, key or value it is
-// part of the name or value, and a write reads back as written (in a new file and after the file's own mark).
-TEST_F(ProfileFileTest, ZeroWidthNoBreakSpaceAtTheStartOfANameOrValueReadsBack) {
-    const QString mark(QChar(0xFEFF));
-    for (const QByteArray& start : {QByteArray(), QByteArray("\xEF\xBB\xBF[Main]\r\nA=1\r\n")}) {
-        write(start);
-        for (const auto& [section, key, value] : std::vector<std::tuple<QString, QString, QString>>{
-                 {QString("Main"), mark + mark + "ai", QString()},
-                 {mark + "S", "k", "v"},
-                 {QString("Main"), "v", mark + "x" + mark},
-                 {QString::fromUtf8("\x01") + QChar(0) + "K", mark + "k", mark}}) {
-            ASSERT_TRUE(ini.WriteProfileValue(key, value, section)) << key.toStdString();
-            EXPECT_EQ(ini.ReadProfileValue(key, section, "missing"), value) << key.toStdString();
-            EXPECT_EQ(ProfileDocument(read()).value(section, key), value);
-        }
-        EXPECT_EQ(ini.ReadProfileValue("ai", {}, "missing"), "missing"); // the mark is no blank
-        if (!start.isEmpty()) {
-            EXPECT_EQ(ini.ReadProfileValue("A"), "1");
-        }
-    }
-}
-
 TEST_F(ProfileFileTest, InvalidEntriesAreRefusedAndNothingIsWritten) {
     write("[Main]\r\nA=1\r\n");
     for (const auto& [key, value] : std::vector<std::pair<QString, QString>>{
-             {"", "1"}, {"a=b", "1"}, {"[x", "1"}, {"k", "two\nlines"}, {"k", " padded"}}) {
+             {"", "1"},
+             {"a=b", "1"},
+             {"[x", "1"},
+             {"k", "two\nlines"},
+             {"k", " padded"},
+             // Read as a byte order mark and dropped: only the file's first bytes can be one.
+             {QChar(0xFEFF) + QString("k"), "1"},
+             {"k", QChar(0xFEFF) + QString("x")}}) {
         const qrm::Result<> status = ini.WriteProfileValues({{"B", "2"}, {key, value}});
         EXPECT_FALSE(status) << key.toStdString();
         EXPECT_FALSE(status.failure().message.isEmpty());
     }
+    EXPECT_FALSE(ini.WriteProfileValue("k", "1", QChar(0xFEFF) + QString("Main")));
     EXPECT_EQ(read(), "[Main]\r\nA=1\r\n");
 }
 
