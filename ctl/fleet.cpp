@@ -169,6 +169,9 @@ bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* probl
     return true;
 }
 
+namespace {
+
+// What two addresses of the same unit have in common.
 QString sameUnitKey(const QString& address) {
     bool number = false;
     const int n = address.trimmed().toInt(&number);
@@ -177,13 +180,16 @@ QString sameUnitKey(const QString& address) {
     const Result<link::PortAddress> a = link::parsePortAddress(address);
     if (!a)
         return address.trimmed();
+    // One TCP port serves one line, whichever way it is spoken to.
     if (a->network())
-        return QStringLiteral("%1://%2:%3")
-            .arg(a->kind == link::PortAddress::Kind::Tcp ? QStringLiteral("tcp") : QStringLiteral("rfc2217"))
-            .arg(a->host.toLower())
-            .arg(a->tcpPort);
-    return QFileInfo(a->path).absoluteFilePath();
+        return QStringLiteral("net://%1:%2").arg(a->host.toLower()).arg(a->tcpPort);
+    // A link to a device is that device: /dev/serial/by-id/... and /dev/ttyUSB0 are one unit.
+    const QFileInfo device(a->path);
+    const QString canonical = device.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(device.absoluteFilePath()) : canonical;
 }
+
+} // namespace
 
 int runFleet(const CtlOptions& o) {
     QList<FleetEntry> entries;

@@ -377,6 +377,8 @@ TEST_F(Ctl, UnitsListsAreCheckedBeforeAnyUnit) {
         {"3 Hall\n3 Bar\n", "3 and 3 name the same unit"},
         {"tcp://127.0.0.1:4001 Hall\ntcp://127.0.0.1:4001 Bar\n",
          "tcp://127.0.0.1:4001 and tcp://127.0.0.1:4001 name the same unit"},
+        {"tcp://Example.net:4001 Hall\nrfc2217://example.net:4001 Bar\n",
+         "tcp://Example.net:4001 and rfc2217://example.net:4001 name the same unit"},
         {"3 Bar 2\n4 Bar_2\n", "the rooms \"Bar 2\" and \"Bar_2\" would share the file Bar_2.txt"},
         {"3 Hall\n4 Hall\n", "two units are called \"Hall\""},
     };
@@ -391,6 +393,10 @@ TEST_F(Ctl, UnitsListsAreCheckedBeforeAnyUnit) {
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains(QLatin1String("none of"))) << "a unit was looked for";
     }
+    const Result twice = ctl({QStringLiteral("verify"), state, QStringLiteral("--port=3"),
+                              QStringLiteral("--port"), QStringLiteral("03")});
+    EXPECT_EQ(twice.exitCode, 2) << twice.err.toStdString();
+    EXPECT_TRUE(twice.err.contains(QLatin1String("name the same unit"))) << twice.err.toStdString();
 }
 
 TEST_F(Ctl, DiffListsExactlyTheChangedParameters) {
