@@ -284,11 +284,13 @@ TEST_F(Ctl, ValuesAreTakenAndShownAsThePanelShowsThem) {
         ctl({QStringLiteral("set"), QStringLiteral("music1.57hz=3"), QStringLiteral("music1.out-limit=2"),
              QStringLiteral("ktv1.echo-a-dly=12"), QStringLiteral("eff1.rev-1-time=3"),
              QStringLiteral("music1.57hz=\u22123dB"), QStringLiteral("music2.57hz=raw:3"),
-             QStringLiteral("music2.eff-in-c=off"), QStringLiteral("--port=3")});
+             QStringLiteral("music2.eff-in-c=off"), QStringLiteral("key=flat 3"),
+             QStringLiteral("Music3.Out_Limit=1V"), QStringLiteral("--port=3")});
     ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
     const QStringList expected{"CD,E2,00,00,00,6E", "CD,02,00,00,00,0D", "CD,02,00,00,1D,06",
                                "CD,02,02,00,50,00", "CD,02,02,14,82,1E", "CD,02,00,00,00,07",
-                               "CD,02,00,01,00,03", "CD,02,00,01,15,01"};
+                               "CD,02,00,01,00,03", "CD,02,00,01,15,01", "CD,02,0B,00,00,02",
+                               "CD,02,00,02,1D,02"};
     EXPECT_EQ(requests(unit, int(expected.size())), expected);
     EXPECT_TRUE(set.err.contains(QLatin1String("music2.eff-in-c = off"))) << set.err.toStdString();
 
@@ -297,6 +299,11 @@ TEST_F(Ctl, ValuesAreTakenAndShownAsThePanelShowsThem) {
                             QStringLiteral("--port=3")};
     EXPECT_EQ(ctl(names).out, QStringLiteral("on\noff\noff\n"));
     EXPECT_EQ(ctl(names + QStringList{QStringLiteral("--raw")}).out, QStringLiteral("0\n1\n0\n"));
+    const Result misspelt =
+        ctl({QStringLiteral("get"), QStringLiteral("eff1.echo-a-dly"), QStringLiteral("--port=3")});
+    EXPECT_EQ(misspelt.exitCode, 2);
+    EXPECT_TRUE(misspelt.err.contains(QLatin1String("did you mean eff1.echo-dly,")))
+        << misspelt.err.toStdString();
 
     const QString switched = file(QStringLiteral("switched.txt"));
     ASSERT_TRUE(QFile::copy(factoryFile(), switched));
