@@ -65,6 +65,13 @@ int runRead(const CtlOptions& o) {
         tell(why + Ctl::tr(". Nothing was read."));
         return ExitBadFile;
     }
+    // A save keeps whatever else a file holds: into a program or a document it would write a section.
+    if (!holdsConfigOrNothing(o.file)) {
+        tell(Ctl::tr("%1 exists and is not a QRM-460 configuration file; name a new file or one saved "
+                     "by 'qrm460-ctl read' or the panel. Nothing was read, and %1 was not changed.")
+                 .arg(o.file));
+        return ExitBadFile;
+    }
     params::PresetStore store;
     UnitLink unit;
     if (const int rc = startAndConnect(store, unit, o.port); rc != ExitSuccess)

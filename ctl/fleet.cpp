@@ -8,13 +8,14 @@
 #include "link/port_address.h"
 #include "link/port_map.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -38,7 +39,7 @@ struct UnitRun {
 QString resultWord(int code) {
     switch (code) {
     case ExitSuccess:
-        return QStringLiteral("ok");
+        return Ctl::tr("ok");
     case ExitDifferences:
         return Ctl::tr("differs");
     case ExitNoUnit:
@@ -111,7 +112,25 @@ QString roomFileName(const QString& room) {
                    : QLatin1Char('_');
     if (out.startsWith(QLatin1Char('.')))
         out[0] = QLatin1Char('_');
-    return out;
+    // A file name holds at most 255 bytes, ".txt" included. A longer room keeps its start and gets a mark of
+    // its whole name, so that two long rooms alike in their first words still get files of their own.
+    constexpr qsizetype kMaxBytes = 200;
+    if (out.toUtf8().size() <= kMaxBytes)
+        return out;
+    const QString mark =
+        QLatin1Char('-') +
+        QString::fromLatin1(
+            QCryptographicHash::hash(room.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    QString shortened;
+    for (const QChar c : out) {
+        if ((shortened + c + mark).toUtf8().size() > kMaxBytes)
+            break;
+        shortened += c;
+    }
+    // Never half of a surrogate pair.
+    if (!shortened.isEmpty() && shortened.back().isHighSurrogate())
+        shortened.chop(1);
+    return shortened + mark;
 }
 
 bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* problem) {
@@ -121,7 +140,13 @@ bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* probl
                        .arg(path, i18n::systemReasonOf(file.errorString()));
         return false;
     }
-    for (const auto& [lineNumber, line] : link::readListLines(file)) {
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        // '#' starts a comment only at the start of a line: a room may be called "Room #5".
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
         const qsizetype space = line.indexOf(QRegularExpression(QStringLiteral("\\s")));
         FleetEntry e;
         e.address = space < 0 ? line : line.left(space);
@@ -144,6 +169,28 @@ bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* probl
     return true;
 }
 
+namespace {
+
+// What two addresses of the same unit have in common.
+QString sameUnitKey(const QString& address) {
+    bool number = false;
+    const int n = address.trimmed().toInt(&number);
+    if (number)
+        return QString::number(n);
+    const Result<link::PortAddress> a = link::parsePortAddress(address);
+    if (!a)
+        return address.trimmed();
+    // One TCP port serves one line, whichever way it is spoken to.
+    if (a->network())
+        return QStringLiteral("net://%1:%2").arg(a->host.toLower()).arg(a->tcpPort);
+    // A link to a device is that device: /dev/serial/by-id/... and /dev/ttyUSB0 are one unit.
+    const QFileInfo device(a->path);
+    const QString canonical = device.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(device.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
 int runFleet(const CtlOptions& o) {
     QList<FleetEntry> entries;
     if (!o.portsFile.isEmpty()) {
@@ -156,17 +203,32 @@ int runFleet(const CtlOptions& o) {
         for (const QString& p : o.ports)
             entries << FleetEntry{p, {}};
     }
-    QSet<QString> rooms;
+    // One unit once: two runs on one port would take each other's answers.
+    QHash<QString, QString> addresses;
+    for (const FleetEntry& e : entries) {
+        const QString key = sameUnitKey(e.address);
+        if (const auto seen = addresses.constFind(key); seen != addresses.constEnd()) {
+            tell(Ctl::tr("%1 and %2 name the same unit; list each unit once").arg(seen.value(), e.address));
+            return ExitUsage;
+        }
+        addresses.insert(key, e.address);
+    }
+    QHash<QString, QString> rooms; // a room's file name, in lower case, and the room
     for (FleetEntry& e : entries) {
         if (e.room.isEmpty())
             e.room = defaultRoom(e.address);
         // Each room has a file of its own: two units of one name would overwrite each other's.
         const QString key = roomFileName(e.room).toLower();
-        if (rooms.contains(key)) {
-            tell(Ctl::tr("two units are called \"%1\"; give each unit its own room name").arg(e.room));
+        if (const auto seen = rooms.constFind(key); seen != rooms.constEnd()) {
+            if (seen.value() == e.room)
+                tell(Ctl::tr("two units are called \"%1\"; give each unit its own room name").arg(e.room));
+            else
+                tell(Ctl::tr("the rooms \"%1\" and \"%2\" would share the file %3.txt (a file name keeps "
+                             "letters, digits, '-', '_' and '.'); give them names that differ there")
+                         .arg(seen.value(), e.room, roomFileName(e.room)));
             return ExitUsage;
         }
-        rooms.insert(key);
+        rooms.insert(key, e.room);
     }
 
     // A read saves one file per room in FOLDER; an upload or a verify takes FOLDER/ROOM.txt, or one FILE
@@ -176,7 +238,14 @@ int runFleet(const CtlOptions& o) {
     if (o.command == Command::Read) {
         if (target.exists() && !target.isDir()) {
             tell(Ctl::tr("%1 is a file; a read of several units saves one file per room in a folder: "
-                         "name a folder (it is created when missing)")
+                         "name a folder (end a new one's name with /)")
+                     .arg(o.file));
+            return ExitUsage;
+        }
+        // A missing name is made a folder only when it says so: "single.txt" is more likely a mistake.
+        if (!target.exists() && !o.file.endsWith(QLatin1Char('/'))) {
+            tell(Ctl::tr("there is no folder %1; a read of several units saves one file per room in a "
+                         "folder: name an existing folder, or write %1/ to create it")
                      .arg(o.file));
             return ExitUsage;
         }

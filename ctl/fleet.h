@@ -13,11 +13,13 @@ struct FleetEntry {
     QString room;
 };
 
-// The units of a --ports file: one address a line, then an optional room name; '#' starts a comment.
+// The units of a --ports file: one address a line, then an optional room name; a line starting with '#' is a
+// comment.
 // False, with `problem` saying which line is wrong and why, for a file that cannot be used.
 bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* problem);
 
-// A room's name as a file name: what a file system or a shell would stumble over becomes '_'.
+// A room's name as a file name: what a file system or a shell would stumble over becomes '_', and a name too
+// long for a file name is shortened.
 QString roomFileName(const QString& room);
 
 // read, upload or verify on every unit at once, each on a thread of its own with its own link: one progress

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace qrm::ctl {
@@ -33,6 +34,13 @@ std::vector<const Setting*> fileSettings() {
     return out;
 }
 
+const Setting* minimumOf(int volumeGroup) {
+    for (const Setting& s : allSettings())
+        if (s.kind == SettingKind::PowerOnMinimum && s.volumeGroup == volumeGroup)
+            return &s;
+    return nullptr;
+}
+
 const Setting* powerOnMaximumOf(int volumeGroup) {
     for (const Setting& s : allSettings())
         if (s.kind == SettingKind::PowerOnMaximum && s.volumeGroup == volumeGroup)
@@ -43,7 +51,7 @@ const Setting* powerOnMaximumOf(int volumeGroup) {
 QString uses(const Setting& s) {
     QStringList out;
     if (s.inFile())
-        out << QStringLiteral("file");
+        out << Ctl::tr("file");
     if (s.readable())
         out << QStringLiteral("get");
     if (s.liveEdit())
@@ -77,6 +85,46 @@ QString hexByte(int b) {
     return QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
 }
 
+// The assignments of one command as one change: a power-on minimum and maximum given together are checked
+// as they end up, whichever comes first ("max=50 min=40" over a minimum of 80 is fine).
+bool applyTogether(const std::vector<Assignment>& assignments, PresetStore& store, QString* why) {
+    std::array<std::optional<int>, params::kVolumeGroups> minimum;
+    std::array<std::optional<int>, params::kVolumeGroups> maximum;
+    for (const Assignment& a : assignments) {
+        const auto g = static_cast<std::size_t>(a.setting->volumeGroup);
+        if (a.setting->kind == SettingKind::PowerOnMinimum)
+            minimum[g] = a.value;
+        else if (a.setting->kind == SettingKind::PowerOnMaximum)
+            maximum[g] = a.value;
+        else if (!setStoredValue(*a.setting, store, a.value, why))
+            return false;
+    }
+    for (int g = 0; g < params::kVolumeGroups; ++g) {
+        const auto i = static_cast<std::size_t>(g);
+        if (!minimum[i] && !maximum[i])
+            continue;
+        const params::PowerOnSetting& now = store.device.powerOn[i];
+        const int low = minimum[i].value_or(now.minimum);
+        const int high = maximum[i].value_or(now.maximum);
+        if (low > high) {
+            const QString group = minimumOf(g)->name.section(QLatin1Char('.'), 0, 1);
+            *why = minimum[i] ? Ctl::tr("%1.min %2 would stand above %1.max %3; give a minimum at or below "
+                                        "the maximum, or both in one command")
+                                    .arg(group)
+                                    .arg(low)
+                                    .arg(high)
+                              : Ctl::tr("%1.max %2 would stand below %1.min %3; give a maximum at or above "
+                                        "the minimum, or both in one command")
+                                    .arg(group)
+                                    .arg(high)
+                                    .arg(low);
+            return false;
+        }
+        params::setPowerOnRange(store.device, g, low, high);
+    }
+    return true;
+}
+
 int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
     for (const Assignment& a : assignments) {
         if (!a.setting->inFile()) {
@@ -93,11 +141,9 @@ int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
     if (const int rc = loadFile(o.file, before, &document); rc != ExitSuccess)
         return rc;
     PresetStore after = before;
-    for (const Assignment& a : assignments) {
-        if (QString why; !setStoredValue(*a.setting, after, a.value, &why)) {
-            tell(Ctl::tr("%1; %2 was not changed.").arg(why, o.file));
-            return ExitUsage;
-        }
+    if (QString why; !applyTogether(assignments, after, &why)) {
+        tell(Ctl::tr("%1; %2 was not changed.").arg(why, o.file));
+        return ExitUsage;
     }
     // Only the lines whose values change are touched; the rest of the file stays as it was.
     const auto was = transfer::configEntries(before);
@@ -181,20 +227,55 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
     return ExitSuccess;
 }
 
-// Names an unknown one was probably meant to be: those holding its last part ("lowcut" in
-// "mic1.mic-lowcut"), the same preset first; else those sharing the most leading characters.
-QStringList nearestNames(const QString& word) {
-    const QString wanted = word.toLower();
-    const QString part = nameOf(wanted.section(QLatin1Char('.'), -1));
-    const QString preset = wanted.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.');
-    QStringList holding;
-    QStringList samePreset;
-    for (const Setting& s : allSettings()) {
-        if (part.isEmpty() || !s.name.section(QLatin1Char('.'), 1).contains(part))
-            continue;
-        (s.name.startsWith(preset) ? samePreset : holding) << s.name;
+// How many single-character edits turn one text into the other.
+int editDistance(const QString& a, const QString& b) {
+    std::vector<int> row(std::size_t(b.size()) + 1);
+    for (std::size_t j = 0; j < row.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[std::size_t(j)];
+            row[std::size_t(j)] =
+                std::min({above + 1, row[std::size_t(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
     }
-    QStringList out = (samePreset + holding).mid(0, 4);
+    return row.back();
+}
+
+// Names an unknown one was probably meant to be. The same preset first: its parameters spelt nearly alike
+// ("echo-a-dly" for EFF's "echo-dly") or holding the typed part ("lowcut" in "mic-lowcut"); then the other
+// presets' parameters holding it; else the names sharing the most leading characters.
+QStringList nearestNames(const QString& word) {
+    const QString wanted = word.trimmed().toLower();
+    const QString part = nameOf(wanted.section(QLatin1Char('.'), 1));
+    const QString preset = nameOf(wanted.section(QLatin1Char('.'), 0, 0)) + QLatin1Char('.');
+    std::vector<std::pair<int, QString>> close; // same preset: by edit distance, holding ones after
+    QStringList holding;
+    const int nearEnough = std::max(2, int(part.size()) / 4);
+    for (const Setting& s : allSettings()) {
+        if (part.isEmpty())
+            break;
+        const QString param = nameOf(s.name.section(QLatin1Char('.'), 1));
+        const bool holds = param.contains(part);
+        if (s.name.startsWith(preset)) {
+            const int distance = editDistance(param, part);
+            if (distance <= nearEnough)
+                close.emplace_back(distance, s.name);
+            else if (holds)
+                close.emplace_back(nearEnough + 1, s.name);
+        } else if (holds || editDistance(param, part) == 0) {
+            holding << s.name;
+        }
+    }
+    std::stable_sort(close.begin(), close.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    QStringList out;
+    for (const auto& c : close)
+        out << c.second;
+    out = (out + holding).mid(0, 4);
     if (!out.isEmpty())
         return out;
     const auto common = [&wanted](const QString& name) {
@@ -240,12 +321,9 @@ std::optional<Assignment> parseAssignment(const QString& word, QString* why) {
     if (!s)
         return std::nullopt;
     const QString text = word.mid(eq + 1);
-    const std::optional<int> value = s->parse(text);
-    if (!value) {
-        *why = Ctl::tr("%1 takes %2, not \"%3\"; give a read-out or a raw value in that range")
-                   .arg(s->name, s->rangeText(), text);
+    const std::optional<int> value = s->parse(text, why);
+    if (!value)
         return std::nullopt;
-    }
     return Assignment{s, *value};
 }
 
@@ -278,7 +356,7 @@ int runParams(const CtlOptions& o) {
     PresetStore factory;
     if (!startingStore(factory))
         return ExitBadFile;
-    // The commands under "used by" are the command line's own words, the same in every language.
+    // Under "used by": the commands, which are typed as they are, and "file" in the user's language.
     QList<QStringList> rows{{Ctl::tr("NAME"), Ctl::tr("TAKES"), Ctl::tr("FACTORY"), Ctl::tr("USED BY")}};
     for (const Setting& s : allSettings())
         rows << QStringList{s.name, s.rangeText(), s.readout(storedValue(s, factory)), uses(s)};
@@ -308,12 +386,12 @@ int runShow(const CtlOptions& o) {
             printOut(line);
         return ExitSuccess;
     }
-    // Headings in the user's language; the cells are the command line's own names, as in --json.
+    // Headings and the tool's own words in the user's language; names and read-outs as the panel shows them.
     QList<QStringList> rows{{Ctl::tr("NAME"), Ctl::tr("BANK"), Ctl::tr("PRESET"), Ctl::tr("PARAMETER"),
                              Ctl::tr("READ-OUT"), Ctl::tr("RAW")}};
     for (const Setting* s : fileSettings()) {
         const int value = storedValue(*s, store);
-        rows << QStringList{s->name,           s->bankLabel(),        s->presetLabel(), s->parameterLabel(),
+        rows << QStringList{s->name,           s->bankText(),         s->presetLabel(), s->parameterText(),
                             s->readout(value), QString::number(value)};
     }
     printTable(rows);

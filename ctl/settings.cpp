@@ -3,7 +3,9 @@
 #include "controls/C_ScrollBar/value_tip.h"
 #include "ctl/ctl_text.h"
 
+#include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace qrm::ctl {
 
@@ -42,6 +44,56 @@ std::optional<int> wholeNumber(QStringView text) {
             return std::nullopt;
     return text.toInt();
 }
+
+// Text as people type it, brought to one form: letter case and blanks do not count ("flat 3", "0.5 s"), and
+// the minus signs of other keyboards and typesetting (U+2212, the full-width one) are the ASCII one.
+QString typedForm(QStringView text) {
+    QString out;
+    for (QChar c : text) {
+        if (c.isSpace())
+            continue;
+        if (c == QChar(0x2212) || c == QChar(0xFF0D) || c == QChar(0x2013))
+            c = QLatin1Char('-');
+        else if (c == QChar(0xFF0B))
+            c = QLatin1Char('+');
+        out += c.toLower();
+    }
+    return out;
+}
+
+// A read-out in its parts: "-3db" is -3 and "db", "mus1" is "mus" and 1, "off" has no number.
+struct Reading {
+    QString prefix;
+    std::optional<double> number;
+    QString unit;
+};
+
+Reading splitReading(const QString& t) {
+    static const QRegularExpression form(
+        QStringLiteral("^([a-z]*)([-+]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+))([a-z]*)$"));
+    Reading r;
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch()) {
+        r.prefix = t;
+        return r;
+    }
+    bool ok = false;
+    const double n = m.captured(2).toDouble(&ok);
+    if (!ok) {
+        r.prefix = t;
+        return r;
+    }
+    r.prefix = m.captured(1);
+    r.number = n;
+    r.unit = m.captured(3);
+    return r;
+}
+
+struct Step {
+    int value = 0;
+    QString shown;
+    Reading reading;
+};
 
 bool isSwitch(const Setting& s) {
     return s.kind == SettingKind::PresetValue && slotSpec(s.bank, s.slot).kind == ControlKind::Switch;
@@ -131,9 +183,17 @@ const std::vector<Setting>& allSettings() {
 }
 
 const Setting* findSetting(QStringView name) {
-    const QString wanted = name.toString().toLower();
+    // Each part as the headings become names ("out_limit", "Out Limit"); a heading with a dot of its own
+    // ("2.5KHz") may also be typed whole after the preset.
+    const QString typed = name.trimmed().toString();
+    const QString preset = nameOf(typed.section(QLatin1Char('.'), 0, 0));
+    QStringList parts;
+    for (const QString& part : typed.split(QLatin1Char('.')))
+        parts << nameOf(part);
+    const QString byParts = parts.join(QLatin1Char('.'));
+    const QString whole = preset + QLatin1Char('.') + nameOf(typed.section(QLatin1Char('.'), 1));
     for (const Setting& s : allSettings())
-        if (s.name == wanted)
+        if (s.name == byParts || s.name == whole)
             return &s;
     return nullptr;
 }
@@ -188,6 +248,47 @@ QString Setting::parameterLabel() const {
     return {};
 }
 
+QString Setting::bankText() const {
+    switch (kind) {
+    case SettingKind::PresetValue:
+        return bankLabel();
+    case SettingKind::MasterVolume:
+        return Ctl::tr("master");
+    case SettingKind::PowerOnMinimum:
+    case SettingKind::PowerOnMaximum:
+    case SettingKind::PowerOnMode:
+        return Ctl::tr("power-on");
+    default:
+        return Ctl::tr("device");
+    }
+}
+
+QString Setting::parameterText() const {
+    switch (kind) {
+    case SettingKind::PresetValue:
+        return parameterLabel();
+    case SettingKind::InputSelect:
+        return Ctl::tr("Input");
+    case SettingKind::Exciter:
+        return Ctl::tr("Exciter");
+    case SettingKind::Mute:
+        return Ctl::tr("Mute");
+    case SettingKind::Lock:
+        return Ctl::tr("Lock");
+    case SettingKind::PowerOnMinimum:
+        return Ctl::tr("Min");
+    case SettingKind::PowerOnMaximum:
+        return Ctl::tr("Max");
+    case SettingKind::PowerOnMode:
+        return Ctl::tr("Mode");
+    case SettingKind::MasterVolume:
+        return Ctl::tr("Volume");
+    case SettingKind::MusicKey:
+        return Ctl::tr("Key");
+    }
+    return {};
+}
+
 bool Setting::liveEdit() const {
     return kind != SettingKind::Lock && kind != SettingKind::PowerOnMinimum &&
            kind != SettingKind::PowerOnMaximum && kind != SettingKind::PowerOnMode;
@@ -198,6 +299,11 @@ QString Setting::readout(int value) const {
         // A fader never stands outside its range: it shows its end.
         return controls::formatValueTip(*type, std::clamp(value, 0, maxValue))
             .value_or(QString::number(value));
+    if (isSwitch(*this)) {
+        // The store keeps the switch's Value; the picture the user sees is that after the switch's inversion.
+        const bool shownOn = (value != 0) != slotSpec(bank, slot).valueInvert;
+        return shownOn ? QStringLiteral("on") : QStringLiteral("off");
+    }
     switch (kind) {
     case SettingKind::InputSelect:
         return value >= 0 && value < kInputChoices ? kInputNames[value] : QStringLiteral("none");
@@ -210,7 +316,7 @@ QString Setting::readout(int value) const {
     case SettingKind::MusicKey:
         return value >= 0 && value <= maxValue ? keyName(value) : QString::number(value);
     default:
-        return QString::number(value); // the switches and the power-on volumes show their numbers
+        return QString::number(value); // the power-on volumes show their numbers
     }
 }
 
@@ -222,9 +328,9 @@ QString Setting::describe(int value) const {
 }
 
 QString Setting::rangeText() const {
-    const QString raw = maxValue == 1 ? Ctl::tr("0 or 1") : Ctl::tr("0 to %1").arg(maxValue);
-    if (isOnOff(*this))
-        return Ctl::tr("off or on (%1)").arg(raw);
+    const QString raw = maxValue == 1 ? Ctl::tr("raw:0 or raw:1") : Ctl::tr("raw:0 to raw:%1").arg(maxValue);
+    if (isOnOff(*this) || isSwitch(*this))
+        return Ctl::tr("%1 or %2 (%3)").arg(readout(0), readout(1), raw);
     if (kind == SettingKind::InputSelect)
         return Ctl::tr("AUTO, BGM or AUX (%1)").arg(raw);
     if (kind == SettingKind::MusicKey)
@@ -235,24 +341,83 @@ QString Setting::rangeText() const {
     const QString first = readout(0);
     const QString last = readout(maxValue);
     if (first == QLatin1String("0") && last == QString::number(maxValue))
-        return raw;
+        return Ctl::tr("%1 to %2").arg(first, last);
     return Ctl::tr("%1 to %2 (%3)").arg(first, last, raw);
 }
 
-std::optional<int> Setting::parse(QStringView input) const {
-    const QString t = input.trimmed().toString();
-    std::optional<int> value = wholeNumber(t);
-    if (!value) {
-        if (const std::optional<int> type = tipType(*this))
-            value = controls::parseValueTip(*type, t, maxValue);
-        else
-            for (int v = 0; v <= maxValue && !value; ++v)
-                if (!isSwitch(*this) && t.compare(readout(v), Qt::CaseInsensitive) == 0)
-                    value = v;
-    }
-    if (!value || *value < 0 || *value > maxValue)
+std::optional<int> Setting::parse(QStringView input, QString* why) const {
+    QString ignored;
+    QString& reason = why ? *why : ignored;
+    const QString typed = input.trimmed().toString();
+    const QString t = typedForm(typed);
+    const auto outside = [&] {
+        reason = Ctl::tr("%1 takes %2, not \"%3\"").arg(name, rangeText(), typed);
         return std::nullopt;
-    return value;
+    };
+    if (t.startsWith(QLatin1String("raw:"))) {
+        const std::optional<int> value = wholeNumber(QStringView(t).mid(4));
+        if (!value || *value > maxValue)
+            return outside();
+        return value;
+    }
+    if (t.isEmpty())
+        return outside();
+    std::vector<Step> steps;
+    for (int v = 0; v <= maxValue; ++v) {
+        const QString shown = readout(v);
+        if (typedForm(shown) == t)
+            return v; // the read-out itself, in any letter case and spacing
+        steps.push_back(Step{v, shown, splitReading(typedForm(shown))});
+    }
+    const Reading wanted = splitReading(t);
+    if (!wanted.number)
+        return outside();
+    // A bare number is the read-out's number in the setting's own unit: "3" is 3dB, "12" is 12ms.
+    const auto sameKind = [&wanted](const Reading& r) {
+        const bool bare = wanted.prefix.isEmpty() && wanted.unit.isEmpty();
+        return bare || (r.prefix == wanted.prefix && r.unit == wanted.unit);
+    };
+    QStringList matches;
+    int match = -1;
+    for (const Step& step : steps) {
+        if (step.reading.number && sameKind(step.reading) &&
+            std::abs(*step.reading.number - *wanted.number) < 1e-9) {
+            matches << step.shown;
+            match = step.value;
+        }
+    }
+    if (matches.size() == 1)
+        return match;
+    if (matches.size() > 1) {
+        reason = Ctl::tr("\"%1\" could be %2 for %3; write one of them")
+                     .arg(typed, matches.join(Ctl::tr(" or ")), name);
+        return std::nullopt;
+    }
+    // Between two steps of a fader: the nearest steps on either side, so that the user can pick one.
+    if (tipType(*this)) {
+        const Step* below = nullptr;
+        const Step* above = nullptr;
+        for (const Step& step : steps) {
+            if (!sameKind(step.reading) && step.reading.number)
+                continue;
+            if (!step.reading.number) {
+                // A step without a number ("OFF") stands below every number, at the fader's bottom.
+                if (step.value == 0 && *wanted.number >= 0)
+                    below = &step;
+                continue;
+            }
+            if (*step.reading.number < *wanted.number)
+                below = &step;
+            else if (!above)
+                above = &step;
+        }
+        if (below && above) {
+            reason = Ctl::tr("%1 has no step at %2; the nearest steps are %3 or %4")
+                         .arg(name, typed, below->shown, above->shown);
+            return std::nullopt;
+        }
+    }
+    return outside();
 }
 
 int storedValue(const Setting& s, const PresetStore& store) {

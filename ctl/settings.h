@@ -41,6 +41,9 @@ struct Setting {
     QString bankLabel() const;
     QString presetLabel() const;
     QString parameterLabel() const;
+    // The same for people, in the user's language where the panel has no word of its own ("device", "Min").
+    QString bankText() const;
+    QString parameterText() const;
 
     bool inFile() const { return kind != SettingKind::MasterVolume && kind != SettingKind::MusicKey; }
     bool readable() const { return kind != SettingKind::MusicKey; }
@@ -51,10 +54,12 @@ struct Setting {
     QString readout(int value) const;
     // The read-out, followed by the stored number when that lies outside the range.
     QString describe(int value) const;
-    // What the setting takes, for messages and the list: "-10dB to +10dB (0 to 20)".
+    // What the setting takes, for messages and the list: "-10dB to +10dB (raw:0 to raw:20)".
     QString rangeText() const;
-    // A read-out or a whole number within the range; nothing for anything else.
-    std::optional<int> parse(QStringView text) const;
+    // The stored value for what a user typed: a read-out ("-3dB", "on", "flat 3"), a bare number in the
+    // read-out's unit ("-3" is -3dB, "12" is 12ms), or the stored byte itself as "raw:N". Nothing, with why
+    // in `why`, for anything else: a number between two steps names the steps beside it.
+    std::optional<int> parse(QStringView text, QString* why = nullptr) const;
 };
 
 // The settings of a configuration file in file order (banks preset by preset, input, exciter, mute, lock,
@@ -63,7 +68,7 @@ const std::vector<Setting>& allSettings();
 const Setting* findSetting(QStringView name);
 
 // A name as the panel shows it, lower-case, each run of blanks and punctuation one '-': "Out Limit" ->
-// "out-limit".
+// "out-limit", "out_limit" -> "out-limit".
 QString nameOf(QStringView text);
 
 // The value a store holds for a file setting (booleans as 0 and 1, no input as 3).

@@ -89,6 +89,16 @@ int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileD
     using namespace params;
     const QString key = imported.failure().subject;
     const QString text = document.value(QLatin1String(transfer::kConfigSection), key).value_or(QString());
+    if (transfer::isLineByte(imported.failure().number)) {
+        tell(Ctl::tr("%1: %2=%3 can never be read back from the unit: it answers %4 and %5 only as the "
+                     "line's own keep-alive and key bytes, so once a setting holds one no read could "
+                     "finish; correct that line (bank values 0 to 255 but %4 and %5) and try again. "
+                     "Nothing was sent.")
+                 .arg(path, key, text)
+                 .arg(protocol::KeepAlive)
+                 .arg(protocol::KeyReset));
+        return ExitBadFile;
+    }
     // The ranges the import takes: INPUTSELECT also holds what a save writes when no input is selected.
     tell(Ctl::tr("%1: the value \"%2\" of %3 is not one its setting can take (bank values 0 to 255; "
                  "INPUTSELECT 0 to %4, %4 meaning no input selected; EX, MUTE, LOCK a number; "
@@ -135,6 +145,17 @@ bool checkWritable(const QString& path, QString* why) {
         return true;
     *why = Ctl::tr("cannot save to %1: %2; %3").arg(path, i18n::faultText(ready.failure()), adviceFor(ready));
     return false;
+}
+
+bool holdsConfigOrNothing(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isFile() && info.size() == 0))
+        return true;
+    transfer::ProfileDocument document;
+    if (!transfer::readProfileFile(path, document))
+        return false;
+    return document.value(QLatin1String(transfer::kConfigSection), QLatin1String(transfer::kConfigTypeKey))
+               .value_or(QString()) == QLatin1String(transfer::kConfigType);
 }
 
 QString saveAdvice(const Result<>& failed) {

@@ -33,6 +33,9 @@ int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome)
 // says what is wrong and what to do about it.
 bool checkWritable(const QString& path, QString* why);
 
+// Whether a save may go to `path`: nothing is there yet, an empty file, or a QRM-460 configuration file.
+bool holdsConfigOrNothing(const QString& path);
+
 // After a failed save: what to do about its cause.
 QString saveAdvice(const Result<>& failed);
 

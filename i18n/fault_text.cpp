@@ -82,6 +82,13 @@ QString faultText(const Failure& failure) {
             .arg(failure.subject);
     case Fault::BadTag:
         return QCoreApplication::translate("Fault", "%1 的 Tag 不是 0 到 255 的地址").arg(failure.subject);
+    case Fault::NotAFile:
+        if (failure.osError != 0)
+            return systemReason(failure.osError);
+        // The file's own name is the caller's to say: the system's text repeats it.
+        return QCoreApplication::translate("ProfileFile", "这不是一个普通文件");
+    case Fault::NotAProfileFile:
+        return QCoreApplication::translate("ProfileFile", "文件太大，不是配置文件");
     default:
         if (failure.osError != 0)
             return systemReason(failure.osError);

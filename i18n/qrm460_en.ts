@@ -23,6 +23,10 @@
         <source>导入的数据有错误！</source>
         <translation>The imported data has errors!</translation>
     </message>
+    <message>
+        <source>%1 的值 %2 是通信线路专用的字节，上传后设备将无法被读取。</source>
+        <translation>The value %2 of %1 is a byte the line keeps for itself; after an upload the unit could no longer be read.</translation>
+    </message>
 </context>
 <context>
     <name>Ctl</name>
@@ -243,10 +247,6 @@
         <translation>&quot;%1&quot; is not NAME=VALUE; write for example mic1.57hz=-3dB</translation>
     </message>
     <message>
-        <source>%1 takes %2, not &quot;%3&quot;; give a read-out or a raw value in that range</source>
-        <translation>%1 takes %2, not &quot;%3&quot;; give a read-out or a raw value in that range</translation>
-    </message>
-    <message>
         <source>nothing was shown</source>
         <translation>nothing was shown</translation>
     </message>
@@ -269,18 +269,6 @@
     <message>
         <source>%1 (raw %2)</source>
         <translation>%1 (raw %2)</translation>
-    </message>
-    <message>
-        <source>0 or 1</source>
-        <translation>0 or 1</translation>
-    </message>
-    <message>
-        <source>0 to %1</source>
-        <translation>0 to %1</translation>
-    </message>
-    <message>
-        <source>off or on (%1)</source>
-        <translation>off or on (%1)</translation>
     </message>
     <message>
         <source>AUTO, BGM or AUX (%1)</source>
@@ -383,104 +371,6 @@
         <translation>no QRM-460 found: none of ports 1 to 12 opens; connect the unit (or start the unit simulator), and %1</translation>
     </message>
     <message>
-        <source>Usage: qrm460-ctl ports
-       qrm460-ctl read FILE [--port PORT]
-       qrm460-ctl upload FILE [--port PORT]
-       qrm460-ctl verify FILE [--port PORT]
-       qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
-       qrm460-ctl params [--names]
-       qrm460-ctl show [FILE] [--json] [--port PORT]
-       qrm460-ctl get NAME... [--raw] [--port PORT]
-       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
-       qrm460-ctl diff A B [--port PORT]
-Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel&apos;s frames,
-its parameter names and read-outs, and its configuration file format.
-
-Commands:
-  ports         list ports 1 to 12: device, whether it opens, the answer to identification
-  read FILE     read all settings (211 requests) and save them to FILE
-  upload FILE   check the whole of FILE, then upload it (212 requests)
-  verify FILE   read the unit and list every setting that differs from FILE
-  params        list every setting&apos;s name, range and read-outs
-  show [FILE]   every setting of FILE (or of the unit) with its read-out and raw value
-  get NAME...   read those settings from the unit and print their read-outs, one a line
-  set NAME=VALUE...
-                send each value as the panel&apos;s control does; VALUE is a read-out (-3dB,
-                184ms, BGM, on) or a raw number
-  diff A B      list every setting that differs; A and B are files or the word &apos;unit&apos;
-
-Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut, ktv2.echo-a-rep,
-eff2.echo-vol), master.music|mic|echo, poweron.music|mic|echo.min|max|mode, mute, lock,
-exciter, input, key. &apos;qrm460-ctl params&apos; lists them all.
-
-Options:
-  --port PORT   use this port alone instead of scanning ports 1 to 12 for the unit: a number
-                1 to 12, a device path, tcp://HOST:PORT (a serial device server&apos;s raw TCP
-                port) or rfc2217://HOST:PORT (Telnet with COM-port control)
-  --ports LIST  read, upload, verify: every unit of LIST at once (one address a line, then
-                an optional room name); several --port options do the same. A read saves
-                FOLDER/ROOM.txt per unit; an upload or verify of a FOLDER takes ROOM.txt
-                from it, of a FILE the same file for every unit
-  --file FILE   set: edit FILE (in one replacement) instead of the unit
-  --json        show: one JSON array for scripts
-  --raw         get: print raw values instead of read-outs
-  --names       params: the names alone
-  --lang zh|en  the language of the messages (the locale&apos;s by default)
-  -h, --help    show this help
-
-Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of
-range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
-</source>
-        <translation>Usage: qrm460-ctl ports
-       qrm460-ctl read FILE [--port PORT]
-       qrm460-ctl upload FILE [--port PORT]
-       qrm460-ctl verify FILE [--port PORT]
-       qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
-       qrm460-ctl params [--names]
-       qrm460-ctl show [FILE] [--json] [--port PORT]
-       qrm460-ctl get NAME... [--raw] [--port PORT]
-       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
-       qrm460-ctl diff A B [--port PORT]
-Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel&apos;s frames,
-its parameter names and read-outs, and its configuration file format.
-
-Commands:
-  ports         list ports 1 to 12: device, whether it opens, the answer to identification
-  read FILE     read all settings (211 requests) and save them to FILE
-  upload FILE   check the whole of FILE, then upload it (212 requests)
-  verify FILE   read the unit and list every setting that differs from FILE
-  params        list every setting&apos;s name, range and read-outs
-  show [FILE]   every setting of FILE (or of the unit) with its read-out and raw value
-  get NAME...   read those settings from the unit and print their read-outs, one a line
-  set NAME=VALUE...
-                send each value as the panel&apos;s control does; VALUE is a read-out (-3dB,
-                184ms, BGM, on) or a raw number
-  diff A B      list every setting that differs; A and B are files or the word &apos;unit&apos;
-
-Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut, ktv2.echo-a-rep,
-eff2.echo-vol), master.music|mic|echo, poweron.music|mic|echo.min|max|mode, mute, lock,
-exciter, input, key. &apos;qrm460-ctl params&apos; lists them all.
-
-Options:
-  --port PORT   use this port alone instead of scanning ports 1 to 12 for the unit: a number
-                1 to 12, a device path, tcp://HOST:PORT (a serial device server&apos;s raw TCP
-                port) or rfc2217://HOST:PORT (Telnet with COM-port control)
-  --ports LIST  read, upload, verify: every unit of LIST at once (one address a line, then
-                an optional room name); several --port options do the same. A read saves
-                FOLDER/ROOM.txt per unit; an upload or verify of a FOLDER takes ROOM.txt
-                from it, of a FILE the same file for every unit
-  --file FILE   set: edit FILE (in one replacement) instead of the unit
-  --json        show: one JSON array for scripts
-  --raw         get: print raw values instead of read-outs
-  --names       params: the names alone
-  --lang zh|en  the language of the messages (the locale&apos;s by default)
-  -h, --help    show this help
-
-Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of
-range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
-</translation>
-    </message>
-    <message>
         <source>--ports needs the name of a file that lists the units</source>
         <translation>--ports needs the name of a file that lists the units</translation>
     </message>
@@ -547,10 +437,6 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
     <message>
         <source>two units are called &quot;%1&quot;; give each unit its own room name</source>
         <translation>two units are called &quot;%1&quot;; give each unit its own room name</translation>
-    </message>
-    <message>
-        <source>%1 is a file; a read of several units saves one file per room in a folder: name a folder (it is created when missing)</source>
-        <translation>%1 is a file; a read of several units saves one file per room in a folder: name a folder (it is created when missing)</translation>
     </message>
     <message>
         <source>cannot create the folder %1; name a folder you can write to</source>
@@ -687,6 +573,222 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
     <message>
         <source>RAW</source>
         <translation>RAW</translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a QRM-460 configuration file; name a new file or one saved by &apos;qrm460-ctl read&apos; or the panel. Nothing was read, and %1 was not changed.</source>
+        <translation>%1 exists and is not a QRM-460 configuration file; name a new file or one saved by &apos;qrm460-ctl read&apos; or the panel. Nothing was read, and %1 was not changed.</translation>
+    </message>
+    <message>
+        <source>Usage: qrm460-ctl ports
+       qrm460-ctl read FILE [--port PORT]
+       qrm460-ctl upload FILE [--port PORT]
+       qrm460-ctl verify FILE [--port PORT]
+       qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
+       qrm460-ctl params [--names]
+       qrm460-ctl show [FILE] [--json] [--port PORT]
+       qrm460-ctl get NAME... [--raw] [--port PORT]
+       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
+       qrm460-ctl diff A B [--port PORT]
+Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel&apos;s frames,
+its parameter names and read-outs, and its configuration file format.
+
+Commands:
+  ports         list ports 1 to 12: device, whether it opens, the answer to identification
+  read FILE     read all settings (211 requests) and save them to FILE
+  upload FILE   check the whole of FILE, then upload it (212 requests)
+  verify FILE   read the unit and list every setting that differs from FILE
+  params        list every setting&apos;s name, range and read-outs
+  show [FILE]   every setting of FILE (or of the unit) with its read-out and raw value
+  get NAME...   read those settings from the unit and print their read-outs, one a line
+  set NAME=VALUE...
+                send each value as the panel&apos;s control does; VALUE is a read-out (-3dB,
+                184ms, BGM, on, flat 3), a number in the read-out&apos;s unit (-3 is -3dB,
+                12 on a delay is 12ms) or raw:N, the stored byte N
+  diff A B      list every setting that differs; A and B are files or the word &apos;unit&apos;
+
+Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut, ktv2.echo-a-rep,
+eff2.echo-vol), master.music|mic|echo, poweron.music|mic|echo.min|max|mode, mute, lock,
+exciter, input, key. &apos;qrm460-ctl params&apos; lists them all.
+
+Options:
+  --port PORT   use this port alone instead of scanning ports 1 to 12 for the unit: a number
+                1 to 12, a device path, tcp://HOST:PORT (a serial device server&apos;s raw TCP
+                port) or rfc2217://HOST:PORT (Telnet with COM-port control)
+  --ports LIST  read, upload, verify: every unit of LIST at once (one address a line, then
+                an optional room name); several --port options do the same. A read saves
+                FOLDER/ROOM.txt per unit; an upload or verify of a FOLDER takes ROOM.txt
+                from it, of a FILE the same file for every unit
+  --file FILE   set: edit FILE (in one replacement) instead of the unit
+  --json        show: one JSON array for scripts
+  --raw         get: print raw values instead of read-outs
+  --names       params: the names alone
+  --lang zh|en  the language of the messages (the locale&apos;s by default)
+  -h, --help    show this help
+
+Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of
+range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
+</source>
+        <translation>Usage: qrm460-ctl ports
+       qrm460-ctl read FILE [--port PORT]
+       qrm460-ctl upload FILE [--port PORT]
+       qrm460-ctl verify FILE [--port PORT]
+       qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
+       qrm460-ctl params [--names]
+       qrm460-ctl show [FILE] [--json] [--port PORT]
+       qrm460-ctl get NAME... [--raw] [--port PORT]
+       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
+       qrm460-ctl diff A B [--port PORT]
+Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel&apos;s frames,
+its parameter names and read-outs, and its configuration file format.
+
+Commands:
+  ports         list ports 1 to 12: device, whether it opens, the answer to identification
+  read FILE     read all settings (211 requests) and save them to FILE
+  upload FILE   check the whole of FILE, then upload it (212 requests)
+  verify FILE   read the unit and list every setting that differs from FILE
+  params        list every setting&apos;s name, range and read-outs
+  show [FILE]   every setting of FILE (or of the unit) with its read-out and raw value
+  get NAME...   read those settings from the unit and print their read-outs, one a line
+  set NAME=VALUE...
+                send each value as the panel&apos;s control does; VALUE is a read-out (-3dB,
+                184ms, BGM, on, flat 3), a number in the read-out&apos;s unit (-3 is -3dB,
+                12 on a delay is 12ms) or raw:N, the stored byte N
+  diff A B      list every setting that differs; A and B are files or the word &apos;unit&apos;
+
+Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut, ktv2.echo-a-rep,
+eff2.echo-vol), master.music|mic|echo, poweron.music|mic|echo.min|max|mode, mute, lock,
+exciter, input, key. &apos;qrm460-ctl params&apos; lists them all.
+
+Options:
+  --port PORT   use this port alone instead of scanning ports 1 to 12 for the unit: a number
+                1 to 12, a device path, tcp://HOST:PORT (a serial device server&apos;s raw TCP
+                port) or rfc2217://HOST:PORT (Telnet with COM-port control)
+  --ports LIST  read, upload, verify: every unit of LIST at once (one address a line, then
+                an optional room name); several --port options do the same. A read saves
+                FOLDER/ROOM.txt per unit; an upload or verify of a FOLDER takes ROOM.txt
+                from it, of a FILE the same file for every unit
+  --file FILE   set: edit FILE (in one replacement) instead of the unit
+  --json        show: one JSON array for scripts
+  --raw         get: print raw values instead of read-outs
+  --names       params: the names alone
+  --lang zh|en  the language of the messages (the locale&apos;s by default)
+  -h, --help    show this help
+
+Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of
+range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
+</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>%1 and %2 name the same unit; list each unit once</source>
+        <translation>%1 and %2 name the same unit; list each unit once</translation>
+    </message>
+    <message>
+        <source>the rooms &quot;%1&quot; and &quot;%2&quot; would share the file %3.txt (a file name keeps letters, digits, &apos;-&apos;, &apos;_&apos; and &apos;.&apos;); give them names that differ there</source>
+        <translation>the rooms &quot;%1&quot; and &quot;%2&quot; would share the file %3.txt (a file name keeps letters, digits, &apos;-&apos;, &apos;_&apos; and &apos;.&apos;); give them names that differ there</translation>
+    </message>
+    <message>
+        <source>%1 is a file; a read of several units saves one file per room in a folder: name a folder (end a new one&apos;s name with /)</source>
+        <translation>%1 is a file; a read of several units saves one file per room in a folder: name a folder (end a new one&apos;s name with /)</translation>
+    </message>
+    <message>
+        <source>there is no folder %1; a read of several units saves one file per room in a folder: name an existing folder, or write %1/ to create it</source>
+        <translation>there is no folder %1; a read of several units saves one file per room in a folder: name an existing folder, or write %1/ to create it</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>file</translation>
+    </message>
+    <message>
+        <source>%1.min %2 would stand above %1.max %3; give a minimum at or below the maximum, or both in one command</source>
+        <translation>%1.min %2 would stand above %1.max %3; give a minimum at or below the maximum, or both in one command</translation>
+    </message>
+    <message>
+        <source>%1.max %2 would stand below %1.min %3; give a maximum at or above the minimum, or both in one command</source>
+        <translation>%1.max %2 would stand below %1.min %3; give a maximum at or above the minimum, or both in one command</translation>
+    </message>
+    <message>
+        <source>master</source>
+        <translation>master</translation>
+    </message>
+    <message>
+        <source>power-on</source>
+        <translation>power-on</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Exciter</source>
+        <translation>Exciter</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Lock</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>raw:0 or raw:1</source>
+        <translation>raw:0 or raw:1</translation>
+    </message>
+    <message>
+        <source>raw:0 to raw:%1</source>
+        <translation>raw:0 to raw:%1</translation>
+    </message>
+    <message>
+        <source>%1 or %2 (%3)</source>
+        <translation>%1 or %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>%1 takes %2, not &quot;%3&quot;</source>
+        <translation>%1 takes %2, not &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could be %2 for %3; write one of them</source>
+        <translation>&quot;%1&quot; could be %2 for %3; write one of them</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> or </translation>
+    </message>
+    <message>
+        <source>%1 has no step at %2; the nearest steps are %3 or %4</source>
+        <translation>%1 has no step at %2; the nearest steps are %3 or %4</translation>
+    </message>
+    <message>
+        <source>%1: %2=%3 can never be read back from the unit: it answers %4 and %5 only as the line&apos;s own keep-alive and key bytes, so once a setting holds one no read could finish; correct that line (bank values 0 to 255 but %4 and %5) and try again. Nothing was sent.</source>
+        <translation>%1: %2=%3 can never be read back from the unit: it answers %4 and %5 only as the line&apos;s own keep-alive and key bytes, so once a setting holds one no read could finish; correct that line (bank values 0 to 255 but %4 and %5) and try again. Nothing was sent.</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1497,10 @@ Nothing was imported. Choose a configuration file that can be read.</translation
     <message>
         <source>原有的文件没有改变。</source>
         <translation>The existing file was not changed.</translation>
+    </message>
+    <message>
+        <source>无法读取配置文件 %1：%2</source>
+        <translation>Cannot read the configuration file %1: %2</translation>
     </message>
 </context>
 </TS>

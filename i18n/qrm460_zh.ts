@@ -23,6 +23,10 @@
         <source>导入的数据有错误！</source>
         <translation>导入的数据有错误！</translation>
     </message>
+    <message>
+        <source>%1 的值 %2 是通信线路专用的字节，上传后设备将无法被读取。</source>
+        <translation>%1 的值 %2 是通信线路专用的字节，上传后设备将无法被读取。</translation>
+    </message>
 </context>
 <context>
     <name>Ctl</name>
@@ -105,103 +109,6 @@
     <message>
         <source> (answered No: nothing is asked on the command line)</source>
         <translation>（已回答“否”：命令行上不作任何询问）</translation>
-    </message>
-    <message>
-        <source>Usage: qrm460-ctl ports
-       qrm460-ctl read FILE [--port PORT]
-       qrm460-ctl upload FILE [--port PORT]
-       qrm460-ctl verify FILE [--port PORT]
-       qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
-       qrm460-ctl params [--names]
-       qrm460-ctl show [FILE] [--json] [--port PORT]
-       qrm460-ctl get NAME... [--raw] [--port PORT]
-       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
-       qrm460-ctl diff A B [--port PORT]
-Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel&apos;s frames,
-its parameter names and read-outs, and its configuration file format.
-
-Commands:
-  ports         list ports 1 to 12: device, whether it opens, the answer to identification
-  read FILE     read all settings (211 requests) and save them to FILE
-  upload FILE   check the whole of FILE, then upload it (212 requests)
-  verify FILE   read the unit and list every setting that differs from FILE
-  params        list every setting&apos;s name, range and read-outs
-  show [FILE]   every setting of FILE (or of the unit) with its read-out and raw value
-  get NAME...   read those settings from the unit and print their read-outs, one a line
-  set NAME=VALUE...
-                send each value as the panel&apos;s control does; VALUE is a read-out (-3dB,
-                184ms, BGM, on) or a raw number
-  diff A B      list every setting that differs; A and B are files or the word &apos;unit&apos;
-
-Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut, ktv2.echo-a-rep,
-eff2.echo-vol), master.music|mic|echo, poweron.music|mic|echo.min|max|mode, mute, lock,
-exciter, input, key. &apos;qrm460-ctl params&apos; lists them all.
-
-Options:
-  --port PORT   use this port alone instead of scanning ports 1 to 12 for the unit: a number
-                1 to 12, a device path, tcp://HOST:PORT (a serial device server&apos;s raw TCP
-                port) or rfc2217://HOST:PORT (Telnet with COM-port control)
-  --ports LIST  read, upload, verify: every unit of LIST at once (one address a line, then
-                an optional room name); several --port options do the same. A read saves
-                FOLDER/ROOM.txt per unit; an upload or verify of a FOLDER takes ROOM.txt
-                from it, of a FILE the same file for every unit
-  --file FILE   set: edit FILE (in one replacement) instead of the unit
-  --json        show: one JSON array for scripts
-  --raw         get: print raw values instead of read-outs
-  --names       params: the names alone
-  --lang zh|en  the language of the messages (the locale&apos;s by default)
-  -h, --help    show this help
-
-Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of
-range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
-</source>
-        <translation>用法：qrm460-ctl ports
-      qrm460-ctl read FILE [--port PORT]
-      qrm460-ctl upload FILE [--port PORT]
-      qrm460-ctl verify FILE [--port PORT]
-      qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
-      qrm460-ctl params [--names]
-      qrm460-ctl show [FILE] [--json] [--port PORT]
-      qrm460-ctl get NAME... [--raw] [--port PORT]
-      qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
-      qrm460-ctl diff A B [--port PORT]
-读取、上传、核对和编辑 QRM-460 效果器的设置，使用与控制面板相同的帧、参数名称和显示值，
-以及相同的配置文件格式。
-
-命令：
-  ports         列出端口 1 到 12：设备、能否打开、对识别请求的应答
-  read FILE     读取全部设置（211 个请求）并保存到 FILE
-  upload FILE   检查整个 FILE，然后上传（212 个请求）
-  verify FILE   读取设备，列出与 FILE 不同的每项设置
-  params        列出每项设置的名称、范围和显示值
-  show [FILE]   FILE（或设备）的每项设置及其显示值和原始值
-  get NAME...   从设备读取这些设置并打印其显示值，每行一个
-  set NAME=VALUE...
-                像控制面板的控件那样发送每个值；VALUE 是显示值（-3dB、184ms、BGM、on）
-                或原始数字
-  diff A B      列出不同的每项设置；A 和 B 是文件或单词 &apos;unit&apos;
-
-名称：与控制面板相同的 BANKPRESET.PARAM（music1.57hz、mic1.mic-lowcut、ktv2.echo-a-rep、
-eff2.echo-vol），master.music|mic|echo，poweron.music|mic|echo.min|max|mode，mute、lock、
-exciter、input、key。“qrm460-ctl params”会全部列出。
-
-选项：
-  --port PORT   只使用这个端口，而不是在端口 1 到 12 中查找设备：1 到 12 的数字、设备路径、
-                tcp://HOST:PORT（串口服务器的原始 TCP 端口）或 rfc2217://HOST:PORT
-                （带串口控制的 Telnet）
-  --ports LIST  read、upload、verify：同时操作 LIST 中的每台设备（每行一个地址，后面可以跟
-                房间名）；多个 --port 选项的作用相同。read 为每台设备保存 FOLDER/ROOM.txt；
-                对 FOLDER 的 upload 或 verify 从中取 ROOM.txt，对 FILE 则每台设备都用同一个文件
-  --file FILE   set：编辑 FILE（一次性替换），而不是设备
-  --json        show：输出一个供脚本使用的 JSON 数组
-  --raw         get：打印原始值而不是显示值
-  --names       params：只列出名称
-  --lang zh|en  消息的语言（默认随系统区域设置）
-  -h, --help    显示本帮助
-
-退出码：0 成功，1 有差异（verify、diff），2 用法错误（未知名称、值超出范围），3 未找到设备，
-4 连接中断，5 文件有误，6 设备拒绝了该值。
-</translation>
     </message>
     <message>
         <source>--ports needs the name of a file that lists the units</source>
@@ -340,10 +247,6 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
         <translation>有两台设备都叫“%1”；请给每台设备一个自己的房间名</translation>
     </message>
     <message>
-        <source>%1 is a file; a read of several units saves one file per room in a folder: name a folder (it is created when missing)</source>
-        <translation>%1 是一个文件；读取多台设备时，每个房间在一个文件夹中保存一个文件：请给出一个文件夹（不存在时会创建）</translation>
-    </message>
-    <message>
         <source>cannot create the folder %1; name a folder you can write to</source>
         <translation>无法创建文件夹 %1；请给出一个你可以写入的文件夹</translation>
     </message>
@@ -444,10 +347,6 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
         <translation>“%1”不是 NAME=VALUE 的形式；例如写作 mic1.57hz=-3dB</translation>
     </message>
     <message>
-        <source>%1 takes %2, not &quot;%3&quot;; give a read-out or a raw value in that range</source>
-        <translation>%1 的取值为 %2，不能是“%3”；请给出该范围内的显示值或原始值</translation>
-    </message>
-    <message>
         <source>nothing was shown</source>
         <translation>未显示任何内容</translation>
     </message>
@@ -470,18 +369,6 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
     <message>
         <source>%1 (raw %2)</source>
         <translation>%1（原始值 %2）</translation>
-    </message>
-    <message>
-        <source>0 or 1</source>
-        <translation>0 或 1</translation>
-    </message>
-    <message>
-        <source>0 to %1</source>
-        <translation>0 到 %1</translation>
-    </message>
-    <message>
-        <source>off or on (%1)</source>
-        <translation>off 或 on（%1）</translation>
     </message>
     <message>
         <source>AUTO, BGM or AUX (%1)</source>
@@ -686,6 +573,221 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
     <message>
         <source>RAW</source>
         <translation>原始值</translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a QRM-460 configuration file; name a new file or one saved by &apos;qrm460-ctl read&apos; or the panel. Nothing was read, and %1 was not changed.</source>
+        <translation>%1 已存在，但不是 QRM-460 配置文件；请给出一个新文件名，或由“qrm460-ctl read”或面板保存的配置文件。没有读取任何设置，%1 没有改变。</translation>
+    </message>
+    <message>
+        <source>Usage: qrm460-ctl ports
+       qrm460-ctl read FILE [--port PORT]
+       qrm460-ctl upload FILE [--port PORT]
+       qrm460-ctl verify FILE [--port PORT]
+       qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
+       qrm460-ctl params [--names]
+       qrm460-ctl show [FILE] [--json] [--port PORT]
+       qrm460-ctl get NAME... [--raw] [--port PORT]
+       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
+       qrm460-ctl diff A B [--port PORT]
+Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel&apos;s frames,
+its parameter names and read-outs, and its configuration file format.
+
+Commands:
+  ports         list ports 1 to 12: device, whether it opens, the answer to identification
+  read FILE     read all settings (211 requests) and save them to FILE
+  upload FILE   check the whole of FILE, then upload it (212 requests)
+  verify FILE   read the unit and list every setting that differs from FILE
+  params        list every setting&apos;s name, range and read-outs
+  show [FILE]   every setting of FILE (or of the unit) with its read-out and raw value
+  get NAME...   read those settings from the unit and print their read-outs, one a line
+  set NAME=VALUE...
+                send each value as the panel&apos;s control does; VALUE is a read-out (-3dB,
+                184ms, BGM, on, flat 3), a number in the read-out&apos;s unit (-3 is -3dB,
+                12 on a delay is 12ms) or raw:N, the stored byte N
+  diff A B      list every setting that differs; A and B are files or the word &apos;unit&apos;
+
+Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut, ktv2.echo-a-rep,
+eff2.echo-vol), master.music|mic|echo, poweron.music|mic|echo.min|max|mode, mute, lock,
+exciter, input, key. &apos;qrm460-ctl params&apos; lists them all.
+
+Options:
+  --port PORT   use this port alone instead of scanning ports 1 to 12 for the unit: a number
+                1 to 12, a device path, tcp://HOST:PORT (a serial device server&apos;s raw TCP
+                port) or rfc2217://HOST:PORT (Telnet with COM-port control)
+  --ports LIST  read, upload, verify: every unit of LIST at once (one address a line, then
+                an optional room name); several --port options do the same. A read saves
+                FOLDER/ROOM.txt per unit; an upload or verify of a FOLDER takes ROOM.txt
+                from it, of a FILE the same file for every unit
+  --file FILE   set: edit FILE (in one replacement) instead of the unit
+  --json        show: one JSON array for scripts
+  --raw         get: print raw values instead of read-outs
+  --names       params: the names alone
+  --lang zh|en  the language of the messages (the locale&apos;s by default)
+  -h, --help    show this help
+
+Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of
+range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
+</source>
+        <translation>用法：qrm460-ctl ports
+      qrm460-ctl read FILE [--port PORT]
+      qrm460-ctl upload FILE [--port PORT]
+      qrm460-ctl verify FILE [--port PORT]
+      qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
+      qrm460-ctl params [--names]
+      qrm460-ctl show [FILE] [--json] [--port PORT]
+      qrm460-ctl get NAME... [--raw] [--port PORT]
+      qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
+      qrm460-ctl diff A B [--port PORT]
+读取、上传、核对和编辑 QRM-460 效果器的设置，使用与控制面板相同的帧、参数名称和显示值，
+以及相同的配置文件格式。
+
+命令：
+  ports         列出端口 1 到 12：设备、能否打开、对识别请求的应答
+  read FILE     读取全部设置（211 个请求）并保存到 FILE
+  upload FILE   检查整个 FILE，然后上传（212 个请求）
+  verify FILE   读取设备，列出与 FILE 不同的每项设置
+  params        列出每项设置的名称、范围和显示值
+  show [FILE]   FILE（或设备）的每项设置及其显示值和原始值
+  get NAME...   从设备读取这些设置并打印其显示值，每行一个
+  set NAME=VALUE...
+                像控制面板的控件那样发送每个值；VALUE 是显示值（-3dB、184ms、BGM、on、
+                flat 3）、按显示值单位写的数字（-3 即 -3dB，延时写 12 即 12ms），
+                或 raw:N，即存储的字节 N
+  diff A B      列出不同的每项设置；A 和 B 是文件或单词 &apos;unit&apos;
+
+名称：与控制面板相同的 BANKPRESET.PARAM（music1.57hz、mic1.mic-lowcut、ktv2.echo-a-rep、
+eff2.echo-vol），master.music|mic|echo，poweron.music|mic|echo.min|max|mode，mute、lock、
+exciter、input、key。“qrm460-ctl params”会全部列出。
+
+选项：
+  --port PORT   只使用这个端口，而不是在端口 1 到 12 中查找设备：1 到 12 的数字、设备路径、
+                tcp://HOST:PORT（串口服务器的原始 TCP 端口）或 rfc2217://HOST:PORT
+                （带串口控制的 Telnet）
+  --ports LIST  read、upload、verify：同时操作 LIST 中的每台设备（每行一个地址，后面可以跟
+                房间名）；多个 --port 选项的作用相同。read 为每台设备保存 FOLDER/ROOM.txt；
+                对 FOLDER 的 upload 或 verify 从中取 ROOM.txt，对 FILE 则每台设备都用同一个文件
+  --file FILE   set：编辑 FILE（一次性替换），而不是设备
+  --json        show：输出一个供脚本使用的 JSON 数组
+  --raw         get：打印原始值而不是显示值
+  --names       params：只列出名称
+  --lang zh|en  消息的语言（默认随系统区域设置）
+  -h, --help    显示本帮助
+
+退出码：0 成功，1 有差异（verify、diff），2 用法错误（未知名称、值超出范围），3 未找到设备，
+4 连接中断，5 文件有误，6 设备拒绝了该值。
+</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>%1 and %2 name the same unit; list each unit once</source>
+        <translation>%1 和 %2 是同一台设备；每台设备只能列出一次</translation>
+    </message>
+    <message>
+        <source>the rooms &quot;%1&quot; and &quot;%2&quot; would share the file %3.txt (a file name keeps letters, digits, &apos;-&apos;, &apos;_&apos; and &apos;.&apos;); give them names that differ there</source>
+        <translation>房间“%1”和“%2”会用同一个文件 %3.txt（文件名只保留字母、数字、“-”、“_”和“.”）；请给它们在这些字符上不同的名字</translation>
+    </message>
+    <message>
+        <source>%1 is a file; a read of several units saves one file per room in a folder: name a folder (end a new one&apos;s name with /)</source>
+        <translation>%1 是一个文件；读取多台设备时，每个房间的设置各存为文件夹中的一个文件：请给出一个文件夹（新文件夹的名字以 / 结尾）</translation>
+    </message>
+    <message>
+        <source>there is no folder %1; a read of several units saves one file per room in a folder: name an existing folder, or write %1/ to create it</source>
+        <translation>没有文件夹 %1；读取多台设备时，每个房间的设置各存为文件夹中的一个文件：请给出一个已有的文件夹，或写成 %1/ 来新建它</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>配置文件</translation>
+    </message>
+    <message>
+        <source>%1.min %2 would stand above %1.max %3; give a minimum at or below the maximum, or both in one command</source>
+        <translation>%1.min %2 会高于 %1.max %3；请给出不高于最大值的最小值，或在同一条命令里同时给出两者</translation>
+    </message>
+    <message>
+        <source>%1.max %2 would stand below %1.min %3; give a maximum at or above the minimum, or both in one command</source>
+        <translation>%1.max %2 会低于 %1.min %3；请给出不低于最小值的最大值，或在同一条命令里同时给出两者</translation>
+    </message>
+    <message>
+        <source>master</source>
+        <translation>主音量</translation>
+    </message>
+    <message>
+        <source>power-on</source>
+        <translation>开机</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>输入选择</translation>
+    </message>
+    <message>
+        <source>Exciter</source>
+        <translation>激励</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>静音</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>锁定</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>最小</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>最大</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>变调</translation>
+    </message>
+    <message>
+        <source>raw:0 or raw:1</source>
+        <translation>raw:0 或 raw:1</translation>
+    </message>
+    <message>
+        <source>raw:0 to raw:%1</source>
+        <translation>raw:0 到 raw:%1</translation>
+    </message>
+    <message>
+        <source>%1 or %2 (%3)</source>
+        <translation>%1 或 %2（%3）</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 到 %2</translation>
+    </message>
+    <message>
+        <source>%1 takes %2, not &quot;%3&quot;</source>
+        <translation>%1 可取 %2，不能是“%3”</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could be %2 for %3; write one of them</source>
+        <translation>对 %3 来说，“%1”可能是 %2；请写出其中一个</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> 或 </translation>
+    </message>
+    <message>
+        <source>%1 has no step at %2; the nearest steps are %3 or %4</source>
+        <translation>%1 没有 %2 这一档；最接近的是 %3 或 %4</translation>
+    </message>
+    <message>
+        <source>%1: %2=%3 can never be read back from the unit: it answers %4 and %5 only as the line&apos;s own keep-alive and key bytes, so once a setting holds one no read could finish; correct that line (bank values 0 to 255 but %4 and %5) and try again. Nothing was sent.</source>
+        <translation>%1：%2=%3 永远无法从设备读回：设备只把 %4 和 %5 用作通信线路自己的保持连接字节和变调字节，一个设置一旦存有其中之一，任何读取都无法完成；请改正这一行（预设值为 0 到 255，%4 和 %5 除外）后再试。没有发送任何数据。</translation>
     </message>
 </context>
 <context>
@@ -1394,6 +1496,10 @@ Options:
     <message>
         <source>原有的文件没有改变。</source>
         <translation>原有的文件没有改变。</translation>
+    </message>
+    <message>
+        <source>无法读取配置文件 %1：%2</source>
+        <translation>无法读取配置文件 %1：%2</translation>
     </message>
 </context>
 </TS>

@@ -121,9 +121,9 @@ bool applyEntry(const KeySpec& k, const QString& text, PresetStore& staged) {
         return true;
     case KeyKind::Slot: {
         const auto v = parseInRange(text, 0, 255);
-        if (v)
+        if (v && !isLineByte(*v))
             staged.setValue(k.bank, k.preset, k.slot, static_cast<std::uint8_t>(*v));
-        return v.has_value();
+        return v && !isLineByte(*v);
     }
     case KeyKind::Input: {
         // 3 is what a save writes when no input is selected, so it must load again.
@@ -218,8 +218,16 @@ Result<> importConfig(const ProfileDocument& document, PresetStore& store) {
     PresetStore staged = store;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const KeySpec& k = keySpecs()[i];
-        if (!applyEntry(k, texts[i].value_or(missingKeyDefault(k)), staged))
+        const QString text = texts[i].value_or(missingKeyDefault(k));
+        if (!applyEntry(k, text, staged)) {
+            const std::optional<long long> value = parseWhole(text);
+            if (k.kind == KeyKind::Slot && value && isLineByte(int(*value)))
+                return Failure(Fault::BadData, k.key,
+                               QStringLiteral("%1=%2: the unit answers that byte only as the line's own")
+                                   .arg(k.key, text),
+                               0, int(*value));
             return Failure(Fault::BadData, k.key);
+        }
     }
     store = staged;
     return {};
@@ -230,6 +238,12 @@ QString importFailureText(const Failure& failure) {
     case Fault::WrongModel:
         return wrongModelMessage();
     case Fault::BadData:
+        if (isLineByte(failure.number))
+            return QCoreApplication::translate("ConfigFile", kBadConfigMessage) + QLatin1Char('\n') +
+                   QCoreApplication::translate("ConfigFile",
+                                               "%1 的值 %2 是通信线路专用的字节，上传后设备将无法被读取。")
+                       .arg(failure.subject)
+                       .arg(failure.number);
         return QCoreApplication::translate("ConfigFile", kBadConfigMessage);
     case Fault::NotAFile:
         return QCoreApplication::translate("ProfileFile", "这不是一个普通文件");

@@ -3,6 +3,7 @@
 // The configuration file: one section "Main" of 212 keys holding every value the panel keeps for the unit
 // except the music key and the master volumes.
 
+#include "link/protocol.h"
 #include "params/preset_store.h"
 #include "transfer/ini_oper.h"
 
@@ -48,12 +49,18 @@ Result<> saveConfig(const QString& path, const params::PresetStore& store);
 // first: a target that cannot take the file is told before the work is spent.
 Result<> checkConfigWritable(const QString& path);
 
+// The two bytes the unit sends of its own on the line (the keep-alive echo 0xFC, the key reset 0xFE): a
+// setting holding one could never be read back, since its answer would be taken for the line's own.
+constexpr bool isLineByte(int value) {
+    return value == protocol::KeepAlive || value == protocol::KeyReset;
+}
+
 // All or nothing: every key is checked before anything is applied, and any failure leaves the store as it
 // was: WrongModel ("Type" missing or not exactly "QRM-460"; the key as subject), BadData (a key holding a
-// value its setting cannot take; the key as subject), or the file fault of a file that cannot be read. A
-// missing key stands for 0 (the maximum volumes for 80). Applies the four banks, the input select, exciter,
-// mute, lock and the power-on settings (a lower maximum also lowers the master volume); the selections, the
-// music key and the addresses stay.
+// value its setting cannot take; the key as subject, and a line byte as number), or the file fault of a file
+// that cannot be read. A missing key stands for 0 (the maximum volumes for 80). Applies the four banks, the
+// input select, exciter, mute, lock and the power-on settings (a lower maximum also lowers the master
+// volume); the selections, the music key and the addresses stay.
 Result<> importConfig(const ProfileDocument& document, params::PresetStore& store);
 Result<> importConfig(const QString& path, params::PresetStore& store);
 

@@ -66,8 +66,8 @@ void TransferCommands::ImportConfigFile() {
         host_.messages().error(importFailureText(imported.failure()));
         return;
     default:
-        // The system's own words go to the log, for the technician.
-        engine_.log().append(imported.failure().message);
+        // In the user's language: a reason the panel can name is never the system's English in the log.
+        engine_.log().append(tr("无法读取配置文件 %1：%2").arg(path, importFailureText(imported.failure())));
         host_.messages().error(tr("无法读取配置文件 %1。\n原因：%2\n没有导入任何数据。"
                                   "请选择一个可以读取的配置文件。")
                                    .arg(path, importFailureText(imported.failure())));

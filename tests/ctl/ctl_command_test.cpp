@@ -3,6 +3,7 @@
 #include "tests/support/locale_env.h"
 #include "transfer/config_file.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -181,10 +182,10 @@ TEST_F(Ctl, VerifyListsExactlyTheValuesThatDiffer) {
 TEST_F(Ctl, SetSendsThePanelsFramesAndGetReadsThemBack) {
     // The state's microphone maximum is 60, which limits the microphone master volume.
     QProcess& unit = startSim(3, {QStringLiteral("--log"), QStringLiteral("--state"), state});
-    const Result set =
-        ctl({QStringLiteral("set"), QStringLiteral("mic1.57hz=-3dB"), QStringLiteral("eff2.echo-vol=57"),
-             QStringLiteral("music3.out-limit=3"), QStringLiteral("key=7"), QStringLiteral("master.mic=45"),
-             QStringLiteral("master.mic=70"), QStringLiteral("--port"), QStringLiteral("3")});
+    const Result set = ctl({QStringLiteral("set"), QStringLiteral("mic1.57hz=-3dB"),
+                            QStringLiteral("eff2.echo-vol=57"), QStringLiteral("music3.out-limit=1.2V"),
+                            QStringLiteral("key=sharp 2"), QStringLiteral("master.mic=45"),
+                            QStringLiteral("master.mic=70"), QStringLiteral("--port"), QStringLiteral("3")});
     EXPECT_EQ(set.exitCode, 0) << set.err.toStdString();
     EXPECT_TRUE(set.err.contains(QLatin1String("master.mic 70 is above poweron.mic.max 60; sending 60")))
         << set.err.toStdString();
@@ -224,7 +225,8 @@ TEST_F(Ctl, NamesAndValuesAreRefusedBeforeThePortIsOpened) {
         QStringList args;
         const char* says;
     } cases[] = {
-        {{"set", "music3.out-limit=9"}, "music3.out-limit takes OFF to 2V (0 to 6), not \"9\""},
+        {{"set", "music3.out-limit=9"}, "music3.out-limit takes OFF to 2V (raw:0 to raw:6), not \"9\""},
+        {{"set", "ktv1.echo-b-dly=190"}, "the nearest steps are 189ms or 192ms"},
         {{"set", "mic1.57hz=-3dB", "mic1.lowcut=80Hz"}, "no setting named \"mic1.lowcut\""},
         {{"set", "lock=on"}, "only with an upload of all settings"},
         {{"set", "poweron.mic.max=60"}, "only with an upload of all settings"},
@@ -232,7 +234,8 @@ TEST_F(Ctl, NamesAndValuesAreRefusedBeforeThePortIsOpened) {
         {{"get", "key"}, "cannot be asked for key"},
         {{"set", "--file", copy, "master.mic=3"}, "not kept in a configuration file"},
         {{"set", "--file", copy, "poweron.mic.min=61"}, "above poweron.mic.max 60"},
-        {{"set", "--file", copy, "input=none"}, "AUTO, BGM or AUX (0 to 2)"},
+        {{"set", "--file", copy, "input=none"}, "AUTO, BGM or AUX (raw:0 to raw:2)"},
+        {{"set", "--file", copy, "poweron.mic.max=5"}, "below poweron.mic.min 10"},
     };
     for (const auto& c : cases) {
         const Result r = ctl(c.args);
@@ -254,12 +257,12 @@ TEST_F(Ctl, ShowPrintsTheReadOutsOfTheFaders) {
         rows << line.simplified();
     for (const char* row :
          {"music1.57hz MUSIC MUSIC1 57Hz 0dB 10", "music3.out-limit MUSIC MUSIC3 Out Limit 0.775V 1",
-          "music6.sub-freq MUSIC MUSIC6 SUB Freq 230Hz 21", "music1.eff-in-c MUSIC MUSIC1 EFF In C 0 0",
-          "mic1.57hz MIC MIC1 57Hz -3dB 7", "mic2.mic-lowcut MIC MIC2 MIC LowCut 50Hz 3",
-          "ktv1.echo-a-dly KTV KTV1 Echo-A Dly 184ms 14", "ktv2.echo-b-dly KTV KTV2 Echo-B Dly 198ms 66",
-          "eff1.rev-1-time EFF EFF1 REV 1 Time 5.0s 50", "eff2.echo-vol EFF EFF2 Echo Vol 50 50",
-          "input device - Input BGM 1", "poweron.echo.min power-on ECHO Min 36 36",
-          "poweron.echo.mode power-on ECHO Mode KTV1 0"})
+          "music6.sub-freq MUSIC MUSIC6 SUB Freq 230Hz 21", "music1.eff-in-c MUSIC MUSIC1 EFF In C on 0",
+          "music1.sub-invert MUSIC MUSIC1 SUB Invert off 0", "mic1.57hz MIC MIC1 57Hz -3dB 7",
+          "mic2.mic-lowcut MIC MIC2 MIC LowCut 50Hz 3", "ktv1.echo-a-dly KTV KTV1 Echo-A Dly 184ms 14",
+          "ktv2.echo-b-dly KTV KTV2 Echo-B Dly 198ms 66", "eff1.rev-1-time EFF EFF1 REV 1 Time 5.0s 50",
+          "eff2.echo-vol EFF EFF2 Echo Vol 50 50", "input device - Input BGM 1",
+          "poweron.echo.min power-on ECHO Min 36 36", "poweron.echo.mode power-on ECHO Mode KTV1 0"})
         EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row;
 
     const Result json = ctl({QStringLiteral("show"), factoryFile(), QStringLiteral("--json")});
@@ -268,6 +271,139 @@ TEST_F(Ctl, ShowPrintsTheReadOutsOfTheFaders) {
     EXPECT_EQ(settings[7].toObject()["name"].toString(), QStringLiteral("music1.out-limit"));
     EXPECT_EQ(settings[7].toObject()["readout"].toString(), QStringLiteral("0.775V"));
     EXPECT_EQ(settings[7].toObject()["raw"].toInt(), 1);
+    EXPECT_EQ(settings[16].toObject()["name"].toString(), QStringLiteral("music1.eff-in-c"));
+    EXPECT_EQ(settings[16].toObject()["readout"].toString(), QStringLiteral("on"));
+    EXPECT_EQ(settings[16].toObject()["raw"].toInt(), 0);
+}
+
+// A bare number is the read-out's number in the setting's unit; the stored byte is written raw:N. Switches
+// read as the panel's picture shows them, the inverted "EFF In C" too.
+TEST_F(Ctl, ValuesAreTakenAndShownAsThePanelShowsThem) {
+    QProcess& unit = startSim(3, {QStringLiteral("--log"), QStringLiteral("--state"), factoryFile()});
+    const Result set =
+        ctl({QStringLiteral("set"), QStringLiteral("music1.57hz=3"), QStringLiteral("music1.out-limit=2"),
+             QStringLiteral("ktv1.echo-a-dly=12"), QStringLiteral("eff1.rev-1-time=3"),
+             QStringLiteral("music1.57hz=\u22123dB"), QStringLiteral("music2.57hz=raw:3"),
+             QStringLiteral("music2.eff-in-c=off"), QStringLiteral("key=flat 3"),
+             QStringLiteral("Music3.Out_Limit=1V"), QStringLiteral("--port=3")});
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    const QStringList expected{"CD,E2,00,00,00,6E", "CD,02,00,00,00,0D", "CD,02,00,00,1D,06",
+                               "CD,02,02,00,50,00", "CD,02,02,14,82,1E", "CD,02,00,00,00,07",
+                               "CD,02,00,01,00,03", "CD,02,00,01,15,01", "CD,02,0B,00,00,02",
+                               "CD,02,00,02,1D,02"};
+    EXPECT_EQ(requests(unit, int(expected.size())), expected);
+    EXPECT_TRUE(set.err.contains(QLatin1String("music2.eff-in-c = off"))) << set.err.toStdString();
+
+    const QStringList names{QStringLiteral("get"), QStringLiteral("music1.eff-in-c"),
+                            QStringLiteral("music2.eff-in-c"), QStringLiteral("music1.sub-invert"),
+                            QStringLiteral("--port=3")};
+    EXPECT_EQ(ctl(names).out, QStringLiteral("on\noff\noff\n"));
+    EXPECT_EQ(ctl(names + QStringList{QStringLiteral("--raw")}).out, QStringLiteral("0\n1\n0\n"));
+    const Result misspelt =
+        ctl({QStringLiteral("get"), QStringLiteral("eff1.echo-a-dly"), QStringLiteral("--port=3")});
+    EXPECT_EQ(misspelt.exitCode, 2);
+    EXPECT_TRUE(misspelt.err.contains(QLatin1String("did you mean eff1.echo-dly,")))
+        << misspelt.err.toStdString();
+
+    const QString switched = file(QStringLiteral("switched.txt"));
+    ASSERT_TRUE(QFile::copy(factoryFile(), switched));
+    ASSERT_TRUE(qrm::transfer::Ini_Oper(switched, "Main")
+                    .WriteProfileValues({{"Music0.16", "1"}, {"Music0.17", "1"}}));
+    const Result diff = ctl({QStringLiteral("diff"), factoryFile(), switched});
+    EXPECT_EQ(diff.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{"music1.eff-in-c: on → off", "music1.sub-invert: off → on"}));
+}
+
+// One set --file is one change: the end state must hold, whatever order its values come in.
+TEST_F(Ctl, SetOnAFileChecksTheValuesTogether) {
+    const QString high = file(QStringLiteral("high.txt"));
+    ASSERT_TRUE(QFile::copy(state, high));
+    ASSERT_TRUE(
+        qrm::transfer::Ini_Oper(high, "Main").WriteProfileValues({{"VOL0.0", "80"}, {"VOL0.1", "80"}}));
+    const QByteArray before = contents(high);
+    for (const QStringList& order : {QStringList{"poweron.music.max=50", "poweron.music.min=40"},
+                                     QStringList{"poweron.music.min=40", "poweron.music.max=50"}}) {
+        const QString edited = file(QStringLiteral("edited.txt"));
+        QFile::remove(edited);
+        ASSERT_TRUE(QFile::copy(high, edited));
+        const Result r = ctl(QStringList{QStringLiteral("set"), QStringLiteral("--file"), edited} + order);
+        EXPECT_EQ(r.exitCode, 0) << order.join(' ').toStdString() << ": " << r.err.toStdString();
+        QByteArray expected = before;
+        expected.replace("VOL0.0=80\r\n", "VOL0.0=40\r\n").replace("VOL0.1=80\r\n", "VOL0.1=50\r\n");
+        EXPECT_EQ(contents(edited), expected) << order.join(' ').toStdString();
+    }
+    // An end state the panel would not hold is refused, and the file left alone.
+    const Result r = ctl({QStringLiteral("set"), QStringLiteral("--file"), high,
+                          QStringLiteral("poweron.music.min=40"), QStringLiteral("poweron.music.max=30")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QLatin1String("poweron.music.min 40 would stand above poweron.music.max 30")))
+        << r.err.toStdString();
+    EXPECT_EQ(contents(high), before);
+}
+
+// read FILE adds its section to what the file holds: only into a configuration file, never into a program
+// or a document. With several units the target is a folder that exists or is named as one.
+TEST_F(Ctl, ReadWritesOnlyIntoConfigurationFilesAndFolders) {
+    const QString program = file(QStringLiteral("program"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QRM460_SIM), program));
+    const QString json = file(QStringLiteral("settings.json"));
+    {
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"volume\": 3}\n");
+    }
+    for (const QString& target : {program, json}) {
+        const QByteArray before = contents(target);
+        const Result r = ctl({QStringLiteral("read"), target});
+        EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("is not a QRM-460 configuration file")))
+            << r.err.toStdString();
+        EXPECT_EQ(contents(target), before);
+    }
+
+    const QString single = file(QStringLiteral("single.txt"));
+    const Result r =
+        ctl({QStringLiteral("read"), single, QStringLiteral("--port=3"), QStringLiteral("--port=4")});
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("there is no folder"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(single));
+    // Named as a folder, it is made; the units are then looked for (there are none).
+    const QString folder = file(QStringLiteral("rooms")) + QLatin1Char('/');
+    EXPECT_EQ(ctl({QStringLiteral("read"), folder, QStringLiteral("--port=3"), QStringLiteral("--port=4")})
+                  .exitCode,
+              3);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// The units of a list are checked before any is reached: each unit once, each room with a file of its own.
+TEST_F(Ctl, UnitsListsAreCheckedBeforeAnyUnit) {
+    const struct {
+        QByteArray list;
+        const char* says;
+    } cases[] = {
+        {"3 Hall\n3 Bar\n", "3 and 3 name the same unit"},
+        {"tcp://127.0.0.1:4001 Hall\ntcp://127.0.0.1:4001 Bar\n",
+         "tcp://127.0.0.1:4001 and tcp://127.0.0.1:4001 name the same unit"},
+        {"tcp://Example.net:4001 Hall\nrfc2217://example.net:4001 Bar\n",
+         "tcp://Example.net:4001 and rfc2217://example.net:4001 name the same unit"},
+        {"3 Bar 2\n4 Bar_2\n", "the rooms \"Bar 2\" and \"Bar_2\" would share the file Bar_2.txt"},
+        {"3 Hall\n4 Hall\n", "two units are called \"Hall\""},
+    };
+    for (const auto& c : cases) {
+        const QString list = file(QStringLiteral("units.txt"));
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.list);
+        f.close();
+        const Result r = ctl({QStringLiteral("verify"), state, QStringLiteral("--ports"), list});
+        EXPECT_EQ(r.exitCode, 2) << c.says << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String("none of"))) << "a unit was looked for";
+    }
+    const Result twice = ctl({QStringLiteral("verify"), state, QStringLiteral("--port=3"),
+                              QStringLiteral("--port"), QStringLiteral("03")});
+    EXPECT_EQ(twice.exitCode, 2) << twice.err.toStdString();
+    EXPECT_TRUE(twice.err.contains(QLatin1String("name the same unit"))) << twice.err.toStdString();
 }
 
 TEST_F(Ctl, DiffListsExactlyTheChangedParameters) {
@@ -386,8 +522,12 @@ TEST_F(Ctl, BadFilesAreRefusedBeforeAnyFrame) {
     ASSERT_TRUE(qrm::transfer::Ini_Oper(otherModel, "Main").WriteProfileValue("Type", "QRM-450"));
     const QString byteTooLarge = file(QStringLiteral("large.txt"));
     const QString modeTooLarge = file(QStringLiteral("mode.txt"));
+    // 252 and 254 are the bytes the unit sends of its own: a setting holding one could never be read back.
+    const QString keepAlive = file(QStringLiteral("keepalive.txt"));
+    const QString keyReset = file(QStringLiteral("keyreset.txt"));
     for (const auto& [path, key, value] :
-         {std::tuple{byteTooLarge, "Music3.4", "256"}, std::tuple{modeTooLarge, "VOL2.2", "8"}}) {
+         {std::tuple{byteTooLarge, "Music3.4", "256"}, std::tuple{modeTooLarge, "VOL2.2", "8"},
+          std::tuple{keepAlive, "Music0.0", "252"}, std::tuple{keyReset, "Eff1.9", "254"}}) {
         ASSERT_TRUE(QFile::copy(state, path));
         ASSERT_TRUE(qrm::transfer::Ini_Oper(path, "Main").WriteProfileValue(key, value));
     }
@@ -400,12 +540,15 @@ TEST_F(Ctl, BadFilesAreRefusedBeforeAnyFrame) {
         {QStringLiteral("upload"), otherModel, "is not a QRM-460 configuration file"},
         {QStringLiteral("upload"), byteTooLarge, "\"256\" of Music3.4"},
         {QStringLiteral("verify"), modeTooLarge, "\"8\" of VOL2.2"},
+        {QStringLiteral("upload"), keepAlive, "Music0.0=252 can never be read back from the unit"},
+        {QStringLiteral("verify"), keyReset, "Eff1.9=254 can never be read back from the unit"},
         {QStringLiteral("read"), file(QStringLiteral("no/such/folder.txt")), "existing folder"},
     };
     for (const auto& c : cases) {
         const Result r = ctl({c.command, c.file});
         EXPECT_EQ(r.exitCode, 5) << c.says;
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String("qrm460-ctl upload"))) << "no upload makes the unit match";
     }
 
     // One identification now; the log must show it as the first request.
@@ -528,6 +671,49 @@ TEST_F(Ctl, SpeaksTheLanguageOfTheLocale) {
         }
 }
 
+// A Chinese run says the tool's own words in Chinese: the tables' words and the reasons a file is refused,
+// never the reader's English labelled as the system's, and the file named once.
+TEST_F(Ctl, ChineseRunsWordTablesAndReasonsInChinese) {
+    const QProcessEnvironment zh = qrm::test::withLocale(QStringLiteral("zh_CN.UTF-8"));
+    const QRegularExpression english(
+        // "--file" is a word of the command line, typed as it is.
+        QStringLiteral(
+            "(?<![-\\w])(ok|file|device|power-on|Min|Max|Mode|Input|Exciter|Mute|Lock|Volume|or|to|is|"
+            "not)\\b"));
+    const Result params = ctl({QStringLiteral("params")}, zh);
+    ASSERT_EQ(params.exitCode, 0);
+    EXPECT_FALSE(params.out.contains(english)) << english.match(params.out).captured().toStdString();
+    const Result show = ctl({QStringLiteral("show"), factoryFile()}, zh);
+    ASSERT_EQ(show.exitCode, 0);
+    EXPECT_FALSE(show.out.contains(english)) << english.match(show.out).captured().toStdString();
+
+    const QString folder = file(QStringLiteral("folder.txt"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString huge = file(QStringLiteral("huge.txt"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(4) << 20));
+    }
+    for (const auto& [path, reason] :
+         {std::pair{folder, "这不是一个普通文件"}, std::pair{huge, "文件太大"}}) {
+        const Result r = ctl({QStringLiteral("upload"), path}, zh);
+        EXPECT_EQ(r.exitCode, 5);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(reason))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("系统错误"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(english)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(path), 1) << r.err.toStdString();
+    }
+
+    startSim(3, {QStringLiteral("--state"), state});
+    startSim(4, {QStringLiteral("--state"), state});
+    const Result fleet =
+        ctl({QStringLiteral("verify"), state, QStringLiteral("--port=3"), QStringLiteral("--port=4")}, zh);
+    EXPECT_EQ(fleet.exitCode, 0) << fleet.err.toStdString();
+    EXPECT_EQ(fleet.out.count(QStringLiteral("成功")), 2) << fleet.out.toStdString();
+    EXPECT_FALSE(fleet.out.contains(english)) << fleet.out.toStdString();
+}
+
 TEST_F(Ctl, NoUnitExits3WithoutWaitingOnAnyPort) {
     const QString target = file(QStringLiteral("never.txt"));
     const struct {
@@ -619,6 +805,14 @@ TEST_F(Ctl, BashCompletionOffersCommandsNamesAndPorts) {
         {{"ge"}, {"get"}},
         {{"--port", "2", "d"}, {"diff"}},
         {{"get", "eff2.echo-v"}, {"eff2.echo-vol"}},
+        {{"get", "ke"}, {}}, // the key cannot be read
+        {{"set", "ke"}, {"key="}},
+        {{"set", "lo"}, {}}, // sent only with an upload
+        {{"set", "poweron.echo.m"}, {}},
+        {{"set", "--file", "x.txt", "lo"}, {"lock="}},
+        {{"set", "--file", "x.txt", "ke"}, {}}, // not kept in a file
+        {{"set", "--file=x.txt", "master."}, {}},
+        {{"set", "master.e"}, {"master.echo="}},
         {{"set", "mic1.mic-l"}, {"mic1.mic-lowcut="}},
         {{"set", "--file", "x.txt", "poweron.echo.m"},
          {"poweron.echo.max=", "poweron.echo.min=", "poweron.echo.mode="}},

@@ -151,7 +151,8 @@ TEST_F(CtlNetwork, FleetOfEightCompletesAroundTheUnitThatFailsAndSaysWhich) {
 
     // A read of the seven that answer: one file per room, each the same as a read of that unit alone.
     addresses.removeAt(4);
-    QStringList args{QStringLiteral("read"), file(QStringLiteral("floor2"))};
+    // A new folder is named as one, with its trailing '/'.
+    QStringList args{QStringLiteral("read"), file(QStringLiteral("floor2/"))};
     for (const QString& a : addresses)
         args << QStringLiteral("--port") << a;
     const Result read = ctl(args);

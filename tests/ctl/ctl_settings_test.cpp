@@ -2,6 +2,7 @@
 
 #include "controls/C_ScrollBar/value_tip.h"
 #include "ctl/console.h"
+#include "ctl/fleet.h"
 #include "ctl/setting_commands.h"
 #include "ctl/settings.h"
 #include "ctl/steps.h"
@@ -9,8 +10,10 @@
 #include "params/param_map.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +68,12 @@ TEST(CtlNames, FollowThePanelsHeadingsAndDropDowns) {
     EXPECT_EQ(nameOf(u"  SUB MinOn Vol"), QStringLiteral("sub-minon-vol"));
     EXPECT_EQ(nameOf(u"Echo-B L&R"), QStringLiteral("echo-b-l-r"));
     EXPECT_EQ(findSetting(u"MIC1.MIC-LowCut"), findSetting(u"mic1.mic-lowcut")); // letter case is free
+    // Typed as the headings read, or with '_' for their blanks.
+    for (const char16_t* typed : {u"music1.out_limit", u"Music1.Out Limit", u"music1.OUT__LIMIT"})
+        EXPECT_EQ(findSetting(typed), findSetting(u"music1.out-limit"))
+            << QString::fromUtf16(typed).toStdString();
+    EXPECT_EQ(findSetting(u"music6.2.5KHz"), findSetting(u"music6.2-5khz"));
+    EXPECT_EQ(findSetting(u"poweron.music.max"), findSetting(u"POWERON.Music.Max"));
 }
 
 // What each control's edit sends: the design's examples and one of every kind of control.
@@ -78,19 +87,34 @@ TEST(CtlSet, SendsTheFrameOfThePanelsLiveEdit) {
     };
     const Case cases[] = {
         {"eff2.echo-vol=57", {0x02, 0x02, 0x15, 0x62, 0x39}},
-        {"music3.out-limit=3", {0x02, 0x00, 0x02, 0x1D, 0x03}},
+        {"music3.out-limit=raw:3", {0x02, 0x00, 0x02, 0x1D, 0x03}},
         {"music3.out-limit=1.2V", {0x02, 0x00, 0x02, 0x1D, 0x03}},
-        {"key=7", {0x02, 0x0B, 0x00, 0x00, 0x07}, true},
+        {"music1.out-limit=2", {0x02, 0x00, 0x00, 0x1D, 0x06}}, // a bare number is the read-out's: 2V
+        {"music1.out_limit=1", {0x02, 0x00, 0x00, 0x1D, 0x02}}, // '_' as the headings' blanks
+        {"key=raw:7", {0x02, 0x0B, 0x00, 0x00, 0x07}, true},
         {"key=sharp2", {0x02, 0x0B, 0x00, 0x00, 0x07}, true},
         {"key=flat1", {0x02, 0x0B, 0x00, 0x00, 0x00}, true},
+        {"key=flat 3", {0x02, 0x0B, 0x00, 0x00, 0x02}, true},
+        {"key=Sharp 5", {0x02, 0x0B, 0x00, 0x00, 0x0A}, true},
         {"master.mic=45", {0x02, 0x06, 0x00, 0x01, 0x2D}},
         {"mic1.57hz=-3dB", {0x02, 0x01, 0x00, 0x00, 0x07}},
+        {"mic1.57hz=-3", {0x02, 0x01, 0x00, 0x00, 0x07}},
+        {"mic1.57hz=\u22123dB", {0x02, 0x01, 0x00, 0x00, 0x07}}, // the typeset minus
+        {"music1.57hz=3", {0x02, 0x00, 0x00, 0x00, 0x0D}},       // 3dB, not raw 3 (-7dB)
+        {"music1.57hz=raw:3", {0x02, 0x00, 0x00, 0x00, 0x03}},
+        {"ktv1.echo-a-dly=12", {0x02, 0x02, 0x00, 0x50, 0x00}}, // 12ms
+        {"ktv1.echo-b-dly=192", {0x02, 0x02, 0x00, 0x51, 0x40}},
+        {"eff1.rev-1-time=3", {0x02, 0x02, 0x14, 0x82, 0x1E}}, // 3.0s
+        {"eff1.rev-dly=7", {0x02, 0x02, 0x14, 0xB5, 0x07}},
+        {"music1.sub-freq=120", {0x02, 0x00, 0x00, 0x1B, 0x0A}},
         {"mic2.mic-h-curve=2dB", {0x02, 0x01, 0x01, 0x08, 0x02}}, // crossed addresses 8 and 7
         {"mic2.mic-lowcut=150Hz", {0x02, 0x01, 0x01, 0x07, 0x0D}},
         {"music6.sub-freq=120Hz", {0x02, 0x00, 0x05, 0x1B, 0x0A}},
         {"music2.c-treble=+4dB", {0x02, 0x00, 0x01, 0x16, 0x0E}},
-        {"music1.eff-in-c=1", {0x02, 0x00, 0x00, 0x15, 0x01}},
-        {"music4.sub-invert=1", {0x02, 0x00, 0x03, 0x1C, 0x01}},
+        // "EFF In C" is the inverted switch: shown on, it holds 0.
+        {"music1.eff-in-c=off", {0x02, 0x00, 0x00, 0x15, 0x01}},
+        {"music1.eff-in-c=on", {0x02, 0x00, 0x00, 0x15, 0x00}},
+        {"music4.sub-invert=on", {0x02, 0x00, 0x03, 0x1C, 0x01}},
         {"ktv2.echo-a-rep=8", {0x02, 0x02, 0x01, 0x52, 0x08}},
         {"ktv1.echo-b-dly=189ms", {0x02, 0x02, 0x00, 0x51, 0x3F}},
         {"eff1.echo-dly=184ms", {0x02, 0x02, 0x14, 0x50, 0x0E}},
@@ -102,12 +126,12 @@ TEST(CtlSet, SendsTheFrameOfThePanelsLiveEdit) {
         {"mute=off", {0x02, 0x07, 0x00, 0x00, 0x00}, false, true},
         {"exciter=on", {0x02, 0x0A, 0x00, 0x00, 0x01}},
         {"input=AUX", {0x02, 0x0C, 0x00, 0x00, 0x02}},
-        {"input=0", {0x02, 0x0C, 0x00, 0x00, 0x00}},
+        {"input=raw:0", {0x02, 0x0C, 0x00, 0x00, 0x00}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);
         QString why;
-        const std::optional<Assignment> a = parseAssignment(QLatin1String(c.assignment), &why);
+        const std::optional<Assignment> a = parseAssignment(QString::fromUtf8(c.assignment), &why);
         ASSERT_TRUE(a.has_value()) << why.toStdString();
         ASSERT_TRUE(a->setting->liveEdit());
         const EditRequest r = editRequest(*a->setting, store, a->value);
@@ -126,29 +150,47 @@ TEST(CtlSet, RefusesUnknownNamesAndValuesOutsideTheRangeSayingTheRange) {
         const char* word;
         const char* says;
     } cases[] = {
-        {"music3.out-limit=7", "OFF to 2V (0 to 6)"},
-        {"music3.out-limit=3V", "OFF to 2V (0 to 6)"},
-        {"mic1.57hz=+11dB", "-10dB to +10dB (0 to 20)"},
-        {"mic1.57hz=-3", "-10dB to +10dB (0 to 20)"}, // a bare negative number is neither
+        {"music3.out-limit=7", "OFF to 2V (raw:0 to raw:6)"},
+        {"music3.out-limit=3V", "OFF to 2V (raw:0 to raw:6)"},
+        {"music3.out-limit=raw:7", "OFF to 2V (raw:0 to raw:6)"},
+        {"mic1.57hz=+11dB", "-10dB to +10dB (raw:0 to raw:20)"},
+        {"mic1.57hz=11", "-10dB to +10dB (raw:0 to raw:20)"},
+        {"mic1.57hz=raw:-1", "-10dB to +10dB (raw:0 to raw:20)"},
         {"mic1.57hz=", "-10dB to +10dB"},
-        {"eff1.echo-dly=100ms", "12ms to 196ms (0 to 15)"},
-        {"eff1.rev-1-time=6.1s", "0.0s to 6.0s (0 to 60)"},
+        {"eff1.rev-1-time=6.1s", "0.0s to 6.0s (raw:0 to raw:60)"},
         {"master.music=81", "0 to 80"},
-        {"music1.eff-in-c=2", "0 or 1"},
-        {"music1.eff-in-c=on", "0 or 1"}, // switches take their stored values, as in the file
-        {"mute=yes", "off or on (0 or 1)"},
-        {"input=3", "AUTO, BGM or AUX (0 to 2)"},
-        {"key=11", "flat1 to flat5, natural, sharp1 to sharp5 (0 to 10)"},
-        {"poweron.echo.mode=EFF5", "KTV1 to KTV4, EFF1 to EFF4 (0 to 7)"},
-        {"poweron.music.mode=KTV1", "MUS1 to MUS6 (0 to 5)"},
+        {"master.music=-1", "0 to 80"},
+        // Between two steps: the steps beside the value, not the range.
+        {"eff1.echo-dly=100ms", "eff1.echo-dly has no step at 100ms; the nearest steps are 98ms or 110ms"},
+        {"ktv1.echo-b-dly=190", "the nearest steps are 189ms or 192ms"},
+        {"ktv1.echo-b-dly=190ms", "the nearest steps are 189ms or 192ms"},
+        {"mic1.57hz=2.5dB", "the nearest steps are +2dB or +3dB"},
+        {"music1.out-limit=0", "the nearest steps are OFF or 0.775V"},
+        {"music1.out-limit=1.3", "the nearest steps are 1.2V or 1.5V"},
+        {"music1.sub-freq=125Hz", "the nearest steps are 120Hz or 130Hz"},
+        // Switches read on and off as the panel shows them; their bytes only as raw:N.
+        {"music1.eff-in-c=2", "on or off (raw:0 or raw:1)"},
+        {"music1.eff-in-c=1", "on or off (raw:0 or raw:1)"},
+        {"music1.sub-invert=1", "off or on (raw:0 or raw:1)"},
+        {"mute=yes", "off or on (raw:0 or raw:1)"},
+        {"input=0", "AUTO, BGM or AUX (raw:0 to raw:2)"},
+        {"input=3", "AUTO, BGM or AUX (raw:0 to raw:2)"},
+        {"key=11", "flat1 to flat5, natural, sharp1 to sharp5 (raw:0 to raw:10)"},
+        {"key=2", "\"2\" could be flat2 or sharp2 for key"},
+        {"poweron.echo.mode=1", "\"1\" could be KTV1 or EFF1 for poweron.echo.mode"},
+        {"poweron.echo.mode=EFF5", "KTV1 to KTV4, EFF1 to EFF4 (raw:0 to raw:7)"},
+        {"poweron.music.mode=KTV1", "MUS1 to MUS6 (raw:0 to raw:5)"},
         {"music7.57hz=10", "no setting named \"music7.57hz\""},
         {"mic1.lowcut=6", "(did you mean mic1.mic-lowcut, mic2.mic-lowcut"},
         {"master.volume=6", "(did you mean master.music, master.mic, master.echo?)"},
+        // The same preset's parameter spelt nearly alike comes first.
+        {"eff1.echo-a-dly=12", "(did you mean eff1.echo-dly, ktv1.echo-a-dly, ktv2.echo-a-dly?)"},
+        {"mic1.57hx=0", "(did you mean mic1.57hz"},
         {"mic1.57hz", "is not NAME=VALUE"},
     };
     for (const auto& c : cases) {
         QString why;
-        EXPECT_FALSE(parseAssignment(QLatin1String(c.word), &why).has_value()) << c.word;
+        EXPECT_FALSE(parseAssignment(QString::fromUtf8(c.word), &why).has_value()) << c.word;
         EXPECT_TRUE(why.contains(QLatin1String(c.says))) << c.word << ": " << why.toStdString();
     }
 }
@@ -179,13 +221,21 @@ TEST(CtlReadouts, ParsingRoundTripsEveryValueOfEveryTipType) {
     for (const auto& c : loose)
         EXPECT_EQ(parseValueTip(c.type, c.text, c.max), c.value) << QString::fromUtf16(c.text).toStdString();
 
-    // Every setting takes back its own read-out of every value in its range, and its raw numbers.
+    // Every setting takes back its own read-out of every value in its range, the stored byte as raw:N, and
+    // the read-out's number alone where that names one step.
+    static const QRegularExpression number(QStringLiteral("[-+]?[0-9]+(\\.[0-9]+)?"));
     for (const Setting& s : allSettings()) {
         for (int v = 0; v <= s.maxValue; ++v) {
             EXPECT_EQ(s.parse(s.readout(v)), v) << s.name.toStdString() << " " << s.readout(v).toStdString();
-            EXPECT_EQ(s.parse(QString::number(v)), v) << s.name.toStdString();
+            EXPECT_EQ(s.parse(QStringLiteral("raw:%1").arg(v)), v) << s.name.toStdString();
+            const QString bare = number.match(s.readout(v)).captured();
+            if (!bare.isEmpty() && s.kind != SettingKind::PowerOnMode && s.kind != SettingKind::MusicKey) {
+                EXPECT_EQ(s.parse(bare), v) << s.name.toStdString() << " " << bare.toStdString();
+            }
         }
     }
+    const Setting& musicMode = *findSetting(u"poweron.music.mode");
+    EXPECT_EQ(musicMode.parse(u"1"), 0); // MUS1
 }
 
 TEST(CtlReadouts, ShowStoredValuesAsThePanelDoes) {
@@ -207,7 +257,8 @@ TEST(CtlReadouts, ShowStoredValuesAsThePanelDoes) {
                  {"poweron.echo.min", "36"},
                  {"poweron.echo.mode", "KTV1"},
                  {"key", "natural"},
-                 {"music1.eff-in-c", "0"}};
+                 {"music1.eff-in-c", "on"}, // the inverted switch: its 0 shows the on picture
+                 {"music1.sub-invert", "off"}};
     for (const auto& c : cases) {
         const Setting* s = findSetting(QString::fromLatin1(c.name));
         ASSERT_NE(s, nullptr) << c.name;
@@ -217,6 +268,7 @@ TEST(CtlReadouts, ShowStoredValuesAsThePanelDoes) {
     const Setting& limit = *findSetting(u"music1.out-limit");
     EXPECT_EQ(limit.describe(200), QStringLiteral("2V (raw 200)"));
     EXPECT_EQ(findSetting(u"input")->describe(3), QStringLiteral("none (raw 3)"));
+    EXPECT_EQ(findSetting(u"music2.eff-in-c")->describe(1), QStringLiteral("off"));
 }
 
 TEST(CtlSet, KeepsAPowerOnMinimumAtOrBelowItsMaximum) {
@@ -326,6 +378,41 @@ TEST(CtlFiles, AdviceFitsWhyAFileCannotBeWritten) {
     EXPECT_TRUE(why.contains(QLatin1String("not a folder"))) << why.toStdString();
     EXPECT_FALSE(checkWritable(QStringLiteral("/no/such/folder/x.txt"), &why));
     EXPECT_TRUE(why.contains(QLatin1String("existing folder"))) << why.toStdString();
+}
+
+// A units list: '#' makes a comment only at the start of a line; a room may hold one.
+TEST(CtlFleet, UnitsListKeepsRoomNamesWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("units.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# rooms of the first floor\n3 Room #5\n  # an indented comment\n\n4\t Hall  \n");
+    }
+    QList<FleetEntry> units;
+    QString problem;
+    ASSERT_TRUE(readFleetFile(path, units, &problem)) << problem.toStdString();
+    ASSERT_EQ(units.size(), 2);
+    EXPECT_EQ(units[0].address, QStringLiteral("3"));
+    EXPECT_EQ(units[0].room, QStringLiteral("Room #5"));
+    EXPECT_EQ(units[1].room, QStringLiteral("Hall"));
+    EXPECT_EQ(roomFileName(units[0].room), QStringLiteral("Room__5"));
+}
+
+// A room's file name fits a file system's 255 bytes with ".txt", and two long rooms alike in their first
+// words still get files of their own.
+TEST(CtlFleet, LongRoomNamesGetShortDistinctFileNames) {
+    const QString longRoom = QString(120, QChar(0x5385)) + QStringLiteral(" east"); // 厅: three bytes each
+    const QString otherRoom = QString(120, QChar(0x5385)) + QStringLiteral(" west");
+    const QString a = roomFileName(longRoom);
+    const QString b = roomFileName(otherRoom);
+    EXPECT_LE((a + QStringLiteral(".txt")).toUtf8().size(), 255);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.startsWith(QString(20, QChar(0x5385))));
+    EXPECT_EQ(roomFileName(QStringLiteral("Bar 2")), QStringLiteral("Bar_2"));
+    QTemporaryDir dir;
+    QFile f(dir.filePath(a + QStringLiteral(".txt")));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << f.errorString().toStdString();
 }
 
 } // namespace

@@ -249,6 +249,7 @@ void checkApplied(const MainSection& file, const PresetStore& before, const Pres
     for (const SlotKey& k : slotKeys()) {
         const auto v = file.decimalValue(k.place);
         QRM_FUZZ_CHECK(v && *v == store.value(k.bank, k.preset, k.slot), k.key);
+        QRM_FUZZ_CHECK(!isLineByte(*v), k.key); // the unit could never answer a read of it
         QRM_FUZZ_CHECK(store.address(k.bank, k.slot) == before.address(k.bank, k.slot), k.key);
     }
     const DeviceSettings& d = store.device;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace qrm::params;
 using namespace qrm::transfer;
@@ -158,6 +159,30 @@ TEST(ConfigImport, ValuesApplyAsAPairAndLowerTheMasterVolume) {
     EXPECT_EQ(store.device.powerOn[1], (PowerOnSetting{30, 30, 0}));
     EXPECT_EQ(store.device.masterVolume, (std::array<std::uint8_t, 3>{50, 30, 70}));
     EXPECT_TRUE(store.device.exciter);
+}
+
+// 252 and 254 are the bytes the unit sends of its own on the line: once a setting held one, no read of the
+// unit could finish. Every other byte a bank takes, 253 and 255 included.
+TEST(ConfigImport, LineBytesAreRefusedNamingTheKey) {
+    for (const auto& [key, value, refused] :
+         {std::tuple{"Music0.0", "252", true}, std::tuple{"Eff1.9", "254", true},
+          std::tuple{"Mic3.2", "253", false}, std::tuple{"Ktv1.7", "255", false}}) {
+        ProfileDocument doc;
+        for (const ProfileEntry& e : configEntries(factoryStore()))
+            ASSERT_TRUE(doc.setValue("Main", e.first,
+                                     e.first == QLatin1String(key) ? QString::fromLatin1(value) : e.second));
+        PresetStore store = factoryStore();
+        const qrm::Result<> imported = importConfig(doc, store);
+        EXPECT_EQ(imported.fault(), refused ? qrm::Fault::BadData : qrm::Fault::None) << key;
+        if (!refused)
+            continue;
+        EXPECT_EQ(imported.failure().subject, QLatin1String(key));
+        EXPECT_EQ(store, factoryStore()) << key;
+        const QString text = importFailureText(imported.failure());
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(kBadConfigMessage))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("%1 的值 %2").arg(QLatin1String(key), QLatin1String(value))))
+            << text.toStdString();
+    }
 }
 
 TEST_F(ConfigFileTest, UnreadableFileIsReported) {

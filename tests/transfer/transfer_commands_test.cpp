@@ -7,6 +7,7 @@
 #include "tests/transfer/transfer_fixture.h"
 #include "transfer/config_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -351,6 +352,30 @@ TEST_F(CommandsTest, ALongValueImportsAsItsFirst249Characters) {
         EXPECT_EQ(musicFader(0), c.musicSlot0) << what;
         EXPECT_EQ(store.device.exciter, c.exciter) << what;
         EXPECT_EQ(controls.C_FlagBar1->value(), c.exciter) << what;
+        messages().entries.clear();
+    }
+}
+
+// The log after a refused import speaks the panel's language: the reader's English reason is not pasted in.
+TEST_F(CommandsTest, AnUnreadableImportIsLoggedInThePanelsWords) {
+    start(false);
+    link->engine->log().enabled = true;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    {
+        QFile huge(file("huge.txt"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(4) << 20));
+    }
+    for (const auto& [name, reason] :
+         {std::pair{"folder.txt", "这不是一个普通文件"}, std::pair{"huge.txt", "文件太大"}}) {
+        link->engine->log().text.clear();
+        dialogs.answers = {file(name)};
+        commands->ImportConfigFile();
+        const QString log = link->engine->log().text;
+        EXPECT_TRUE(log.contains(QString::fromUtf8(reason))) << log.toStdString();
+        EXPECT_TRUE(log.contains(file(name))) << log.toStdString();
+        EXPECT_FALSE(QString(log).remove(file(name)).contains(QRegularExpression("[A-Za-z]{4,}")))
+            << log.toStdString();
         messages().entries.clear();
     }
 }
