@@ -8,6 +8,7 @@
 #include "link/port_address.h"
 #include "link/port_map.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -115,12 +116,20 @@ QString roomFileName(const QString& room) {
 }
 
 bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* problem) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem = Ctl::tr("cannot read the list of units %1: %2; check its name and permissions")
-                       .arg(path, i18n::systemReasonOf(file.errorString()));
+    // As the port list: a FIFO or a huge file must not hold the tool.
+    Result<QByteArray> content = link::readListFile(path);
+    if (!content) {
+        const Failure& why = content.failure();
+        *problem = why.fault == Fault::ListNotAFile || why.fault == Fault::ListTooLarge
+                       ? Ctl::tr("cannot read the list of units %1: %2").arg(path, i18n::faultText(why))
+                       : Ctl::tr("cannot read the list of units %1: %2; check its name and permissions")
+                             .arg(path, why.osError != 0 ? i18n::systemReason(why.osError)
+                                                         : i18n::systemReasonOf(why.message));
         return false;
     }
+    QByteArray bytes = std::move(content).value();
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     for (const auto& [lineNumber, line] : link::readListLines(file)) {
         const qsizetype space = line.indexOf(QRegularExpression(QStringLiteral("\\s")));
         FleetEntry e;
