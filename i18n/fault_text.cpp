@@ -98,7 +98,7 @@ QString faultText(const Failure& failure) {
         return QCoreApplication::translate("Fault", "“%1”不是“N = 地址”，N 为 1 到 12 的端口号")
             .arg(visible(failure.subject));
     case Fault::PortGivenTwice:
-        return QCoreApplication::translate("Fault", "端口 %1 已在第 %2 行给出，这一行不算")
+        return QCoreApplication::translate("Fault", "端口 %1 已在第 %2 行给出")
             .arg(failure.subject)
             .arg(failure.number);
     case Fault::ListNotAFile:

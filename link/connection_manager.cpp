@@ -96,7 +96,7 @@ void ConnectionManager::notePortsConf(const QList<PortsConfProblem>& problems) {
     const QString path = portsConfPath();
     QStringList notes;
     for (const PortsConfProblem& p : problems)
-        notes << (p.line > 0 ? QCoreApplication::translate("Link", "%1 第 %2 行: %3")
+        notes << (p.line > 0 ? QCoreApplication::translate("Link", "%1 第 %2 行: %3——这一行不算")
                                    .arg(path)
                                    .arg(p.line)
                                    .arg(i18n::faultText(p.why))

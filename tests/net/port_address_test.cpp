@@ -222,8 +222,7 @@ TEST_F(PortsConf, EachBadLineIsToldWithItsNumberAndTheFirstEntryOfANumberStands)
         EXPECT_EQ(conf.problems[i].line, expected[i].line) << i;
         EXPECT_EQ(conf.problems[i].why.fault, expected[i].fault) << i;
     }
-    EXPECT_EQ(qrm::i18n::faultText(conf.problems[1].why),
-              QStringLiteral("端口 3 已在第 2 行给出，这一行不算"));
+    EXPECT_EQ(qrm::i18n::faultText(conf.problems[1].why), QStringLiteral("端口 3 已在第 2 行给出"));
     EXPECT_TRUE(qrm::i18n::faultText(conf.problems[3].why).contains(QStringLiteral("\\x07")))
         << "a control character is shown, not passed on";
 }
