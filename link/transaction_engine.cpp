@@ -129,12 +129,13 @@ void TransactionEngine::discardStale() {
 void TransactionEngine::onPortLost(const Failure& why) {
     emit portLost(why);
     // A closed connection is a lost link now, not when a time-out or the watchdog notices. A request that
-    // waits fails at once and tells it itself (or, in a scan, quietly).
+    // waits fails at once and tells it itself (or, in a scan, quietly). A serial device that went away is
+    // left to the watchdog while idle, as it always was.
     if (AwaitingReply) {
         finishWait(false);
         return;
     }
-    if (!LinkUp || Connecting || reportingLoss_)
+    if (!LinkUp || Connecting || reportingLoss_ || why.fault == Fault::DeviceGone)
         return;
     setStatus(StatusNotConnected());
     setLinkUp(false);
