@@ -126,6 +126,26 @@ TEST(TelnetCodec, ClientDecodesTheLineAndAnswersOnlyWhatItNeeds) {
     }
 }
 
+// A long signature text is still a sub-negotiation; one past the bound ends the stream for good, however it
+// arrives.
+TEST(TelnetCodec, SubnegotiationIsBounded) {
+    const QByteArray open = bytes({0xFF, 250, 44, 101});
+    const QByteArray close = bytes({0xFF, 240});
+    for (const int chunk : {1, 7, 4096}) {
+        for (const int body : {TelnetCodec::MaxSubnegotiation - 2, TelnetCodec::MaxSubnegotiation * 64}) {
+            const QByteArray stream = open + QByteArray(body, 'x') + close + bytes({0x6E});
+            TelnetCodec codec;
+            QByteArray reply;
+            QByteArray line;
+            for (qsizetype at = 0; at < stream.size(); at += chunk)
+                line += codec.decode(stream.mid(at, chunk), reply);
+            const bool tooLong = body > TelnetCodec::MaxSubnegotiation;
+            EXPECT_EQ(codec.subnegotiationTooLong(), tooLong) << chunk << " " << body;
+            EXPECT_EQ(line, tooLong ? QByteArray() : bytes({0x6E})) << chunk << " " << body;
+        }
+    }
+}
+
 TEST(TelnetCodec, CommandsSplitAcrossReadsAreKept) {
     const QByteArray stream =
         bytes({0x33, 0xFF, 250, 44, 101, 0, 0, 0x25, 0x80, 0xFF, 240, 0xFF, 0xFF, 0x6E});
