@@ -67,6 +67,7 @@ void CommIndicator::showEvent(QShowEvent* event) {
         lastShownLength_ = 0;
         Text1->clear();
         log_.enabled = true;
+        emit opened();
         logRefresh_.start();
         refresh();
     }

@@ -42,6 +42,10 @@ public:
     void refresh();
     LogTextBox* text() const { return Text1; }
 
+signals:
+    // Logging has just started: what the log should say from the first line on can be appended now.
+    void opened();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

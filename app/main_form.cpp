@@ -172,8 +172,12 @@ void MainForm::Form_Load() {
 }
 
 void MainForm::showCommIndicator() {
-    if (!indicator_)
+    if (!indicator_) {
         indicator_ = std::make_unique<CommIndicator>(log_, guard_);
+        // Why ports do not open was noted when the log may have been closed: it is told again on opening.
+        connect(indicator_.get(), &CommIndicator::opened, &connection_,
+                &link::ConnectionManager::logCurrentReasons);
+    }
     // Kept above the main window by the window manager, as a child window would be.
     indicator_->winId();
     if (QWindow* own = windowHandle(); own && indicator_->windowHandle())

@@ -21,10 +21,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -70,6 +72,78 @@ struct Panel {
 quint16 freeTcpPort() {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// A device server gone wrong: it answers the identification as a QRM-460, then sends as fast as loopback
+// takes it for as long as the connection is open. Its bytes are keep-alive echoes, so the link stays up and
+// the whole flood reaches the panel's port.
+class FloodingPeer : public QObject {
+public:
+    FloodingPeer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* next = server_.nextPendingConnection()) {
+                client_ = next;
+                QObject::connect(next, &QTcpSocket::readyRead, this, [this, next] {
+                    if (next->readAll().contains("\xCD\xE2"))
+                        next->write(QByteArray(1, char(protocol::Model)));
+                });
+                QObject::connect(next, &QTcpSocket::bytesWritten, this, [this] { more(); });
+            }
+        });
+    }
+    QString address() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(server_.serverPort()); }
+    void start() {
+        flooding_ = true;
+        more();
+    }
+    void stop() { flooding_ = false; }
+    qint64 sent() const { return sent_; }
+
+private:
+    void more() {
+        // A little ahead of the connection only: the peer's own buffer is not what is measured.
+        while (flooding_ && client_ && client_->bytesToWrite() < 256 * 1024) {
+            client_->write(chunk_);
+            sent_ += chunk_.size();
+        }
+    }
+    QTcpServer server_;
+    QPointer<QTcpSocket> client_;
+    const QByteArray chunk_ = QByteArray(64 * 1024, char(protocol::KeepAlive));
+    bool flooding_ = false;
+    qint64 sent_ = 0;
+};
+
+struct FloodFigures {
+    int seconds = 0;
+    qint64 bytes = 0;
+    long growthKiB = -1;
+    bool linkUp = false;
+};
+
+// What a flooding server costs the connected panel in memory.
+FloodFigures measureFlood(int seconds) {
+    FloodFigures out;
+    out.seconds = seconds;
+    FloodingPeer peer;
+    static_cast<void>(link::restrictPorts(peer.address())); // an address of ours, always good
+    {
+        Panel panel(true);
+        if (panel.connect()) {
+            const long before = currentRssKiB();
+            peer.start();
+            QEventLoop flood;
+            QTimer::singleShot(seconds * 1000, &flood, &QEventLoop::quit);
+            flood.exec();
+            peer.stop();
+            out.growthKiB = currentRssKiB() - before;
+            out.bytes = peer.sent();
+            out.linkUp = panel.engine.linkUp();
+        }
+    }
+    static_cast<void>(link::restrictPorts(QString()));
+    return out;
 }
 
 // ser2net serving the simulator's terminal on loopback, raw and RFC 2217, as an installer would set it up.
@@ -274,10 +348,13 @@ int main(int argc, char** argv) {
                    QStringLiteral("Length of the idle measurement (default 30)."), "S", "30"});
     cli.addOption({QStringLiteral("edits"),
                    QStringLiteral("Live edits of the memory measurement (default 1000)."), "N", "1000"});
+    cli.addOption({QStringLiteral("flood-seconds"),
+                   QStringLiteral("Length of the flooding server's run (default 30)."), "S", "30"});
     cli.process(app);
     const int runs = std::max(1, cli.value("runs").toInt());
     const int idleSeconds = std::max(1, cli.value("idle-seconds").toInt());
     const int edits = std::max(1, cli.value("edits").toInt());
+    const int floodSeconds = std::max(1, cli.value("flood-seconds").toInt());
 
     SimulatorProcess sim(QStringLiteral(QRM460_SIM_PATH), 1);
     QString error;
@@ -388,6 +465,13 @@ int main(int argc, char** argv) {
                     one, eight, eight / one);
     else
         std::printf("fleet upload (qrm460-ctl, TCP): failed\n");
+
+    const FloodFigures flood = measureFlood(floodSeconds);
+    if (flood.growthKiB >= 0)
+        std::printf("flooding server (%d s, %.0f MiB sent): resident memory grew by %ld KiB, link %s\n",
+                    flood.seconds, flood.bytes / 1048576.0, flood.growthKiB, flood.linkUp ? "up" : "lost");
+    else
+        std::printf("flooding server: failed to connect\n");
 
     const auto [savedMs, largestMs] = timeImport(file, runs);
     if (savedMs >= 0 && largestMs >= 0)

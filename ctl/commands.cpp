@@ -20,13 +20,27 @@ namespace qrm::ctl {
 
 namespace {
 
+// Each bad line of the user's port list once, with its number, before the table that it changes.
+void tellPortsConfProblems(const link::PortsConf& conf) {
+    const QString path = link::portsConfPath();
+    for (const link::PortsConfProblem& p : conf.problems) {
+        if (p.line > 0)
+            tell(Ctl::tr("%1:%2: %3; the line is ignored").arg(path).arg(p.line).arg(i18n::faultText(p.why)));
+        else
+            tell(Ctl::tr("%1: %2; no port of it is used").arg(path, i18n::faultText(p.why)));
+    }
+}
+
 int runPorts() {
     UnitLink unit;
     QList<PortReport> reports;
     const QString deviceHeading = Ctl::tr("device");
     qsizetype deviceWidth = cellWidth(deviceHeading);
+    // Read once for all twelve ports.
+    const link::PortsConf conf = link::loadPortsConf();
+    tellPortsConfProblems(conf);
     for (int n = link::ConnectionManager::FirstPort; n <= link::ConnectionManager::LastPort; ++n) {
-        reports << unit.probe(n);
+        reports << unit.probe(n, conf);
         deviceWidth = std::max(deviceWidth, cellWidth(reports.back().device));
     }
     printOut(Ctl::tr("port  %1  state").arg(padded(deviceHeading, deviceWidth)));

@@ -134,16 +134,21 @@ QString roomFileName(const QString& room) {
 }
 
 bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* problem) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem = Ctl::tr("cannot read the list of units %1: %2; check its name and permissions")
-                       .arg(path, i18n::systemReasonOf(file.errorString()));
+    // As the port list: a FIFO or a huge file must not hold the tool.
+    Result<QByteArray> content = link::readListFile(path);
+    if (!content) {
+        const Failure& why = content.failure();
+        *problem = why.fault == Fault::ListNotAFile || why.fault == Fault::ListTooLarge
+                       ? Ctl::tr("cannot read the list of units %1: %2").arg(path, i18n::faultText(why))
+                       : Ctl::tr("cannot read the list of units %1: %2; check its name and permissions")
+                             .arg(path, why.osError != 0 ? i18n::systemReason(why.osError)
+                                                         : i18n::systemReasonOf(why.message));
         return false;
     }
     int lineNumber = 0;
-    while (!file.atEnd()) {
+    for (const QByteArray& raw : content.value().split('\n')) {
         ++lineNumber;
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const QString line = QString::fromUtf8(raw).trimmed();
         // '#' starts a comment only at the start of a line: a room may be called "Room #5".
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;

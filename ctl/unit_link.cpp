@@ -49,13 +49,13 @@ void UnitLink::identifyOpenPort(PortReport& report) {
     engine_.setConnecting(false);
 }
 
-PortReport UnitLink::probe(int portNumber) {
+PortReport UnitLink::probe(int portNumber, const link::PortsConf& conf) {
     PortReport report;
     report.port = portNumber;
-    report.device = link::portAddressForPort(portNumber);
+    report.device = link::portAddressForPort(portNumber, conf);
     if (report.device.isEmpty())
         return report;
-    const Result<> opened = port_.OpenPort(portNumber);
+    const Result<> opened = port_.OpenPort(portNumber, conf);
     report.opens = opened.ok();
     if (report.opens)
         identifyOpenPort(report);
@@ -68,7 +68,8 @@ PortReport UnitLink::probe(int portNumber) {
 bool UnitLink::connectToPort(int portNumber, QString* problem) {
     PortReport report;
     report.port = portNumber;
-    report.device = link::portAddressForPort(portNumber);
+    const link::PortsConf conf = link::loadPortsConf();
+    report.device = link::portAddressForPort(portNumber, conf);
     if (report.device.isEmpty()) {
         *problem = Ctl::tr("port %1 does not exist: there is no com%1 in %2 and fewer than %1 serial "
                            "devices; plug in the adapter or start the unit simulator on that port")
@@ -76,7 +77,7 @@ bool UnitLink::connectToPort(int portNumber, QString* problem) {
                        .arg(link::portDirectory());
         return false;
     }
-    if (const Result<> opened = port_.OpenPort(portNumber); !opened) {
+    if (const Result<> opened = port_.OpenPort(portNumber, conf); !opened) {
         *problem = Ctl::tr("port %1 (%2) does not open: %3; %4")
                        .arg(portNumber)
                        .arg(report.device, openFailure(report.device, opened.failure()), seePorts());

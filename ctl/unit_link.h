@@ -2,6 +2,7 @@
 
 #include "ctl/console.h"
 #include "link/comm_log.h"
+#include "link/port_map.h"
 #include "link/rs232_port.h"
 #include "link/transaction_engine.h"
 
@@ -30,8 +31,9 @@ public:
     UnitLink(const UnitLink&) = delete;
     UnitLink& operator=(const UnitLink&) = delete;
 
-    // Opens, configures and identifies one port, then closes it again.
-    PortReport probe(int portNumber);
+    // Opens, configures and identifies one port, then closes it again. `conf`: the user's port list, read
+    // once for all the ports probed.
+    PortReport probe(int portNumber, const link::PortsConf& conf);
 
     // Finds the unit as the panel does (ports 1 to 12, the first to answer as a QRM-460) and keeps its port
     // open. On failure `problem` says what happened and what to do.

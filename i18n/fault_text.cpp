@@ -14,6 +14,22 @@ QString asRawTcp(const QString& address) {
     return QStringLiteral("tcp://") + (schemeEnd < 0 ? address : address.mid(schemeEnd + 3));
 }
 
+// Text from a file shown with its control and invisible characters as escapes (\x09, \u{202E}), so they
+// neither break the log's lines nor hide what is wrong.
+QString visible(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) {
+            out += c;
+            continue;
+        }
+        const QString hex = QString::number(c.unicode(), 16).toUpper();
+        out += c.unicode() < 0x100 ? QStringLiteral("\\x") + hex.rightJustified(2, QLatin1Char('0'))
+                                   : QStringLiteral("\\u{") + hex + QLatin1Char('}');
+    }
+    return out;
+}
+
 QString schemeOf(const QString& address) {
     return address.left(address.indexOf(QLatin1String("://"))).toLower();
 }
@@ -56,8 +72,15 @@ QString faultText(const Failure& failure) {
         return QCoreApplication::translate("Fault", "串口服务器关闭了连接");
     case Fault::ConnectionBroken:
         return QCoreApplication::translate("Fault", "网络连接中断（系统：%1）").arg(failure.message);
+    case Fault::TelnetTooLong:
+        return QCoreApplication::translate(
+                   "Fault", "串口服务器发来的 Telnet 子协商超过 %1 字节，连接已断开——这不像 RFC 2217 端口")
+            .arg(failure.number);
     case Fault::EmptyAddress:
         return QCoreApplication::translate("Fault", "端口地址是空的");
+    case Fault::AddressCharacters:
+        return QCoreApplication::translate("Fault", "“%1”里有空格或控制字符——请删掉它们")
+            .arg(visible(failure.subject));
     case Fault::BareWord:
         return QCoreApplication::translate("Fault", "“%1”不是端口：请给出设备路径（例如 "
                                                     "/dev/ttyUSB0）、tcp://主机:端口 或 rfc2217://主机:端口")
@@ -73,7 +96,16 @@ QString faultText(const Failure& failure) {
         return QCoreApplication::translate("Fault", "端口号是 1 到 12，不是 %1").arg(failure.subject);
     case Fault::NotAPortEntry:
         return QCoreApplication::translate("Fault", "“%1”不是“N = 地址”，N 为 1 到 12 的端口号")
-            .arg(failure.subject);
+            .arg(visible(failure.subject));
+    case Fault::PortGivenTwice:
+        return QCoreApplication::translate("Fault", "端口 %1 已在第 %2 行给出")
+            .arg(failure.subject)
+            .arg(failure.number);
+    case Fault::ListNotAFile:
+        return QCoreApplication::translate("Fault", "不是普通文件，没有读取——端口列表须是文本文件");
+    case Fault::ListTooLarge:
+        return QCoreApplication::translate("Fault", "超过 %1 字节，没有读取——端口列表每个端口只需一行")
+            .arg(failure.number);
     case Fault::UnsafePortFolder:
         return QCoreApplication::translate(
                    "Fault",

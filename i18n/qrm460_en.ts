@@ -790,6 +790,18 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
         <source>%1: %2=%3 can never be read back from the unit: it answers %4 and %5 only as the line&apos;s own keep-alive and key bytes, so once a setting holds one no read could finish; correct that line (bank values 0 to 255 but %4 and %5) and try again. Nothing was sent.</source>
         <translation>%1: %2=%3 can never be read back from the unit: it answers %4 and %5 only as the line&apos;s own keep-alive and key bytes, so once a setting holds one no read could finish; correct that line (bank values 0 to 255 but %4 and %5) and try again. Nothing was sent.</translation>
     </message>
+    <message>
+        <source>%1:%2: %3; the line is ignored</source>
+        <translation>%1:%2: %3; the line is ignored</translation>
+    </message>
+    <message>
+        <source>%1: %2; no port of it is used</source>
+        <translation>%1: %2; no port of it is used</translation>
+    </message>
+    <message>
+        <source>cannot read the list of units %1: %2</source>
+        <translation>cannot read the list of units %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Design</name>
@@ -928,6 +940,26 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
         <source>%1 的 Tag 不是 0 到 255 的地址</source>
         <translation>the Tag of %1 is not an address from 0 to 255</translation>
     </message>
+    <message>
+        <source>串口服务器发来的 Telnet 子协商超过 %1 字节，连接已断开——这不像 RFC 2217 端口</source>
+        <translation>the device server sent a Telnet sub-negotiation longer than %1 bytes and the connection was closed; this does not look like an RFC 2217 port</translation>
+    </message>
+    <message>
+        <source>“%1”里有空格或控制字符——请删掉它们</source>
+        <translation>&quot;%1&quot; contains blanks or control characters; remove them</translation>
+    </message>
+    <message>
+        <source>端口 %1 已在第 %2 行给出</source>
+        <translation>port %1 is already given on line %2</translation>
+    </message>
+    <message>
+        <source>不是普通文件，没有读取——端口列表须是文本文件</source>
+        <translation>not a regular file, so it was not read; a port list must be a text file</translation>
+    </message>
+    <message>
+        <source>超过 %1 字节，没有读取——端口列表每个端口只需一行</source>
+        <translation>larger than %1 bytes, so it was not read; a port list needs one line per port</translation>
+    </message>
 </context>
 <context>
     <name>Language</name>
@@ -973,6 +1005,14 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
     <message>
         <source>端口 %1 断开: %2：%3</source>
         <translation>Port %1 disconnected: %2: %3</translation>
+    </message>
+    <message>
+        <source>端口 %1 收到的数据超过输入队列的 %2 字节，多出的已丢弃: %3</source>
+        <translation>Port %1 received more than its %2-byte input queue holds; the rest was dropped: %3</translation>
+    </message>
+    <message>
+        <source>%1 第 %2 行: %3——这一行不算</source>
+        <translation>%1 line %2: %3; the line is ignored</translation>
     </message>
 </context>
 <context>

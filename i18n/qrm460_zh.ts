@@ -789,6 +789,18 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
         <source>%1: %2=%3 can never be read back from the unit: it answers %4 and %5 only as the line&apos;s own keep-alive and key bytes, so once a setting holds one no read could finish; correct that line (bank values 0 to 255 but %4 and %5) and try again. Nothing was sent.</source>
         <translation>%1：%2=%3 永远无法从设备读回：设备只把 %4 和 %5 用作通信线路自己的保持连接字节和变调字节，一个设置一旦存有其中之一，任何读取都无法完成；请改正这一行（预设值为 0 到 255，%4 和 %5 除外）后再试。没有发送任何数据。</translation>
     </message>
+    <message>
+        <source>%1:%2: %3; the line is ignored</source>
+        <translation>%1:%2：%3；这一行不算</translation>
+    </message>
+    <message>
+        <source>%1: %2; no port of it is used</source>
+        <translation>%1：%2；其中的端口都不使用</translation>
+    </message>
+    <message>
+        <source>cannot read the list of units %1: %2</source>
+        <translation>无法读取设备列表 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>Design</name>
@@ -927,6 +939,26 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
         <source>%1 的 Tag 不是 0 到 255 的地址</source>
         <translation>%1 的 Tag 不是 0 到 255 的地址</translation>
     </message>
+    <message>
+        <source>串口服务器发来的 Telnet 子协商超过 %1 字节，连接已断开——这不像 RFC 2217 端口</source>
+        <translation>串口服务器发来的 Telnet 子协商超过 %1 字节，连接已断开——这不像 RFC 2217 端口</translation>
+    </message>
+    <message>
+        <source>“%1”里有空格或控制字符——请删掉它们</source>
+        <translation>“%1”里有空格或控制字符——请删掉它们</translation>
+    </message>
+    <message>
+        <source>不是普通文件，没有读取——端口列表须是文本文件</source>
+        <translation>不是普通文件，没有读取——端口列表须是文本文件</translation>
+    </message>
+    <message>
+        <source>超过 %1 字节，没有读取——端口列表每个端口只需一行</source>
+        <translation>超过 %1 字节，没有读取——端口列表每个端口只需一行</translation>
+    </message>
+    <message>
+        <source>端口 %1 已在第 %2 行给出</source>
+        <translation>端口 %1 已在第 %2 行给出</translation>
+    </message>
 </context>
 <context>
     <name>Language</name>
@@ -972,6 +1004,14 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
     <message>
         <source>与目标通信连接超时，已断开连接。</source>
         <translation>与目标通信连接超时，已断开连接。</translation>
+    </message>
+    <message>
+        <source>端口 %1 收到的数据超过输入队列的 %2 字节，多出的已丢弃: %3</source>
+        <translation>端口 %1 收到的数据超过输入队列的 %2 字节，多出的已丢弃: %3</translation>
+    </message>
+    <message>
+        <source>%1 第 %2 行: %3——这一行不算</source>
+        <translation>%1 第 %2 行: %3——这一行不算</translation>
     </message>
 </context>
 <context>

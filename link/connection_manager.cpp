@@ -25,11 +25,23 @@ ConnectionManager::ConnectionManager(TransactionEngine& engine, QObject* parent)
     connect(&engine_, &TransactionEngine::keepAliveEcho, &watchdog_, &QTimer::stop);
     // A link dropped by a transaction time-out must not be reported a second time by the watchdog.
     connect(&engine_, &TransactionEngine::linkLossReporting, &watchdog_, &QTimer::stop);
-    // The port says why it went away; the loss itself is reported by the watchdog or the time-out.
-    connect(&engine_.port(), &RS232Port::deviceLost, this, [this](const Failure& why) {
+    // The port says why it went away; the engine reports the loss itself. A scan's attempt notes it as
+    // the port's reason instead, once until the reason changes.
+    connect(&engine_, &TransactionEngine::portLost, this, [this](const Failure& why) {
+        if (connectedPort_ == 0 && tryingPort_ != 0) {
+            lostInAttempt_ = why;
+            return;
+        }
         engine_.log().append(QCoreApplication::translate("Link", "端口 %1 断开: %2：%3")
-                                 .arg(connectedPort_)
+                                 .arg(currentPort())
                                  .arg(why.subject, i18n::faultText(why)));
+    });
+    connect(&engine_.port(), &RS232Port::inputDropped, this, [this] {
+        engine_.log().append(
+            QCoreApplication::translate("Link", "端口 %1 收到的数据超过输入队列的 %2 字节，多出的已丢弃: %3")
+                .arg(currentPort())
+                .arg(Transport::InputQueueSize)
+                .arg(engine_.port().path()));
     });
     connect(&engine_, &TransactionEngine::linkUpChanged, this, [this](bool up) {
         if (!up)
@@ -61,33 +73,74 @@ void ConnectionManager::onScanTimer() {
 }
 
 void ConnectionManager::noteOpenFailure(int n, const Failure& failure) {
-    // Only ports that exist but refuse to open are worth telling; each reason once until it changes.
-    if (failure.fault == Fault::NoSuchPort)
+    // Only ports that exist but refuse to open (or close again at once) are worth telling; each reason
+    // once until it changes.
+    if (failure.fault == Fault::NoSuchPort) {
+        reasons_.remove(n);
         return;
-    const QString reason = i18n::faultText(failure);
-    if (lastFailure_.value(n) == reason)
+    }
+    const bool closed = failure.fault == Fault::ConnectionClosed ||
+                        failure.fault == Fault::ConnectionBroken || failure.fault == Fault::DeviceGone ||
+                        failure.fault == Fault::TelnetTooLong;
+    const QString line = (closed ? QCoreApplication::translate("Link", "端口 %1 断开: %2：%3")
+                                 : QCoreApplication::translate("Link", "端口 %1 无法打开: %2：%3"))
+                             .arg(n)
+                             .arg(failure.subject, i18n::faultText(failure));
+    if (reasons_.value(n) == line)
         return;
-    lastFailure_.insert(n, reason);
-    engine_.log().append(
-        QCoreApplication::translate("Link", "端口 %1 无法打开: %2：%3").arg(n).arg(failure.subject, reason));
+    reasons_.insert(n, line);
+    engine_.log().append(line);
+}
+
+void ConnectionManager::notePortsConf(const QList<PortsConfProblem>& problems) {
+    const QString path = portsConfPath();
+    QStringList notes;
+    for (const PortsConfProblem& p : problems)
+        notes << (p.line > 0 ? QCoreApplication::translate("Link", "%1 第 %2 行: %3——这一行不算")
+                                   .arg(path)
+                                   .arg(p.line)
+                                   .arg(i18n::faultText(p.why))
+                             : QStringLiteral("%1: %2").arg(path, i18n::faultText(p.why)));
+    for (const QString& note : notes) {
+        if (!confNotes_.contains(note))
+            engine_.log().append(note);
+    }
+    confNotes_ = notes;
+}
+
+void ConnectionManager::logCurrentReasons() {
+    for (const QString& note : confNotes_)
+        engine_.log().append(note);
+    for (const QString& line : reasons_)
+        engine_.log().append(line);
 }
 
 bool ConnectionManager::ScanPorts() {
     RS232Port& port = engine_.port();
+    // Read once for the whole scan: the file may be large, and all twelve ports see the same list.
+    const PortsConf conf = loadPortsConf();
+    notePortsConf(conf.problems);
+    struct Trying {
+        ~Trying() { port = 0; }
+        int& port;
+    } trying{tryingPort_};
     for (int n = FirstPort; n <= LastPort && !stopped_; ++n) {
-        if (const Result<> opened = port.OpenPort(n); !opened) {
+        tryingPort_ = n;
+        lostInAttempt_.reset();
+        if (const Result<> opened = port.OpenPort(n, conf); !opened) {
             noteOpenFailure(n, opened.failure());
         } else {
-            lastFailure_.remove(n);
             emit portTried(n);
             if (port.ConfigurePort(protocol::Baud, protocol::DataBits)) {
                 engine_.setConnecting(true);
                 if (engine_.send(protocol::identify())) {
                     if (engine_.replyByte(0) == protocol::Model && !stopped_) {
+                        reasons_.remove(n);
                         engine_.setLinkUp(true);
                         engine_.setStatus(StatusConnected());
                         engine_.setConnecting(false);
                         connectedPort_ = n;
+                        tryingPort_ = 0;
                         if (PostConnectSync)
                             PostConnectSync();
                         if (!stopped_)
@@ -99,6 +152,10 @@ bool ConnectionManager::ScanPorts() {
                     QThread::msleep(static_cast<unsigned long>(engine_.timing().wrongModelPauseMs));
                 }
             }
+            if (lostInAttempt_)
+                noteOpenFailure(n, *lostInAttempt_);
+            else
+                reasons_.remove(n);
         }
         port.ClosePort();
         engine_.setConnecting(false);

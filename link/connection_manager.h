@@ -2,10 +2,12 @@
 
 #include "link/transaction_engine.h"
 
-#include <QHash>
+#include <QMap>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace qrm::link {
 
@@ -29,6 +31,9 @@ public:
     std::function<void()> PostConnectSync;
 
     int connectedPort() const { return connectedPort_; }
+    // Puts in the log why each port that exists does not open (or closed again), and each bad line of the
+    // user's port list, as the last scan found them: for a log that was closed when they were first noted.
+    void logCurrentReasons();
     const QTimer& commConnectTimer() const { return scanTimer_; }
 
 signals:
@@ -40,14 +45,20 @@ private:
     void onKeepAlive();
     void onWatchdog();
     void noteOpenFailure(int n, const Failure& failure);
+    void notePortsConf(const QList<PortsConfProblem>& problems);
+    // The port the link's bytes come from now: the one connected, or the one a scan is trying.
+    int currentPort() const { return connectedPort_ != 0 ? connectedPort_ : tryingPort_; }
 
     TransactionEngine& engine_;
     QTimer scanTimer_; // design name: CommConnect, 100 ms then 2000 ms
     QTimer keepAlive_; // design name: Timer3, 5000 ms
     QTimer watchdog_;  // design name: Timer4, 4000 ms, armed by each keep-alive
     int connectedPort_ = 0;
+    int tryingPort_ = 0;
+    std::optional<Failure> lostInAttempt_; // the port went away while a scan tried it
     bool stopped_ = false;
-    QHash<int, QString> lastFailure_;
+    QMap<int, QString> reasons_; // port number -> its current reason, as logged
+    QStringList confNotes_;      // the bad lines of the user's port list, as logged
 };
 
 } // namespace qrm::link

@@ -21,8 +21,8 @@ struct PortAddress {
 };
 
 // A path (with at least one '/', and not SCHEME://) or tcp://HOST:PORT or rfc2217://HOST:PORT; an IPv6 host
-// in brackets. A failure (EmptyAddress, BareWord, UnknownScheme, BadNetworkAddress, with the text trimmed as
-// its subject) when the text is neither.
+// in brackets, the port from 1 to 65535. A failure (EmptyAddress, AddressCharacters, BareWord, UnknownScheme,
+// BadNetworkAddress, with the text trimmed as its subject) when the text is neither.
 Result<PortAddress> parsePortAddress(const QString& text);
 
 } // namespace qrm::link

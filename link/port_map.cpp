@@ -2,10 +2,13 @@
 
 #include "link/port_address.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,19 +104,54 @@ QList<ListLine> readListLines(QIODevice& file) {
     return lines;
 }
 
-QMap<int, QString> readPortsConf(const QString& path, QList<PortsConfProblem>* problems) {
-    QMap<int, QString> out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
+Result<QByteArray> readListFile(const QString& path, qint64 limit) {
+    const auto refuse = [&](Fault fault, const QString& why, int error = 0, qint64 number = 0) {
+        return Failure(fault, path, QStringLiteral("cannot read %1: %2").arg(path, why), error, int(number));
+    };
+    // Never block on a FIFO or a device, even one swapped in after a check: open without waiting, then
+    // look at what was actually opened.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return refuse(Fault::Other, qt_error_string(error), error);
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(Fault::Other, file.errorString());
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return refuse(Fault::ListNotAFile, QStringLiteral("it is not a regular file"));
+    if (st.st_size > limit)
+        return refuse(Fault::ListTooLarge, QStringLiteral("it is larger than %1 bytes").arg(limit), 0, limit);
+    // One byte past the limit shows a file that grew meanwhile.
+    QByteArray content = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(Fault::Other, file.errorString());
+    if (content.size() > limit)
+        return refuse(Fault::ListTooLarge, QStringLiteral("it is larger than %1 bytes").arg(limit), 0, limit);
+    return content;
+}
+
+PortsConf loadPortsConf(const QString& path) {
+    PortsConf conf;
+    const Result<QByteArray> content = readListFile(path, MaxListFileSize);
+    if (!content) {
+        // No list is the usual case, not a problem.
+        if (content.failure().osError != ENOENT)
+            conf.problems << PortsConfProblem{0, content.failure()};
+        return conf;
+    }
+    QByteArray bytes = content.value();
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    QMap<int, int> givenOn; // port number -> the line that gave it
     for (const ListLine& entry : readListLines(file)) {
         // Plain names, not structured bindings: clang before 16 lets no lambda capture those.
         const int lineNumber = entry.number;
         const QString& line = entry.text;
-        const auto skip = [&](const Failure& why) {
-            if (problems)
-                *problems << PortsConfProblem{lineNumber, why};
-        };
+        const auto skip = [&](const Failure& why) { conf.problems << PortsConfProblem{lineNumber, why}; };
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         bool ok = false;
         const int n = eq > 0 ? line.left(eq).trimmed().toInt(&ok) : 0;
@@ -126,9 +164,22 @@ QMap<int, QString> readPortsConf(const QString& path, QList<PortsConfProblem>* p
             skip(parsed.failure());
             continue;
         }
-        out.insert(n, address);
+        // The first entry stands: a later one is more likely a copied line left unchanged.
+        if (const auto first = givenOn.constFind(n); first != givenOn.constEnd()) {
+            skip(Failure(Fault::PortGivenTwice, QString::number(n), {}, 0, first.value()));
+            continue;
+        }
+        givenOn.insert(n, lineNumber);
+        conf.entries.insert(n, address);
     }
-    return out;
+    return conf;
+}
+
+QMap<int, QString> readPortsConf(const QString& path, QList<PortsConfProblem>* problems) {
+    PortsConf conf = loadPortsConf(path);
+    if (problems)
+        *problems = conf.problems;
+    return conf.entries;
 }
 
 Result<> checkPortOrAddress(const QString& text) {
@@ -155,7 +206,7 @@ QString portRestriction() {
     return restriction();
 }
 
-QString portAddressForPort(int n) {
+QString portAddressForPort(int n, const PortsConf& conf) {
     const QString& only = restriction();
     if (!only.isEmpty()) {
         bool isNumber = false;
@@ -165,10 +216,13 @@ QString portAddressForPort(int n) {
         if (n != number)
             return {};
     }
-    const QMap<int, QString> own = readPortsConf(portsConfPath());
-    if (const auto it = own.find(n); it != own.end())
+    if (const auto it = conf.entries.find(n); it != conf.entries.end())
         return it.value();
     return devicePathForPort(n);
+}
+
+QString portAddressForPort(int n) {
+    return portAddressForPort(n, loadPortsConf());
 }
 
 } // namespace qrm::link

@@ -44,13 +44,28 @@ struct ListLine {
 };
 QList<ListLine> readListLines(QIODevice& file);
 
+// The most a list file of the user's may hold (ports.conf, the units of a fleet): far more than any
+// real list, little enough to read at every scan.
+inline constexpr qint64 MaxListFileSize = 64 * 1024;
+
+// A list file read whole, as a scan may: only a regular file, opened without waiting (a FIFO or a device
+// never blocks), at most `limit` bytes. Fails with ListNotAFile, ListTooLarge, or the system's reason
+// (osError, e.g. ENOENT).
+Result<QByteArray> readListFile(const QString& path, qint64 limit = MaxListFileSize);
+
 // Lines "N = ADDRESS" (a device path, tcp://HOST:PORT or rfc2217://HOST:PORT); '#' starts a comment.
 // Lines that are not such an entry are skipped and told in `problems`, one each: NotAPortEntry with the
-// line's text, or the address's own fault.
+// line's text, PortGivenTwice for a number an earlier line gave (the first stands), or the address's own
+// fault. A file that cannot be read is one problem of line 0; an absent file is none.
 struct PortsConfProblem {
     int line = 0;
     Failure why;
 };
+struct PortsConf {
+    QMap<int, QString> entries;
+    QList<PortsConfProblem> problems;
+};
+PortsConf loadPortsConf(const QString& path = portsConfPath());
 QMap<int, QString> readPortsConf(const QString& path, QList<PortsConfProblem>* problems = nullptr);
 
 // A port number from 1 to 12, or an address parsePortAddress takes: what a port may be given as. Fails with
@@ -63,8 +78,10 @@ Result<> checkPortOrAddress(const QString& text);
 Result<> restrictPorts(const QString& portOrAddress);
 QString portRestriction();
 
-// What port n (1-based) is, decided afresh at each call: the restriction, then ports.conf, then the port
-// directory, then the machine's serial devices. Empty when the port does not exist.
+// What port n (1-based) is: the restriction, then ports.conf, then the port directory, then the machine's
+// serial devices. Empty when the port does not exist. A scan reads ports.conf once and passes it for every
+// port; the form without it reads the file afresh.
+QString portAddressForPort(int n, const PortsConf& conf);
 QString portAddressForPort(int n);
 
 } // namespace qrm::link

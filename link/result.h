@@ -43,14 +43,19 @@ enum class Fault {
     DeviceGone,        // an open serial device went away (an unplugged adapter); message: the system's words
     ConnectionClosed,  // the device server closed an open connection
     ConnectionBroken,  // an open connection broke for another reason; message: the system's words
+    TelnetTooLong,     // the device server sent a Telnet sub-negotiation longer than `number` bytes
 
-    // Port addresses and numbers: `subject` is the text as given
+    // Port addresses and numbers: `subject` is the text as given (a list file's path for List…)
     EmptyAddress,
+    AddressCharacters, // a blank, control or invisible character inside the address
     BareWord,          // neither a path nor SCHEME://: more likely a mistyped number or address
     UnknownScheme,     // SCHEME:// other than tcp or rfc2217
     BadNetworkAddress, // tcp:// or rfc2217:// without a host and a port from 1 to 65535
     PortNumberRange,   // a port number outside 1..12
     NotAPortEntry,     // a line of the user's port list that is not "N = ADDRESS" with N from 1 to 12
+    PortGivenTwice,    // a port number the user's port list already gave; `number`: the line that did
+    ListNotAFile,      // the user's port list is a folder, a FIFO or a device, not a regular file
+    ListTooLarge,      // the user's port list is larger than `number` bytes
     UnsafePortFolder,  // the folder of port links is not the user's own, or others may write to it
 
     // The unit

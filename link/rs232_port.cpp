@@ -12,7 +12,11 @@ RS232Port::RS232Port(QObject* parent) : QObject(parent) {}
 RS232Port::~RS232Port() = default;
 
 Result<> RS232Port::OpenPort(int portNumber) {
-    const QString address = portAddressForPort(portNumber);
+    return OpenPort(portNumber, loadPortsConf());
+}
+
+Result<> RS232Port::OpenPort(int portNumber, const PortsConf& conf) {
+    const QString address = portAddressForPort(portNumber, conf);
     if (address.isEmpty()) {
         ClosePort();
         return Failure(Fault::NoSuchPort, {}, {}, 0, portNumber);
@@ -39,6 +43,7 @@ Result<> RS232Port::openPath(const QString& address) {
         rxPending_ = 0;
         emit deviceLost(why);
     });
+    connect(transport_.get(), &Transport::inputDropped, this, &RS232Port::inputDropped);
     QPointer<RS232Port> alive(this);
     Transport* transport = transport_.get();
     Result<> opened;
@@ -81,6 +86,12 @@ QByteArray RS232Port::read(int maxBytes) {
     if (!isOpen() || maxBytes <= 0)
         return {};
     return transport_->read(maxBytes);
+}
+
+QByteArray RS232Port::readStale() {
+    if (!isOpen())
+        return {};
+    return transport_->read(std::max<qint64>(transport_->bytesAvailable(), Transport::InputQueueSize));
 }
 
 void RS232Port::write(const QByteArray& bytes) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "link/port_map.h"
 #include "link/protocol.h"
-
 #include "link/transport.h"
 
 #include <QObject>
@@ -23,8 +23,9 @@ public:
     ~RS232Port() override;
 
     // Opens port n (1..12) through the port mapping, exclusively; NoSuchPort when the port does not exist
-    // at all.
+    // at all. A scan passes the user's port list it read once for all its ports.
     Result<> OpenPort(int portNumber);
+    Result<> OpenPort(int portNumber, const PortsConf& conf);
     // Opens a device path, tcp://HOST:PORT or rfc2217://HOST:PORT.
     Result<> openPath(const QString& address);
     // Sets the line format and empties both queues: bytes sent before the port was ours are stale.
@@ -42,6 +43,8 @@ public:
     int QueryRxPending();
     int RxPending() const { return rxPending_; }
     QByteArray read(int maxBytes);
+    // Everything waiting now, however much: bytes that arrived before a request belong to no answer of it.
+    QByteArray readStale();
     void write(const QByteArray& bytes);
 
 signals:
@@ -49,6 +52,9 @@ signals:
     // The device or the connection went away under an open port (an unplugged adapter, a device server
     // that closed the connection); the port is already closed. `why` is for the log.
     void deviceLost(const qrm::Failure& why);
+    // More arrived than the input queue holds (Transport::InputQueueSize); the rest was dropped. Once until
+    // the queue has been read empty.
+    void inputDropped();
 
 private:
     struct Inside {

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 namespace qrm::link {
 
@@ -37,7 +38,7 @@ Result<> TcpTransport::open(const PortAddress& address, int timeoutMs) {
         if (s == QAbstractSocket::UnconnectedState)
             loop.quit();
     });
-    connect(this, &TcpTransport::negotiated, &loop, &QEventLoop::quit);
+    connect(this, &TcpTransport::handshakeEnded, &loop, &QEventLoop::quit);
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
 
@@ -55,7 +56,8 @@ Result<> TcpTransport::open(const PortAddress& address, int timeoutMs) {
 
     const auto fail = [&](Fault fault, const QString& message = {}) {
         socket_.abort();
-        return Failure(fault, name_, message, 0, timeoutMs);
+        return Failure(fault, name_, message, 0,
+                       fault == Fault::TelnetTooLong ? TelnetCodec::MaxSubnegotiation : timeoutMs);
     };
     if (socket_.state() != QAbstractSocket::ConnectedState) {
         switch (socket_.error()) {
@@ -77,6 +79,8 @@ Result<> TcpTransport::open(const PortAddress& address, int timeoutMs) {
             loop.exec();
         if (!alive)
             return gone();
+        if (codec_->subnegotiationTooLong())
+            return fail(Fault::TelnetTooLong);
         if (socket_.state() != QAbstractSocket::ConnectedState)
             return fail(Fault::ClosedAtOnce);
         if (!codec_->comPortAgreed())
@@ -92,31 +96,31 @@ bool TcpTransport::configure(int baud, int dataBits) {
     if (codec_)
         send(TelnetCodec::lineSettings(baud, dataBits));
     // What arrived before the port was ours is stale, as on a serial line.
-    onReadyRead();
+    pull();
     line_.clear();
-    return true;
+    dropping_ = false;
+    return open_;
 }
 
 void TcpTransport::close() {
     open_ = false;
     line_.clear();
+    dropping_ = false;
     if (socket_.state() != QAbstractSocket::UnconnectedState)
         socket_.abort();
 }
 
 qint64 TcpTransport::bytesAvailable() const {
-    if (!open_)
-        return 0;
-    return codec_ ? line_.size() : socket_.bytesAvailable();
+    return open_ ? line_.size() : 0;
 }
 
 QByteArray TcpTransport::read(qint64 maxBytes) {
     if (!open_ || maxBytes <= 0)
         return {};
-    if (!codec_)
-        return socket_.read(maxBytes);
     const QByteArray out = line_.left(maxBytes);
     line_.remove(0, out.size());
+    if (line_.isEmpty())
+        dropping_ = false;
     return out;
 }
 
@@ -134,21 +138,50 @@ void TcpTransport::send(const QByteArray& bytes) {
 }
 
 void TcpTransport::onReadyRead() {
-    if (!codec_) {
-        if (open_)
-            emit readyRead();
+    pull();
+    if (open_ && !line_.isEmpty())
+        emit readyRead();
+}
+
+void TcpTransport::pull() {
+    // All of it, every time: what the queue cannot hold is dropped here rather than kept by the socket.
+    const QByteArray stream = socket_.readAll();
+    if (stream.isEmpty())
         return;
+    QByteArray line;
+    if (codec_) {
+        const bool agreed = codec_->comPortAgreed();
+        QByteArray reply;
+        line = codec_->decode(stream, reply);
+        send(reply);
+        if (codec_->subnegotiationTooLong()) {
+            // A stream that never ends its sub-negotiation is no port to talk to.
+            if (open_) {
+                const Failure why(Fault::TelnetTooLong, name_, {}, 0, TelnetCodec::MaxSubnegotiation);
+                close();
+                emit lost(why);
+            } else {
+                emit handshakeEnded();
+            }
+            return;
+        }
+        if (!agreed && codec_->comPortAgreed())
+            emit handshakeEnded();
+    } else {
+        line = stream;
     }
-    const bool agreed = codec_->comPortAgreed();
-    QByteArray reply;
-    const QByteArray line = codec_->decode(socket_.readAll(), reply);
-    send(reply);
-    if (!agreed && codec_->comPortAgreed())
-        emit negotiated();
     if (!open_ || line.isEmpty())
         return;
-    line_ += line;
-    emit readyRead();
+    const qint64 room = InputQueueSize - line_.size();
+    if (line.size() > room) {
+        line_ += QByteArrayView(line).first(std::max<qint64>(room, 0));
+        if (!dropping_) {
+            dropping_ = true;
+            emit inputDropped();
+        }
+    } else {
+        line_ += line;
+    }
 }
 
 void TcpTransport::onDropped() {

@@ -27,19 +27,23 @@ public:
     void write(const QByteArray& bytes) override;
 
 signals:
-    void negotiated();
+    // The handshake of an RFC 2217 port ended: the server agreed, or broke the Telnet stream.
+    void handshakeEnded();
 
 private:
     void onReadyRead();
+    // Moves what the connection brought into the input queue.
+    void pull();
     void onDropped();
     void send(const QByteArray& bytes);
 
     const bool telnet_;
     QTcpSocket socket_;
     std::optional<TelnetCodec> codec_;
-    QByteArray line_; // decoded line bytes not yet read (RFC 2217 only)
+    QByteArray line_; // line bytes not yet read, at most InputQueueSize
     QString name_;
     bool open_ = false;
+    bool dropping_ = false; // bytes were dropped since the queue was last read empty
 };
 
 } // namespace qrm::link

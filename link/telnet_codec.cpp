@@ -127,6 +127,8 @@ void TelnetCodec::subnegotiation(QByteArray& reply) {
 
 QByteArray TelnetCodec::decode(QByteArrayView stream, QByteArray& reply) {
     QByteArray line;
+    if (tooLong_)
+        return line;
     line.reserve(stream.size());
     for (char c : stream) {
         const auto x = std::uint8_t(c);
@@ -170,6 +172,12 @@ QByteArray TelnetCodec::decode(QByteArrayView stream, QByteArray& reply) {
                     subnegotiation(reply);
                 state_ = State::Data;
             }
+            break;
+        }
+        if (sub_.size() > MaxSubnegotiation) {
+            tooLong_ = true;
+            sub_.clear();
+            sub_.squeeze();
             break;
         }
     }

@@ -32,6 +32,9 @@ public:
     static constexpr std::uint8_t ServerOffset = 100;
     static constexpr std::uint8_t ParityNone = 1;
     static constexpr std::uint8_t StopSizeOne = 1;
+    // The longest sub-negotiation taken: far more than any COM-port command or signature text, and a bound
+    // on what a server that never ends one can make us keep.
+    static constexpr int MaxSubnegotiation = 1024;
 
     explicit TelnetCodec(Role role = Role::Client) : role_(role) {}
 
@@ -45,8 +48,10 @@ public:
     static QByteArray lineSettings(int baud, int dataBits);
 
     // Takes bytes from the connection: returns the line bytes among them and appends to `reply` what must
-    // be sent back (answers to negotiation). Commands split across calls are kept until complete.
+    // be sent back (answers to negotiation). Commands split across calls are kept until complete. After a
+    // sub-negotiation longer than MaxSubnegotiation nothing more is decoded: the stream is beyond repair.
     QByteArray decode(QByteArrayView stream, QByteArray& reply);
+    bool subnegotiationTooLong() const { return tooLong_; }
 
     // Client: the server agreed to the COM-port option (it sent DO COM-PORT-OPTION).
     bool comPortAgreed() const { return comPortAgreed_; }
@@ -71,6 +76,7 @@ private:
     std::set<std::uint8_t> doSent_;   // options we have asked or agreed the other side to perform
     std::set<std::uint8_t> refused_;  // options already refused, so a repeated request gets no new answer
     bool comPortAgreed_ = false;
+    bool tooLong_ = false;
     int baud_ = 0;
     int dataSize_ = 0;
     int parity_ = 0;

@@ -24,6 +24,7 @@ TransactionEngine::TransactionEngine(RS232Port& port, CommLog& log, Messages& me
         if (immediatePump_)
             ReceivePump();
     });
+    connect(&port_, &RS232Port::deviceLost, this, &TransactionEngine::onPortLost);
 }
 
 TransactionEngine::~TransactionEngine() {
@@ -63,6 +64,7 @@ bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1,
         qWarning("SendCommand: frame byte out of range (%d %d %d %d %d)", b1, b2, b3, b4, b5);
         return false;
     }
+    discardStale();
     sorter_.expect(expectCounted, replyLength);
     CommandFrame = {protocol::FrameStart,          static_cast<std::uint8_t>(b1),
                     static_cast<std::uint8_t>(b2), static_cast<std::uint8_t>(b3),
@@ -108,6 +110,38 @@ void TransactionEngine::reportLinkLoss() {
     lossMessageOpen_ = true;
     messages_.warning(LinkLostMessage());
     lossMessageOpen_ = false;
+}
+
+void TransactionEngine::discardStale() {
+    // Whatever waits now came before the request: none of it is the answer. The unit's own bytes keep
+    // their meaning whenever they come.
+    for (const char c : port_.readStale()) {
+        const auto x = static_cast<std::uint8_t>(c);
+        if (log_.enabled)
+            log_.append(ByteSorter::logEntry(x));
+        if (x == protocol::KeyReset)
+            emit keyReset();
+        else if (x == protocol::KeepAlive)
+            emit keepAliveEcho();
+    }
+}
+
+void TransactionEngine::onPortLost(const Failure& why) {
+    emit portLost(why);
+    // A closed connection is a lost link now, not when a time-out or the watchdog notices. A request that
+    // waits fails at once and tells it itself (or, in a scan, quietly). A serial device that went away is
+    // left to the watchdog while idle, as it always was.
+    if (AwaitingReply) {
+        finishWait(false);
+        return;
+    }
+    if (!LinkUp || Connecting || reportingLoss_ || why.fault == Fault::DeviceGone)
+        return;
+    setStatus(StatusNotConnected());
+    setLinkUp(false);
+    port_.ClosePort();
+    emit linkLossReporting();
+    reportLinkLoss();
 }
 
 void TransactionEngine::WriteFrame() {

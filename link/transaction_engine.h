@@ -97,11 +97,15 @@ signals:
     void frameWritten(const QByteArray& frame);
     // A time-out is about to be reported; the keep-alive must not report the same loss again.
     void linkLossReporting();
+    // The port went away under the link (why: for the log); told before the loss is acted on.
+    void portLost(const qrm::Failure& why);
 
 private:
     void WriteFrame();
     bool WaitForReply();
     void finishWait(bool ok);
+    void discardStale();
+    void onPortLost(const Failure& why);
 
     RS232Port& port_;
     CommLog& log_;

@@ -15,6 +15,10 @@ namespace qrm::link {
 class Transport : public QObject {
     Q_OBJECT
 public:
+    // What a serial port's input queue holds: a peer that sends faster than the unit can is cut to this,
+    // the rest dropped as an overrun line drops it.
+    static constexpr qint64 InputQueueSize = 4096;
+
     using QObject::QObject;
 
     // At most `timeoutMs` of waiting, during which events keep running.
@@ -35,6 +39,8 @@ signals:
     void readyRead();
     // The device or connection went away under an open port; the transport is already closed.
     void lost(const qrm::Failure& why);
+    // Bytes beyond InputQueueSize arrived and were dropped; once until the queue has been read empty.
+    void inputDropped();
 };
 
 } // namespace qrm::link

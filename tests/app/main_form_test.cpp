@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSerialPort>
+#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -284,6 +286,28 @@ TEST(MainForm, LowercaseWOpensTheLogWindowAndStillReachesTheFocusedField) {
     EXPECT_TRUE(w.form->commIndicator()->isVisible());
     EXPECT_EQ(spy.typed, QStringLiteral("Ww"));
     EXPECT_TRUE(w.form->commLog().enabled);
+}
+
+TEST(MainForm, LogOpenedAfterTheScansSaysWhyEachPortDoesNotOpen) {
+    Window w(LayoutKind::Small);
+    // A second panel beside a first one: the port is held by another program.
+    w.ports.placeUnit(3);
+    QSerialPort other(w.ports.path() + QStringLiteral("/com3"));
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+    const QTimer& scan = w.form->connection().commConnectTimer();
+    // Two scans have run with the log closed.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return scan.interval() == qrm::test::shortTiming().scanIntervalMs; }, 3000));
+    QTest::qWait(2 * qrm::test::shortTiming().scanIntervalMs + 100);
+    EXPECT_FALSE(w.form->commLog().text.contains(QStringLiteral("端口 3")));
+
+    QTest::keyClick(w.form->windowHandle(), 'w');
+    ASSERT_NE(w.form->commIndicator(), nullptr);
+    const QString shown = w.form->commIndicator()->text()->toPlainText();
+    EXPECT_EQ(shown.count(QStringLiteral("端口 3 无法打开")), 1) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("正被其他程序使用"))) << shown.toStdString();
 }
 
 // --- exit

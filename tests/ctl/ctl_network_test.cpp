@@ -4,12 +4,14 @@
 #include "tests/support/locale_env.h"
 #include "transfer/config_file.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -184,6 +186,39 @@ TEST_F(CtlNetwork, FleetOptionsAreCheckedBeforeAnythingIsSent) {
         EXPECT_EQ(r.exitCode, c.code) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
     }
+}
+
+// The port list is the user's own file: each bad line is told once with its number, and no kind of file
+// holds the tool.
+TEST_F(CtlNetwork, PortsTellsEachBadLineOfThePortListAndNoFileHoldsTheTool) {
+    config.writePorts(QStringLiteral("# rooms\n"
+                                     "2 = tcp://\n"
+                                     "3 = tcp://127.0.0.1:18446744073709603717\n"
+                                     "5 = %1/com5\n"
+                                     "5 = %1/com6\n")
+                          .arg(ports.path()));
+    const Result listed = ctl({QStringLiteral("ports")});
+    const QString conf = config.path() + QStringLiteral("/qrm460/ports.conf");
+    for (int line : {2, 3, 5})
+        EXPECT_EQ(listed.err.count(QStringLiteral("%1:%2: ").arg(conf).arg(line)), 1)
+            << line << listed.err.toStdString();
+    EXPECT_EQ(listed.err.count(conf), 3) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains(ports.path() + QStringLiteral("/com5"))) << "the first entry of 5 stands";
+
+    const QString fifo = file(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile::remove(conf);
+    ASSERT_TRUE(QFile::link(fifo, conf));
+    QElapsedTimer clock;
+    clock.start();
+    const Result scanned = ctl({QStringLiteral("ports")});
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(scanned.err.contains(conf)) << scanned.err.toStdString();
+    const Result fleet =
+        ctl({QStringLiteral("read"), file(QStringLiteral("out")), QStringLiteral("--ports"), fifo});
+    EXPECT_NE(fleet.exitCode, 0);
+    EXPECT_TRUE(fleet.err.contains(fifo)) << fleet.err.toStdString();
+    EXPECT_LT(clock.elapsed(), 20000);
 }
 
 } // namespace

@@ -5,7 +5,15 @@
 #include "tests/link/link_fixture.h"
 #include "tests/net/ser2net_fixture.h"
 
+#include <QElapsedTimer>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using qrm::link::PortAddress;
 using qrm::link::TelnetCodec;
@@ -65,7 +73,20 @@ TEST(PortAddress, ParsesPathsAndNetworkAddresses) {
     } faults[] = {{"", Fault::EmptyAddress},
                   {"ttyUSB0", Fault::BareWord},
                   {"udp://10.0.4.21:4001", Fault::UnknownScheme},
-                  {"tcp://10.0.4.21:70000", Fault::BadNetworkAddress}};
+                  {"tcp://10.0.4.21:70000", Fault::BadNetworkAddress},
+                  {"tcp://127.0.0.1:99999", Fault::BadNetworkAddress},
+                  // Wraps at 2^64 to 52101 in a reading that does not range-check.
+                  {"tcp://127.0.0.1:18446744073709603717", Fault::BadNetworkAddress},
+                  {"tcp://127.0.0.1:+4001", Fault::BadNetworkAddress},
+                  {"tcp://[::1", Fault::BadNetworkAddress},
+                  {"tcp://[::1]", Fault::BadNetworkAddress},
+                  {"tcp://", Fault::BadNetworkAddress},
+                  {"tcp://127.0.0.1 :4001", Fault::AddressCharacters},
+                  {"/dev/tty USB0", Fault::AddressCharacters},
+                  {"tcp://127.0.0.1:40\x01"
+                   "01",
+                   Fault::AddressCharacters},
+                  {"tcp://127.0.0.1:4001\u202e", Fault::AddressCharacters}};
     for (const auto& f : faults)
         EXPECT_EQ(qrm::link::parsePortAddress(QString::fromUtf8(f.text)).fault(), f.fault) << f.text;
 }
@@ -102,6 +123,26 @@ TEST(TelnetCodec, ClientDecodesTheLineAndAnswersOnlyWhatItNeeds) {
         QByteArray reply;
         EXPECT_EQ(codec.decode(c.in, reply), c.line) << c.name;
         EXPECT_EQ(reply, c.reply) << c.name;
+    }
+}
+
+// A long signature text is still a sub-negotiation; one past the bound ends the stream for good, however it
+// arrives.
+TEST(TelnetCodec, SubnegotiationIsBounded) {
+    const QByteArray open = bytes({0xFF, 250, 44, 101});
+    const QByteArray close = bytes({0xFF, 240});
+    for (const int chunk : {1, 7, 4096}) {
+        for (const int body : {TelnetCodec::MaxSubnegotiation - 2, TelnetCodec::MaxSubnegotiation * 64}) {
+            const QByteArray stream = open + QByteArray(body, 'x') + close + bytes({0x6E});
+            TelnetCodec codec;
+            QByteArray reply;
+            QByteArray line;
+            for (qsizetype at = 0; at < stream.size(); at += chunk)
+                line += codec.decode(stream.mid(at, chunk), reply);
+            const bool tooLong = body > TelnetCodec::MaxSubnegotiation;
+            EXPECT_EQ(codec.subnegotiationTooLong(), tooLong) << chunk << " " << body;
+            EXPECT_EQ(line, tooLong ? QByteArray() : bytes({0x6E})) << chunk << " " << body;
+        }
     }
 }
 
@@ -179,6 +220,79 @@ TEST_F(PortsConf, EntriesComeBeforeThePortDirectoryAndBadLinesAreSkipped) {
     config.writePorts(QStringLiteral("3 = tcp://127.0.0.1:4002\n"));
     EXPECT_EQ(portAddressForPort(3), QStringLiteral("tcp://127.0.0.1:4002"));
     EXPECT_EQ(portAddressForPort(4), dir.path() + QStringLiteral("/com4"));
+}
+
+TEST_F(PortsConf, EachBadLineIsToldWithItsNumberAndTheFirstEntryOfANumberStands) {
+    config.writePorts(QStringLiteral("2 = tcp://\n"
+                                     "3 = tcp://127.0.0.1:4001\n"
+                                     "3 = tcp://127.0.0.1:4002\n"
+                                     "4 = tcp://127.0.0.1 :4003\n"
+                                     "5 = tcp://127.0.0.1:4004\x07\n"));
+    const qrm::link::PortsConf conf = qrm::link::loadPortsConf();
+    EXPECT_EQ(conf.entries, (QMap<int, QString>{{3, QStringLiteral("tcp://127.0.0.1:4001")}}));
+    ASSERT_EQ(conf.problems.size(), 4);
+    const struct {
+        int line;
+        qrm::Fault fault;
+    } expected[] = {{1, qrm::Fault::BadNetworkAddress},
+                    {3, qrm::Fault::PortGivenTwice},
+                    {4, qrm::Fault::AddressCharacters},
+                    {5, qrm::Fault::AddressCharacters}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(conf.problems[i].line, expected[i].line) << i;
+        EXPECT_EQ(conf.problems[i].why.fault, expected[i].fault) << i;
+    }
+    EXPECT_EQ(qrm::i18n::faultText(conf.problems[1].why), QStringLiteral("端口 3 已在第 2 行给出"));
+    EXPECT_TRUE(qrm::i18n::faultText(conf.problems[3].why).contains(QStringLiteral("\\x07")))
+        << "a control character is shown, not passed on";
+}
+
+// ports.conf is read as an imported file is: a FIFO never blocks, a huge file is not read at all.
+TEST_F(PortsConf, FifoOrHugeFileIsRefusedAtOnce) {
+    const QString path = qrm::link::portsConfPath();
+    QFile::remove(path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    // Should the read block in open(), a writer that comes late lets it go on, and the test fails instead
+    // of hanging.
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    std::thread rescue([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, std::chrono::milliseconds(1500), [&] { return finished; }))
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const qrm::link::PortsConf fifo = qrm::link::loadPortsConf();
+    const qint64 took = clock.elapsed();
+    {
+        const std::lock_guard<std::mutex> lock(m);
+        finished = true;
+    }
+    cv.notify_all();
+    rescue.join();
+    EXPECT_LT(took, 1000);
+    ASSERT_EQ(fifo.problems.size(), 1);
+    EXPECT_EQ(fifo.problems[0].line, 0);
+    EXPECT_EQ(fifo.problems[0].why.fault, qrm::Fault::ListNotAFile);
+    EXPECT_EQ(qrm::link::portAddressForPort(1), dir.path() + QStringLiteral("/com1"));
+
+    QFile::remove(path);
+    {
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write("1 = tcp://127.0.0.1:4001\n");
+        ASSERT_TRUE(huge.resize(100 * 1024 * 1024)); // sparse: costs no disk
+    }
+    const qrm::link::PortsConf large = qrm::link::loadPortsConf();
+    EXPECT_TRUE(large.entries.isEmpty());
+    ASSERT_EQ(large.problems.size(), 1);
+    EXPECT_EQ(large.problems[0].why.fault, qrm::Fault::ListTooLarge);
+    EXPECT_EQ(large.problems[0].why.number, 64 * 1024);
+
+    QFile::remove(path);
+    EXPECT_TRUE(qrm::link::loadPortsConf().problems.isEmpty()) << "no list is no problem";
 }
 
 TEST_F(PortsConf, PortOptionKeepsOnePort) {
