@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/command_dispatch.h"
 #include "app/main_form.h"
+#include "app/message_boxes.h"
 #include "app/startup_check.h"
 #include "controls/C_Button/c_button.h"
 #include "controls/C_ComboBox/c_combo_box.h"
@@ -15,11 +16,14 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryFile>
@@ -739,6 +743,54 @@ TEST(MainForm, StartupRefusalsSpeakEnglish) {
         EXPECT_FALSE(text.isEmpty());
         EXPECT_FALSE(hasChinese(text)) << text.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Qt's own texts follow the chosen language: the buttons of every kind of message box, and the file
+// dialogs the configuration file is chosen in. The boxes are built, never shown.
+TEST(MainForm, QtsOwnButtonsAndDialogsSpeakTheChosenLanguage) {
+    struct Case {
+        qrm::i18n::Language language;
+        const char* ok;
+        const char* yes;
+        const char* no;
+        const char* cancel;
+    };
+    const Case cases[] = {{qrm::i18n::Language::Chinese, "确定", "是", "否", "取消"},
+                          {qrm::i18n::Language::English, "OK", "Yes", "No", "Cancel"}};
+    const qrm::MessageBoxes boxes;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(qrm::i18n::useLanguage(c.language));
+        SCOPED_TRACE(c.ok);
+        // Without the mnemonic: "&Yes", "是(&Y)".
+        const auto plain = [](const QAbstractButton* b) {
+            return b ? b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove('&')
+                     : QString();
+        };
+        for (auto kind : {qrm::MessageBoxes::Kind::Warning, qrm::MessageBoxes::Kind::Error}) {
+            const auto box = boxes.build(kind, QStringLiteral("x"));
+            EXPECT_EQ(box->buttons().size(), 1);
+            EXPECT_EQ(plain(box->button(QMessageBox::Ok)), QString::fromUtf8(c.ok));
+        }
+        const auto question = boxes.build(qrm::MessageBoxes::Kind::Question, QStringLiteral("x"));
+        EXPECT_EQ(plain(question->button(QMessageBox::Yes)), QString::fromUtf8(c.yes));
+        EXPECT_EQ(plain(question->button(QMessageBox::No)), QString::fromUtf8(c.no));
+
+        QFileDialog dialog(nullptr, QStringLiteral("x"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(hasChinese(lookIn->text()), c.language == qrm::i18n::Language::Chinese)
+            << lookIn->text().toStdString();
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(plain(buttons->button(QDialogButtonBox::Cancel)), QString::fromUtf8(c.cancel));
+    }
+    qrm::i18n::useLanguage(qrm::i18n::Language::Chinese);
 }
 
 } // namespace
