@@ -395,8 +395,19 @@ void C_ScrollBar::focusOutEvent(QFocusEvent* event) {
         dragging_ = false;
         if (hot_)
             leaveHot();
+    } else {
+        focusParked_ = true;
     }
     QWidget::focusOutEvent(event);
+}
+
+bool C_ScrollBar::focusNextPrevChild(bool next) {
+    // Qt hands the focus of a control being disabled to the next one in the tab order, here a power-on
+    // entry that would select its text for the next digit typed. Left with no control instead, it returns
+    // when the fader is enabled again.
+    if (!isEnabled())
+        return false;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void C_ScrollBar::leaveEvent(QEvent* event) {
@@ -409,8 +420,13 @@ void C_ScrollBar::leaveEvent(QEvent* event) {
 
 void C_ScrollBar::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
-        if (isEnabled() && hot_)
-            setFocus(Qt::OtherFocusReason);
+        if (isEnabled()) {
+            // Not taken back from a control the user chose meanwhile.
+            const QWidget* now = window()->focusWidget();
+            if (hot_ || (focusParked_ && (now == nullptr || now == this)))
+                setFocus(Qt::OtherFocusReason);
+            focusParked_ = false;
+        }
         update();
     }
     QWidget::changeEvent(event);

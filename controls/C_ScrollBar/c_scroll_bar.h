@@ -105,6 +105,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -131,6 +132,8 @@ private:
     bool tall_ = false;
     bool titleVisible_ = true;
     bool global_ = false;
+    // The focus went when the fader was disabled (the owner sends its edit); it comes back on enabling.
+    bool focusParked_ = false;
     QString tip_ = QStringLiteral("5");
     QString title_ = QStringLiteral("BASS");
     QString captions_[3] = {QStringLiteral("508ms"), QStringLiteral("508ms"), QStringLiteral("508ms")};
