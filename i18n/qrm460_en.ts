@@ -858,15 +858,15 @@ refused the value.
     <name>Link</name>
     <message>
         <source>发送: FC 同步字</source>
-        <translation>Sent: FC keep-alive</translation>
+        <translation>Out: FC keep-alive</translation>
     </message>
     <message>
         <source>发送: </source>
-        <translation>Sent: </translation>
+        <translation>Out: </translation>
     </message>
     <message>
         <source>接收: </source>
-        <translation>Received: </translation>
+        <translation>In: </translation>
     </message>
     <message>
         <source>未连接</source>

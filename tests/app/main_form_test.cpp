@@ -28,10 +28,14 @@
 #include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -724,7 +728,7 @@ TEST(MainForm, MessagesAndLogSpeakEnglish) {
                            "Do you really want to quit?",
                            "The unit did not answer in time; the connection is closed."}));
     const QString shown = log->text()->toPlainText();
-    for (const char* prefix : {"Port 1 does not open: ", "\r\nSent: CD,E2,", "\r\nReceived: "})
+    for (const char* prefix : {"Port 1 does not open: ", "\r\nOut: CD,E2,", "\r\nIn: "})
         EXPECT_TRUE(w.form->commLog().text.contains(QLatin1String(prefix))) << prefix;
     QStringList found = chineseTexts(log);
     found << chineseTexts(w.form.get());
@@ -791,6 +795,49 @@ TEST(MainForm, QtsOwnButtonsAndDialogsSpeakTheChosenLanguage) {
         EXPECT_EQ(plain(buttons->button(QDialogButtonBox::Cancel)), QString::fromUtf8(c.cancel));
     }
     qrm::i18n::useLanguage(qrm::i18n::Language::Chinese);
+}
+
+} // namespace
+
+namespace {
+
+// The English words a new user reads where the Chinese panel has its own: the power-on captions, a music
+// page switch that is not taken for the AUX input, and a log window whose title is a sentence and whose
+// frame lines fit its default width, as the Chinese ones do.
+TEST(MainForm, EnglishWordsSayWhatTheyAre) {
+    for (bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Chinese");
+        std::optional<InEnglish> inEnglish;
+        if (english)
+            inEnglish.emplace();
+        Window w(LayoutKind::Big);
+        w.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+        if (english) {
+            const auto* powerOn = w.form->findChild<QLabel*>(QStringLiteral("Caption_PowerOn(0)"));
+            ASSERT_NE(powerOn, nullptr);
+            EXPECT_EQ(powerOn->text(), QStringLiteral("Power-on"));
+            for (const char* input : {"AUTO", "BGM", "AUX"})
+                EXPECT_NE(w.c().C_Option1[1]->caption(), QLatin1String(input));
+        }
+        w.form->showCommIndicator();
+        qrm::CommIndicator* log = w.form->commIndicator();
+        ASSERT_NE(log, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(log));
+        if (english)
+            EXPECT_FALSE(log->windowTitle().contains(QLatin1String("  ")))
+                << log->windowTitle().toStdString();
+        w.form->engine().log().append(QCoreApplication::translate("Link", "发送: ") +
+                                      QStringLiteral("CD,01,00,00,00,00"));
+        w.form->engine().log().append(QCoreApplication::translate("Link", "发送: FC 同步字"));
+        w.form->engine().log().append(QCoreApplication::translate("Link", "接收: ") + QStringLiteral("33"));
+        log->refresh();
+        const QTextDocument* document = log->text()->document();
+        ASSERT_GE(document->blockCount(), 4);
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            if (block.blockNumber() > 0) // the greeting is no frame line
+                EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+    }
 }
 
 } // namespace
