@@ -119,6 +119,8 @@ void MainForm::createControls() {
         label->setObjectName(name);
         label->setAccessibleName(name);
         applyLabelRecord(label, design_.record(name));
+        // The name finds the label; the description is what a screen reader says of it.
+        label->setAccessibleDescription(label->text());
         place(label);
         if (name == QLatin1String("Label4"))
             c_.Label4 = label;
@@ -126,8 +128,10 @@ void MainForm::createControls() {
             c_.Label5 = label;
     }
     c_.Label4->setAccessibleDescription(c_.Label4->text());
-    for (QLabel* label : {c_.Label3, c_.Label6})
+    for (QLabel* label : {c_.Label3, c_.Label6}) {
         applyLabelRecord(label, design_.record(label->objectName()));
+        label->setAccessibleDescription(label->text());
+    }
     stackOverlaps();
 }
 

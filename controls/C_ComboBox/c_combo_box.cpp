@@ -174,12 +174,18 @@ void C_ComboBox::setTopIndex(int index) {
     // Below -1 there is no item to show; the list treats it as "none" rather than failing.
     current_ = std::clamp(index, -1, count() - 1);
     faceText_ = itemText(current_);
+    describeReadOut(this, spokenCaption_, faceText_);
     list_->update();
     update();
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent ev(this, faceText_);
         QAccessible::updateAccessibility(&ev);
     }
+}
+
+void C_ComboBox::setSpokenCaption(const QString& caption) {
+    spokenCaption_ = caption;
+    describeReadOut(this, spokenCaption_, faceText_);
 }
 
 void C_ComboBox::setShowSize(bool compact) {
@@ -290,6 +296,7 @@ void C_ComboBox::pressList(qreal y) {
     hoverList(y);
     open_ = false;
     faceText_ = itemText(current_);
+    describeReadOut(this, spokenCaption_, faceText_);
     faceUpdate();
     if (current_ >= 0)
         emit ItemClick(current_);

@@ -158,7 +158,13 @@ void C_ScrollBar::setMaxValuePreview(int max) {
 
 void C_ScrollBar::setValueTip(const QString& text) {
     tip_ = text;
+    describeReadOut(this, spokenCaption_, tip_);
     update();
+}
+
+void C_ScrollBar::setSpokenCaption(const QString& caption) {
+    spokenCaption_ = caption;
+    describeReadOut(this, spokenCaption_, tip_);
 }
 
 void C_ScrollBar::setValueTipType(int type) {
@@ -191,6 +197,7 @@ void C_ScrollBar::setCaption(int index, const QString& text) {
 void C_ScrollBar::reformatTip() {
     if (auto text = formatValueTip(tipType_, value_))
         tip_ = *text;
+    describeReadOut(this, spokenCaption_, tip_);
 }
 
 void C_ScrollBar::notifyValueChanged() {

@@ -81,6 +81,9 @@ public:
     void setText1(const QString& text) { setCaption(0, text); }
     void setText2(const QString& text) { setCaption(1, text); }
     void setText3(const QString& text) { setCaption(2, text); }
+    // The words a screen reader hears before the read-out in the accessible description.
+    QString spokenCaption() const { return spokenCaption_; }
+    void setSpokenCaption(const QString& caption);
     // Kept for the owner only: whether an edit applies to every preset.
     bool valueGlobal() const { return global_; }
     void setValueGlobal(bool global) { global_ = global; }
@@ -135,6 +138,7 @@ private:
     // The focus went when the fader was disabled (the owner sends its edit); it comes back on enabling.
     bool focusParked_ = false;
     QString tip_ = QStringLiteral("5");
+    QString spokenCaption_;
     QString title_ = QStringLiteral("BASS");
     QString captions_[3] = {QStringLiteral("508ms"), QStringLiteral("508ms"), QStringLiteral("508ms")};
 };

@@ -841,3 +841,81 @@ TEST(MainForm, EnglishWordsSayWhatTheyAre) {
 }
 
 } // namespace
+
+namespace {
+
+QString descriptionOf(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Description) : QString();
+}
+
+// What a screen reader hears, in each language: the design's name still finds each control; a fader's
+// description says its caption with its group and the read-out as the screen shows it, following each change
+// made through the accessibility action; the power-on entries and the preset lists say what they show; the
+// caption labels expose their text; the third master fader is ECHO.
+TEST(MainForm, AScreenReaderHearsCaptionsAndReadOuts) {
+    for (bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Chinese");
+        std::optional<InEnglish> inEnglish;
+        if (english)
+            inEnglish.emplace();
+        else
+            ASSERT_TRUE(qrm::i18n::useLanguage(qrm::i18n::Language::Chinese)); // as main() sets it up
+        Window w(LayoutKind::Big);
+        w.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+
+        C_ScrollBar* mic57 = w.c().C_ScrollBar1[0];
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(mic57)->text(QAccessible::Name), "C_ScrollBar1(0)");
+        EXPECT_EQ(descriptionOf(mic57), "MIC 57Hz, " + mic57->valueTip());
+        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(mic57);
+        const QString before = mic57->valueTip();
+        slider->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        ASSERT_NE(mic57->valueTip(), before);
+        EXPECT_EQ(descriptionOf(mic57), "MIC 57Hz, " + mic57->valueTip());
+        w.form->panel().LoadFactoryDefaults(); // a value set from code is heard too
+        EXPECT_EQ(descriptionOf(mic57), "MIC 57Hz, " + before);
+
+        const QString echoMaster = descriptionOf(w.c().C_ScrollBar4[2]);
+        EXPECT_TRUE(echoMaster.startsWith(QLatin1String("ECHO"))) << echoMaster.toStdString();
+        EXPECT_TRUE(echoMaster.endsWith(", " + w.c().C_ScrollBar4[2]->valueTip()))
+            << echoMaster.toStdString();
+        EXPECT_FALSE(english && hasChinese(echoMaster)) << echoMaster.toStdString();
+        EXPECT_FALSE(!english && !hasChinese(echoMaster)) << echoMaster.toStdString();
+
+        QLineEdit* minimum = w.c().Text1[0];
+        EXPECT_TRUE(descriptionOf(minimum).endsWith(QLatin1String(", 20")))
+            << descriptionOf(minimum).toStdString();
+        minimum->selectAll();
+        QTest::keyClicks(minimum, "35");
+        EXPECT_TRUE(descriptionOf(minimum).endsWith(QLatin1String(", 35")))
+            << descriptionOf(minimum).toStdString();
+        EXPECT_EQ(descriptionOf(w.c().VScroll1[0]), descriptionOf(minimum));
+        QTest::keyClick(minimum, Qt::Key_Return);
+
+        // A preset chosen as a screen reader user does: the list opened by its action, an item clicked.
+        qrm::controls::C_ComboBox* music = w.c().C_ComboBox1;
+        EXPECT_TRUE(descriptionOf(music).endsWith(QLatin1String(", MUSIC1")))
+            << descriptionOf(music).toStdString();
+        QAccessible::queryAccessibleInterface(music)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(music->isOpen());
+        QWidget* list = music->listWindow();
+        QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(list->width() / 2, list->height() * 5 / 12));
+        EXPECT_EQ(music->text(), "MUSIC3");
+        EXPECT_TRUE(descriptionOf(music).endsWith(QLatin1String(", MUSIC3")))
+            << descriptionOf(music).toStdString();
+
+        for (const char* name :
+             {"Caption_PowerOn(0)", "Caption_Min(0)", "Caption_Master(0)", "Caption_Key"}) {
+            auto* label = w.form->findChild<QLabel*>(QLatin1String(name));
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
+                      QLatin1String(name));
+            EXPECT_EQ(descriptionOf(label), label->text()) << name;
+        }
+    }
+}
+
+} // namespace
