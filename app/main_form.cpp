@@ -9,6 +9,7 @@
 #include "controls/C_FlagBar/c_flag_bar.h"
 #include "controls/C_Option/c_option.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
+#include "controls/common/fit_text.h"
 #include "params/factory_defaults.h"
 #include "params/heading_strip.h"
 #include "params/panel_factory.h"
@@ -122,6 +123,7 @@ void MainForm::createControls() {
         // The name finds the label; the description is what a screen reader says of it.
         label->setAccessibleDescription(label->text());
         place(label);
+        label->setFont(controls::fittedFont(label->font(), label->text(), label->contentsRect().width()));
         if (name == QLatin1String("Label4"))
             c_.Label4 = label;
         else if (name == QLatin1String("Label5"))

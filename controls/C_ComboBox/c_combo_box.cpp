@@ -2,6 +2,7 @@
 #include "controls/common/twips.h"
 
 #include "controls/common/accessible.h"
+#include "controls/common/fit_text.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -218,6 +219,16 @@ QFont C_ComboBox::faceFont() const {
     return f;
 }
 
+qreal C_ComboBox::faceTextRight() const {
+    // A pixel clear of the arrow button.
+    const QSize face = sizeHint();
+    return face.width() - std::round(face.height() * 0.8) - 2;
+}
+
+QFont C_ComboBox::faceTextFont() const {
+    return fittedFont(faceFont(), faceText_, faceTextRight() - faceTextOrigin().x());
+}
+
 QPointF C_ComboBox::faceTextOrigin() const {
     return {40.0 / TwipsPerPixel, (showSize_ ? 10 : 50) / double(TwipsPerPixel)};
 }
@@ -307,11 +318,10 @@ void C_ComboBox::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), kBackground);
     const QRectF face(QPointF(0, 0), QSizeF(sizeHint()));
     drawFace(p, face, pressed_);
-    p.setFont(faceFont());
+    p.setFont(faceTextFont());
     p.setPen(kFaceText);
     const QPointF origin = faceTextOrigin();
-    const qreal arrowButton = std::round(face.height() * 0.8);
-    p.setClipRect(QRectF(0, 0, face.width() - arrowButton - 1, face.height()));
+    p.setClipRect(QRectF(0, 0, faceTextRight(), face.height()));
     p.drawText(QRectF(origin, QSizeF(face.width(), face.height())),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, faceText_);
 }

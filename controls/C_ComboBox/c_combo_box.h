@@ -55,6 +55,9 @@ public:
     QSize sizeHint() const override;
     QFont faceFont() const;
     QPointF faceTextOrigin() const;
+    // Where the face's text must end, clear of the arrow, and the font it is drawn in to end there.
+    qreal faceTextRight() const;
+    QFont faceTextFont() const;
     QFont listFont() const;
 
 signals:

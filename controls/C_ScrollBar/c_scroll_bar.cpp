@@ -2,6 +2,7 @@
 
 #include "controls/C_ScrollBar/value_tip.h"
 #include "controls/common/accessible.h"
+#include "controls/common/fit_text.h"
 #include "controls/common/hand_cursor.h"
 
 #include <QAccessible>
@@ -123,6 +124,24 @@ float C_ScrollBar::pixelsPerStep() const {
 int C_ScrollBar::knobCentre() const {
     const float offset = pixelsPerStep() * static_cast<float>(max_ - value_);
     return roundHalfEven(offset) + TrackTop + 8;
+}
+
+QRect C_ScrollBar::readOutBox() const {
+    // Inside the sunken box's 2-pixel edges.
+    return QRect(TrackLeft + 1, 15, 31, 12);
+}
+
+QFont C_ScrollBar::tipFont() const {
+    return fittedFont(smallFont(), tip_, readOutBox().width());
+}
+
+QRect C_ScrollBar::tipRect() const {
+    // From x0 + 3 as designed; a text too long for that is moved left so it still ends inside the box.
+    const QFontMetricsF fm(tipFont());
+    const int width = static_cast<int>(std::ceil(fm.horizontalAdvance(tip_)));
+    const QRect box = readOutBox();
+    const int left = std::max(box.left(), std::min(TrackLeft + 3, box.right() + 1 - width));
+    return QRect(left, 15, width, static_cast<int>(std::ceil(fm.height())));
 }
 
 QRect C_ScrollBar::titleRect() const {
@@ -275,11 +294,9 @@ void C_ScrollBar::paintEvent(QPaintEvent*) {
         p.drawText(titleRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, title_);
     }
 
-    p.setFont(smallFont());
-    const QFontMetrics fm(smallFont());
+    p.setFont(tipFont());
     p.setPen(QColor(TipColour));
-    p.drawText(QRect(x0 + 3, 15, fm.horizontalAdvance(tip_), fm.height()),
-               Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, tip_);
+    p.drawText(tipRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, tip_);
 
     p.setPen(QColor(CaptionColour));
     const int tops[3] = {28, tall_ ? 63 : 58, tall_ ? 97 : 87};

@@ -96,6 +96,10 @@ public:
     bool isHot() const { return hot_; }
     bool isDragging() const { return dragging_; }
     QRect titleRect() const;
+    // The inside of the sunken read-out box, and where and in which font the read-out is drawn in it.
+    QRect readOutBox() const;
+    QRect tipRect() const;
+    QFont tipFont() const;
 
 signals:
     void Scroll();

@@ -919,3 +919,53 @@ TEST(MainForm, AScreenReaderHearsCaptionsAndReadOuts) {
 }
 
 } // namespace
+
+namespace {
+
+// Every read-out and caption fits its box at the design's font (letters set at most a pixel closer), in
+// both layouts and languages: each fader's read-out at every value inside its sunken box, each preset list's
+// items clear of its arrow, each caption label's text within the label.
+TEST(MainForm, TextsFitTheirBoxes) {
+    for (bool english : {false, true}) {
+        std::optional<InEnglish> inEnglish;
+        if (english)
+            inEnglish.emplace();
+        else
+            ASSERT_TRUE(qrm::i18n::useLanguage(qrm::i18n::Language::Chinese));
+        for (LayoutKind layout : {LayoutKind::Big, LayoutKind::Small}) {
+            SCOPED_TRACE(testing::Message() << (english ? "English " : "Chinese ") << int(layout));
+            Window w(layout);
+            for (QLabel* label : w.form->findChildren<QLabel*>()) {
+                if (label->text().trimmed().isEmpty())
+                    continue;
+                EXPECT_GE(label->font().letterSpacing(), -1.0) << label->objectName().toStdString();
+                EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()),
+                          label->contentsRect().width())
+                    << label->objectName().toStdString() << ": " << label->text().toStdString();
+            }
+            for (C_ScrollBar* fader : w.form->findChildren<C_ScrollBar*>()) {
+                for (int v = 0; v <= fader->maxValue(); ++v) {
+                    fader->setValue(v);
+                    const QRect box = fader->readOutBox();
+                    const QRect tip = fader->tipRect();
+                    EXPECT_GE(fader->tipFont().letterSpacing(), -1.0);
+                    EXPECT_LE(QFontMetricsF(fader->tipFont()).horizontalAdvance(fader->valueTip()),
+                              tip.width());
+                    EXPECT_TRUE(tip.left() >= box.left() && tip.right() <= box.right())
+                        << fader->objectName().toStdString() << ": " << fader->valueTip().toStdString();
+                }
+            }
+            for (auto* list : w.form->findChildren<qrm::controls::C_ComboBox*>()) {
+                for (int i = 0; i < list->count(); ++i) {
+                    list->setTopIndex(i);
+                    EXPECT_GE(list->faceTextFont().letterSpacing(), -1.0);
+                    EXPECT_LE(QFontMetricsF(list->faceTextFont()).horizontalAdvance(list->text()),
+                              list->faceTextRight() - list->faceTextOrigin().x())
+                        << list->objectName().toStdString() << ": " << list->text().toStdString();
+                }
+            }
+        }
+    }
+}
+
+} // namespace
