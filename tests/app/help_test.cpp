@@ -83,10 +83,11 @@ TEST(Help, ThePanelNamesItsVersionWithoutADisplay) {
                                QStringLiteral("C.UTF-8"));
         EXPECT_EQ(r.exitCode, 0) << option << r.err.toStdString();
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-        if (option[2] == 'v')
+        if (option[2] == 'v') {
             EXPECT_TRUE(r.out.startsWith(QLatin1String("qrm460-panel "))) << r.out.toStdString();
-        else
+        } else {
             EXPECT_TRUE(r.out.contains(QLatin1String("--port PORT"))) << r.out.toStdString();
+        }
     }
 }
 

@@ -824,9 +824,10 @@ TEST(MainForm, EnglishWordsSayWhatTheyAre) {
         qrm::CommIndicator* log = w.form->commIndicator();
         ASSERT_NE(log, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(log));
-        if (english)
+        if (english) {
             EXPECT_FALSE(log->windowTitle().contains(QLatin1String("  ")))
                 << log->windowTitle().toStdString();
+        }
         w.form->engine().log().append(QCoreApplication::translate("Link", "发送: ") +
                                       QStringLiteral("CD,01,00,00,00,00"));
         w.form->engine().log().append(QCoreApplication::translate("Link", "发送: FC 同步字"));
@@ -834,9 +835,9 @@ TEST(MainForm, EnglishWordsSayWhatTheyAre) {
         log->refresh();
         const QTextDocument* document = log->text()->document();
         ASSERT_GE(document->blockCount(), 4);
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-            if (block.blockNumber() > 0) // the greeting is no frame line
-                EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+        // The greeting, the first block, is no frame line.
+        for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next())
+            EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
     }
 }
 
@@ -857,10 +858,11 @@ TEST(MainForm, AScreenReaderHearsCaptionsAndReadOuts) {
     for (bool english : {false, true}) {
         SCOPED_TRACE(english ? "English" : "Chinese");
         std::optional<InEnglish> inEnglish;
-        if (english)
+        if (english) {
             inEnglish.emplace();
-        else
+        } else {
             ASSERT_TRUE(qrm::i18n::useLanguage(qrm::i18n::Language::Chinese)); // as main() sets it up
+        }
         Window w(LayoutKind::Big);
         w.form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
@@ -928,10 +930,11 @@ namespace {
 TEST(MainForm, TextsFitTheirBoxes) {
     for (bool english : {false, true}) {
         std::optional<InEnglish> inEnglish;
-        if (english)
+        if (english) {
             inEnglish.emplace();
-        else
+        } else {
             ASSERT_TRUE(qrm::i18n::useLanguage(qrm::i18n::Language::Chinese));
+        }
         for (LayoutKind layout : {LayoutKind::Big, LayoutKind::Small}) {
             SCOPED_TRACE(testing::Message() << (english ? "English " : "Chinese ") << int(layout));
             Window w(layout);
