@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -37,9 +38,53 @@ bool takePortOption(const QStringList& arguments) {
     return true;
 }
 
+enum class Request { Run, Help, Version };
+
+// Looked for before the window system is touched, so that they answer without a display.
+Request requestOf(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return Request::Help;
+        if (std::strcmp(argv[i], "--version") == 0)
+            return Request::Version;
+        if (std::strcmp(argv[i], "--port") == 0 || std::strcmp(argv[i], "--lang") == 0)
+            ++i; // a value, not an option
+    }
+    return Request::Run;
+}
+
+QString helpText() {
+    return QCoreApplication::translate(
+        "main", "用法：qrm460-panel [--port 端口] [--lang zh|en]\n"
+                "QRM-460 卡拉OK效果器的控制面板：自动找到效果器，显示它的设置，\n"
+                "每一项改动都立即发送给它。\n"
+                "\n"
+                "选项：\n"
+                "  --port 端口    只在这一个端口上找效果器：1 到 12 的端口号、设备路径、\n"
+                "                 tcp://主机:端口 或 rfc2217://主机:端口\n"
+                "  --lang zh|en   用中文或英文显示（默认用系统的语言）\n"
+                "  -h, --help     显示本帮助后退出\n"
+                "  --version      显示版本后退出\n");
+}
+
+// Prints what was asked for in the chosen language; the exit status of the process.
+int answerWithoutWindow(Request request, int argc, char** argv) {
+    const QCoreApplication app(argc, argv);
+    if (const QString error = qrm::i18n::setUpLanguage(QCoreApplication::arguments()); !error.isEmpty()) {
+        std::fprintf(stderr, "qrm460-panel: %s\n", qPrintable(error));
+        return 2;
+    }
+    const QString text =
+        request == Request::Help ? helpText() : QStringLiteral("qrm460-panel " QRM_VERSION "\n");
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const Request request = requestOf(argc, argv); request != Request::Run)
+        return answerWithoutWindow(request, argc, argv);
     QApplication app(argc, argv);
     qrm::configureApplication();
     if (const QString error = qrm::i18n::setUpLanguage(QCoreApplication::arguments()); !error.isEmpty()) {

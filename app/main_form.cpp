@@ -9,6 +9,7 @@
 #include "controls/C_FlagBar/c_flag_bar.h"
 #include "controls/C_Option/c_option.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
+#include "controls/common/fit_text.h"
 #include "params/factory_defaults.h"
 #include "params/heading_strip.h"
 #include "params/panel_factory.h"
@@ -119,15 +120,20 @@ void MainForm::createControls() {
         label->setObjectName(name);
         label->setAccessibleName(name);
         applyLabelRecord(label, design_.record(name));
+        // The name finds the label; the description is what a screen reader says of it.
+        label->setAccessibleDescription(label->text());
         place(label);
+        label->setFont(controls::fittedFont(label->font(), label->text(), label->contentsRect().width()));
         if (name == QLatin1String("Label4"))
             c_.Label4 = label;
         else if (name == QLatin1String("Label5"))
             c_.Label5 = label;
     }
     c_.Label4->setAccessibleDescription(c_.Label4->text());
-    for (QLabel* label : {c_.Label3, c_.Label6})
+    for (QLabel* label : {c_.Label3, c_.Label6}) {
         applyLabelRecord(label, design_.record(label->objectName()));
+        label->setAccessibleDescription(label->text());
+    }
     stackOverlaps();
 }
 

@@ -1,6 +1,7 @@
 #include "i18n/language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <memory>
@@ -14,6 +15,31 @@ Language current = Language::Chinese;
 std::unique_ptr<QTranslator>& installed() {
     static std::unique_ptr<QTranslator> translator;
     return translator;
+}
+
+// Qt's own texts (message box buttons, file dialogs) in the chosen language; English needs none, being
+// what Qt is written in.
+std::unique_ptr<QTranslator>& installedQt() {
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+void useQtTranslation(Language language) {
+    std::unique_ptr<QTranslator>& translator = installedQt();
+    if (translator) {
+        QCoreApplication::removeTranslator(translator.get());
+        translator.reset();
+    }
+    if (language != Language::Chinese)
+        return;
+    auto chosen = std::make_unique<QTranslator>();
+    if (!chosen->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qWarning("Qt's Chinese translation (qtbase_zh_CN.qm, package qt6-translations-l10n) is missing; "
+                 "Qt's own buttons and dialogs stay English");
+        return;
+    }
+    QCoreApplication::installTranslator(chosen.get());
+    translator = std::move(chosen);
 }
 
 } // namespace
@@ -64,6 +90,7 @@ bool useLanguage(Language language) {
         translator.reset();
     }
     current = language;
+    useQtTranslation(language);
     auto chosen = std::make_unique<QTranslator>();
     if (!chosen->load(language == Language::Chinese ? QStringLiteral(":/i18n/qrm460_zh.qm")
                                                     : QStringLiteral(":/i18n/qrm460_en.qm")))

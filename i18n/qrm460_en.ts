@@ -579,106 +579,6 @@
         <translation>%1 exists and is not a QRM-460 configuration file; name a new file or one saved by &apos;qrm460-ctl read&apos; or the panel. Nothing was read, and %1 was not changed.</translation>
     </message>
     <message>
-        <source>Usage: qrm460-ctl ports
-       qrm460-ctl read FILE [--port PORT]
-       qrm460-ctl upload FILE [--port PORT]
-       qrm460-ctl verify FILE [--port PORT]
-       qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
-       qrm460-ctl params [--names]
-       qrm460-ctl show [FILE] [--json] [--port PORT]
-       qrm460-ctl get NAME... [--raw] [--port PORT]
-       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
-       qrm460-ctl diff A B [--port PORT]
-Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel&apos;s frames,
-its parameter names and read-outs, and its configuration file format.
-
-Commands:
-  ports         list ports 1 to 12: device, whether it opens, the answer to identification
-  read FILE     read all settings (211 requests) and save them to FILE
-  upload FILE   check the whole of FILE, then upload it (212 requests)
-  verify FILE   read the unit and list every setting that differs from FILE
-  params        list every setting&apos;s name, range and read-outs
-  show [FILE]   every setting of FILE (or of the unit) with its read-out and raw value
-  get NAME...   read those settings from the unit and print their read-outs, one a line
-  set NAME=VALUE...
-                send each value as the panel&apos;s control does; VALUE is a read-out (-3dB,
-                184ms, BGM, on, flat 3), a number in the read-out&apos;s unit (-3 is -3dB,
-                12 on a delay is 12ms) or raw:N, the stored byte N
-  diff A B      list every setting that differs; A and B are files or the word &apos;unit&apos;
-
-Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut, ktv2.echo-a-rep,
-eff2.echo-vol), master.music|mic|echo, poweron.music|mic|echo.min|max|mode, mute, lock,
-exciter, input, key. &apos;qrm460-ctl params&apos; lists them all.
-
-Options:
-  --port PORT   use this port alone instead of scanning ports 1 to 12 for the unit: a number
-                1 to 12, a device path, tcp://HOST:PORT (a serial device server&apos;s raw TCP
-                port) or rfc2217://HOST:PORT (Telnet with COM-port control)
-  --ports LIST  read, upload, verify: every unit of LIST at once (one address a line, then
-                an optional room name); several --port options do the same. A read saves
-                FOLDER/ROOM.txt per unit; an upload or verify of a FOLDER takes ROOM.txt
-                from it, of a FILE the same file for every unit
-  --file FILE   set: edit FILE (in one replacement) instead of the unit
-  --json        show: one JSON array for scripts
-  --raw         get: print raw values instead of read-outs
-  --names       params: the names alone
-  --lang zh|en  the language of the messages (the locale&apos;s by default)
-  -h, --help    show this help
-
-Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of
-range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
-</source>
-        <translation>Usage: qrm460-ctl ports
-       qrm460-ctl read FILE [--port PORT]
-       qrm460-ctl upload FILE [--port PORT]
-       qrm460-ctl verify FILE [--port PORT]
-       qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
-       qrm460-ctl params [--names]
-       qrm460-ctl show [FILE] [--json] [--port PORT]
-       qrm460-ctl get NAME... [--raw] [--port PORT]
-       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
-       qrm460-ctl diff A B [--port PORT]
-Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel&apos;s frames,
-its parameter names and read-outs, and its configuration file format.
-
-Commands:
-  ports         list ports 1 to 12: device, whether it opens, the answer to identification
-  read FILE     read all settings (211 requests) and save them to FILE
-  upload FILE   check the whole of FILE, then upload it (212 requests)
-  verify FILE   read the unit and list every setting that differs from FILE
-  params        list every setting&apos;s name, range and read-outs
-  show [FILE]   every setting of FILE (or of the unit) with its read-out and raw value
-  get NAME...   read those settings from the unit and print their read-outs, one a line
-  set NAME=VALUE...
-                send each value as the panel&apos;s control does; VALUE is a read-out (-3dB,
-                184ms, BGM, on, flat 3), a number in the read-out&apos;s unit (-3 is -3dB,
-                12 on a delay is 12ms) or raw:N, the stored byte N
-  diff A B      list every setting that differs; A and B are files or the word &apos;unit&apos;
-
-Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut, ktv2.echo-a-rep,
-eff2.echo-vol), master.music|mic|echo, poweron.music|mic|echo.min|max|mode, mute, lock,
-exciter, input, key. &apos;qrm460-ctl params&apos; lists them all.
-
-Options:
-  --port PORT   use this port alone instead of scanning ports 1 to 12 for the unit: a number
-                1 to 12, a device path, tcp://HOST:PORT (a serial device server&apos;s raw TCP
-                port) or rfc2217://HOST:PORT (Telnet with COM-port control)
-  --ports LIST  read, upload, verify: every unit of LIST at once (one address a line, then
-                an optional room name); several --port options do the same. A read saves
-                FOLDER/ROOM.txt per unit; an upload or verify of a FOLDER takes ROOM.txt
-                from it, of a FILE the same file for every unit
-  --file FILE   set: edit FILE (in one replacement) instead of the unit
-  --json        show: one JSON array for scripts
-  --raw         get: print raw values instead of read-outs
-  --names       params: the names alone
-  --lang zh|en  the language of the messages (the locale&apos;s by default)
-  -h, --help    show this help
-
-Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of
-range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
-</translation>
-    </message>
-    <message>
         <source>ok</source>
         <translation>ok</translation>
     </message>
@@ -802,12 +702,134 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
         <source>cannot read the list of units %1: %2</source>
         <translation>cannot read the list of units %1: %2</translation>
     </message>
+    <message>
+        <source>Usage: qrm460-ctl ports
+       qrm460-ctl read FILE [--port PORT]
+       qrm460-ctl upload FILE [--port PORT]
+       qrm460-ctl verify FILE [--port PORT]
+       qrm460-ctl read|upload|verify FILE|FOLDER
+                  (--port PORT --port PORT... | --ports LIST)
+       qrm460-ctl params [--names]
+       qrm460-ctl show [FILE] [--json] [--port PORT]
+       qrm460-ctl get NAME... [--raw] [--port PORT]
+       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
+       qrm460-ctl diff A B [--port PORT]
+Reads, uploads, checks and edits the settings of a QRM-460 effect processor,
+with the panel&apos;s frames, its parameter names and read-outs, and its
+configuration file format.
+
+Commands:
+  ports         list ports 1 to 12: device, whether it opens, the answer to
+                identification
+  read FILE     read all settings (211 requests) and save them to FILE
+  upload FILE   check the whole of FILE, then upload it (212 requests)
+  verify FILE   read the unit and list every setting that differs from FILE
+  params        list every setting&apos;s name, range and read-outs
+  show [FILE]   every setting of FILE (or of the unit) with its read-out and
+                raw value
+  get NAME...   read those settings from the unit and print their read-outs,
+                one a line
+  set NAME=VALUE...
+                send each value as the panel&apos;s control does; VALUE is a
+                read-out (-3dB, 184ms, BGM, on, flat 3), a number in the
+                read-out&apos;s unit (-3 is -3dB, 12 on a delay is 12ms) or
+                raw:N, the stored byte N
+  diff A B      list every setting that differs; A and B are files or the
+                word &apos;unit&apos;
+
+Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut,
+ktv2.echo-a-rep, eff2.echo-vol), master.music|mic|echo,
+poweron.music|mic|echo.min|max|mode, mute, lock, exciter, input, key.
+&apos;qrm460-ctl params&apos; lists them all.
+
+Options:
+  --port PORT   use this port alone instead of scanning ports 1 to 12 for the
+                unit: a number 1 to 12, a device path, tcp://HOST:PORT (a
+                serial device server&apos;s raw TCP port) or rfc2217://HOST:PORT
+                (Telnet with COM-port control)
+  --ports LIST  read, upload, verify: every unit of LIST at once (one address
+                a line, then an optional room name); several --port options
+                do the same. A read saves FOLDER/ROOM.txt per unit; an upload
+                or verify of a FOLDER takes ROOM.txt from it, of a FILE the
+                same file for every unit
+  --file FILE   set: edit FILE (in one replacement) instead of the unit
+  --json        show: one JSON array for scripts
+  --raw         get: print raw values instead of read-outs
+  --names       params: the names alone
+  --lang zh|en  the language of the messages (the locale&apos;s by default)
+  -h, --help    show this help
+
+Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name,
+value out of range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit
+refused the value.
+</source>
+        <translation>Usage: qrm460-ctl ports
+       qrm460-ctl read FILE [--port PORT]
+       qrm460-ctl upload FILE [--port PORT]
+       qrm460-ctl verify FILE [--port PORT]
+       qrm460-ctl read|upload|verify FILE|FOLDER
+                  (--port PORT --port PORT... | --ports LIST)
+       qrm460-ctl params [--names]
+       qrm460-ctl show [FILE] [--json] [--port PORT]
+       qrm460-ctl get NAME... [--raw] [--port PORT]
+       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
+       qrm460-ctl diff A B [--port PORT]
+Reads, uploads, checks and edits the settings of a QRM-460 effect processor,
+with the panel&apos;s frames, its parameter names and read-outs, and its
+configuration file format.
+
+Commands:
+  ports         list ports 1 to 12: device, whether it opens, the answer to
+                identification
+  read FILE     read all settings (211 requests) and save them to FILE
+  upload FILE   check the whole of FILE, then upload it (212 requests)
+  verify FILE   read the unit and list every setting that differs from FILE
+  params        list every setting&apos;s name, range and read-outs
+  show [FILE]   every setting of FILE (or of the unit) with its read-out and
+                raw value
+  get NAME...   read those settings from the unit and print their read-outs,
+                one a line
+  set NAME=VALUE...
+                send each value as the panel&apos;s control does; VALUE is a
+                read-out (-3dB, 184ms, BGM, on, flat 3), a number in the
+                read-out&apos;s unit (-3 is -3dB, 12 on a delay is 12ms) or
+                raw:N, the stored byte N
+  diff A B      list every setting that differs; A and B are files or the
+                word &apos;unit&apos;
+
+Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut,
+ktv2.echo-a-rep, eff2.echo-vol), master.music|mic|echo,
+poweron.music|mic|echo.min|max|mode, mute, lock, exciter, input, key.
+&apos;qrm460-ctl params&apos; lists them all.
+
+Options:
+  --port PORT   use this port alone instead of scanning ports 1 to 12 for the
+                unit: a number 1 to 12, a device path, tcp://HOST:PORT (a
+                serial device server&apos;s raw TCP port) or rfc2217://HOST:PORT
+                (Telnet with COM-port control)
+  --ports LIST  read, upload, verify: every unit of LIST at once (one address
+                a line, then an optional room name); several --port options
+                do the same. A read saves FOLDER/ROOM.txt per unit; an upload
+                or verify of a FOLDER takes ROOM.txt from it, of a FILE the
+                same file for every unit
+  --file FILE   set: edit FILE (in one replacement) instead of the unit
+  --json        show: one JSON array for scripts
+  --raw         get: print raw values instead of read-outs
+  --names       params: the names alone
+  --lang zh|en  the language of the messages (the locale&apos;s by default)
+  -h, --help    show this help
+
+Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name,
+value out of range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit
+refused the value.
+</translation>
+    </message>
 </context>
 <context>
     <name>Design</name>
     <message>
         <source>开机</source>
-        <translation>Start</translation>
+        <translation>Power-on</translation>
     </message>
     <message>
         <source>最大</source>
@@ -847,7 +869,7 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
     </message>
     <message>
         <source>辅助</source>
-        <translation>AUX</translation>
+        <translation>C/SUB</translation>
     </message>
     <message>
         <source>无用</source>
@@ -972,15 +994,15 @@ range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
     <name>Link</name>
     <message>
         <source>发送: FC 同步字</source>
-        <translation>Sent: FC keep-alive</translation>
+        <translation>Out: FC keep-alive</translation>
     </message>
     <message>
         <source>发送: </source>
-        <translation>Sent: </translation>
+        <translation>Out: </translation>
     </message>
     <message>
         <source>接收: </source>
-        <translation>Received: </translation>
+        <translation>In: </translation>
     </message>
     <message>
         <source>未连接</source>
@@ -1149,50 +1171,6 @@ Run qrm460-sim --help to see the options.</translation>
         <translation>--%1 needs a whole number of 0 or more, not &quot;%2&quot;</translation>
     </message>
     <message>
-        <source>Usage: qrm460-sim [options]
-Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt; in the port
-directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.
-
-Options:
-  --port N             port number 1 to 12 (default 1); refused while another unit holds it
-  --tcp PORT           listen on TCP port PORT instead (raw: the line&apos;s bytes, as ser2net&apos;s tcp
-                       accepter gives them); 0 picks a free port, printed at start
-  --rfc2217 PORT       the same, as Telnet with the COM-port option (RFC 2217)
-  --listen ADDR        the address to listen on with --tcp or --rfc2217 (default 127.0.0.1)
-  --model HEX          byte answered to the identification request (default 6E)
-  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request
-  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)
-  --no-echo-after N    echo N keep-alive bytes, then none
-  --refuse-key         answer music key writes with 00 (key refused)
-  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds
-  --log                print each request and answer in hexadecimal with a time stamp
-  --state FILE         start from the settings of a configuration file saved by the panel
-  --dump FILE          write the unit&apos;s settings to a configuration file when it stops
-  -h, --help           show this help
-</source>
-        <translation>Usage: qrm460-sim [options]
-Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt; in the port
-directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.
-
-Options:
-  --port N             port number 1 to 12 (default 1); refused while another unit holds it
-  --tcp PORT           listen on TCP port PORT instead (raw: the line&apos;s bytes, as ser2net&apos;s tcp
-                       accepter gives them); 0 picks a free port, printed at start
-  --rfc2217 PORT       the same, as Telnet with the COM-port option (RFC 2217)
-  --listen ADDR        the address to listen on with --tcp or --rfc2217 (default 127.0.0.1)
-  --model HEX          byte answered to the identification request (default 6E)
-  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request
-  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)
-  --no-echo-after N    echo N keep-alive bytes, then none
-  --refuse-key         answer music key writes with 00 (key refused)
-  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds
-  --log                print each request and answer in hexadecimal with a time stamp
-  --state FILE         start from the settings of a configuration file saved by the panel
-  --dump FILE          write the unit&apos;s settings to a configuration file when it stops
-  -h, --help           show this help
-</translation>
-    </message>
-    <message>
         <source>%1 needs a TCP port number from 0 to 65535, not &quot;%2&quot;</source>
         <translation>%1 needs a TCP port number from 0 to 65535, not &quot;%2&quot;</translation>
     </message>
@@ -1255,6 +1233,68 @@ Options:
     <message>
         <source>this user may not listen on it (ports below 1024 need root)</source>
         <translation>this user may not listen on it (ports below 1024 need root)</translation>
+    </message>
+    <message>
+        <source>Usage: qrm460-sim [options]
+Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt;
+in the port directory, so the panel finds it on port N. Ctrl-C stops it and
+removes the link.
+
+Options:
+  --port N            port number 1 to 12 (default 1); refused while another
+                      unit holds it
+  --tcp PORT          listen on TCP port PORT instead (raw: the line&apos;s bytes, as
+                      ser2net&apos;s tcp accepter gives them); 0 picks a free port,
+                      printed at start
+  --rfc2217 PORT      the same, as Telnet with the COM-port option (RFC 2217)
+  --listen ADDR       the address to listen on with --tcp or --rfc2217
+                      (default 127.0.0.1)
+  --model HEX         byte answered to the identification request (default 6E)
+  --no-pace           answer at once instead of 7 byte-times (7.29 ms) after
+                      each request
+  --silent-after N    answer N request frames, then nothing at all (a unit that
+                      hangs)
+  --no-echo-after N   echo N keep-alive bytes, then none
+  --refuse-key        answer music key writes with 00 (key refused)
+  --fe-every SECONDS  send the key-reset byte FE every SECONDS seconds
+  --log               print each request and answer in hexadecimal with a time
+                      stamp
+  --state FILE        start from the settings of a configuration file saved by
+                      the panel
+  --dump FILE         write the unit&apos;s settings to a configuration file when it
+                      stops
+  -h, --help          show this help
+</source>
+        <translation>Usage: qrm460-sim [options]
+Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt;
+in the port directory, so the panel finds it on port N. Ctrl-C stops it and
+removes the link.
+
+Options:
+  --port N            port number 1 to 12 (default 1); refused while another
+                      unit holds it
+  --tcp PORT          listen on TCP port PORT instead (raw: the line&apos;s bytes, as
+                      ser2net&apos;s tcp accepter gives them); 0 picks a free port,
+                      printed at start
+  --rfc2217 PORT      the same, as Telnet with the COM-port option (RFC 2217)
+  --listen ADDR       the address to listen on with --tcp or --rfc2217
+                      (default 127.0.0.1)
+  --model HEX         byte answered to the identification request (default 6E)
+  --no-pace           answer at once instead of 7 byte-times (7.29 ms) after
+                      each request
+  --silent-after N    answer N request frames, then nothing at all (a unit that
+                      hangs)
+  --no-echo-after N   echo N keep-alive bytes, then none
+  --refuse-key        answer music key writes with 00 (key refused)
+  --fe-every SECONDS  send the key-reset byte FE every SECONDS seconds
+  --log               print each request and answer in hexadecimal with a time
+                      stamp
+  --state FILE        start from the settings of a configuration file saved by
+                      the panel
+  --dump FILE         write the unit&apos;s settings to a configuration file when it
+                      stops
+  -h, --help          show this help
+</translation>
     </message>
 </context>
 <context>
@@ -1413,12 +1453,37 @@ Options:
         <source>none given</source>
         <translation>none given</translation>
     </message>
+    <message>
+        <source>用法：qrm460-panel [--port 端口] [--lang zh|en]
+QRM-460 卡拉OK效果器的控制面板：自动找到效果器，显示它的设置，
+每一项改动都立即发送给它。
+
+选项：
+  --port 端口    只在这一个端口上找效果器：1 到 12 的端口号、设备路径、
+                 tcp://主机:端口 或 rfc2217://主机:端口
+  --lang zh|en   用中文或英文显示（默认用系统的语言）
+  -h, --help     显示本帮助后退出
+  --version      显示版本后退出
+</source>
+        <translation>Usage: qrm460-panel [--port PORT] [--lang zh|en]
+The control panel of a QRM-460 karaoke effect processor: finds the unit, shows
+its settings and sends every change to it at once.
+
+Options:
+  --port PORT    look for the unit on this port alone: a number from 1 to 12,
+                 a device path, tcp://HOST:PORT or rfc2217://HOST:PORT
+  --lang zh|en   show the panel in Chinese or in English (by default in the
+                 language of the locale)
+  -h, --help     show this help and exit
+  --version      show the version and exit
+</translation>
+    </message>
 </context>
 <context>
     <name>qrm::CommIndicator</name>
     <message>
         <source>通信指示器  双击清空显示  可拉长或宽</source>
-        <translation>Communication log  double-click to clear  resizable</translation>
+        <translation>Communication log: double-click to clear, drag an edge to resize</translation>
     </message>
 </context>
 <context>
@@ -1541,6 +1606,14 @@ Nothing was imported. Choose a configuration file that can be read.</translation
     <message>
         <source>无法读取配置文件 %1：%2</source>
         <translation>Cannot read the configuration file %1: %2</translation>
+    </message>
+    <message>
+        <source>这个文件夹不允许在其中新建文件。</source>
+        <translation>The folder does not allow new files in it.</translation>
+    </message>
+    <message>
+        <source>请换一个普通的文件夹保存。</source>
+        <translation>Please save in an ordinary folder instead.</translation>
     </message>
 </context>
 </TS>

@@ -579,105 +579,6 @@
         <translation>%1 已存在，但不是 QRM-460 配置文件；请给出一个新文件名，或由“qrm460-ctl read”或面板保存的配置文件。没有读取任何设置，%1 没有改变。</translation>
     </message>
     <message>
-        <source>Usage: qrm460-ctl ports
-       qrm460-ctl read FILE [--port PORT]
-       qrm460-ctl upload FILE [--port PORT]
-       qrm460-ctl verify FILE [--port PORT]
-       qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
-       qrm460-ctl params [--names]
-       qrm460-ctl show [FILE] [--json] [--port PORT]
-       qrm460-ctl get NAME... [--raw] [--port PORT]
-       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
-       qrm460-ctl diff A B [--port PORT]
-Reads, uploads, checks and edits the settings of a QRM-460 effect processor, with the panel&apos;s frames,
-its parameter names and read-outs, and its configuration file format.
-
-Commands:
-  ports         list ports 1 to 12: device, whether it opens, the answer to identification
-  read FILE     read all settings (211 requests) and save them to FILE
-  upload FILE   check the whole of FILE, then upload it (212 requests)
-  verify FILE   read the unit and list every setting that differs from FILE
-  params        list every setting&apos;s name, range and read-outs
-  show [FILE]   every setting of FILE (or of the unit) with its read-out and raw value
-  get NAME...   read those settings from the unit and print their read-outs, one a line
-  set NAME=VALUE...
-                send each value as the panel&apos;s control does; VALUE is a read-out (-3dB,
-                184ms, BGM, on, flat 3), a number in the read-out&apos;s unit (-3 is -3dB,
-                12 on a delay is 12ms) or raw:N, the stored byte N
-  diff A B      list every setting that differs; A and B are files or the word &apos;unit&apos;
-
-Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut, ktv2.echo-a-rep,
-eff2.echo-vol), master.music|mic|echo, poweron.music|mic|echo.min|max|mode, mute, lock,
-exciter, input, key. &apos;qrm460-ctl params&apos; lists them all.
-
-Options:
-  --port PORT   use this port alone instead of scanning ports 1 to 12 for the unit: a number
-                1 to 12, a device path, tcp://HOST:PORT (a serial device server&apos;s raw TCP
-                port) or rfc2217://HOST:PORT (Telnet with COM-port control)
-  --ports LIST  read, upload, verify: every unit of LIST at once (one address a line, then
-                an optional room name); several --port options do the same. A read saves
-                FOLDER/ROOM.txt per unit; an upload or verify of a FOLDER takes ROOM.txt
-                from it, of a FILE the same file for every unit
-  --file FILE   set: edit FILE (in one replacement) instead of the unit
-  --json        show: one JSON array for scripts
-  --raw         get: print raw values instead of read-outs
-  --names       params: the names alone
-  --lang zh|en  the language of the messages (the locale&apos;s by default)
-  -h, --help    show this help
-
-Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name, value out of
-range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit refused the value.
-</source>
-        <translation>用法：qrm460-ctl ports
-      qrm460-ctl read FILE [--port PORT]
-      qrm460-ctl upload FILE [--port PORT]
-      qrm460-ctl verify FILE [--port PORT]
-      qrm460-ctl read|upload|verify FILE|FOLDER (--port PORT --port PORT... | --ports LIST)
-      qrm460-ctl params [--names]
-      qrm460-ctl show [FILE] [--json] [--port PORT]
-      qrm460-ctl get NAME... [--raw] [--port PORT]
-      qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
-      qrm460-ctl diff A B [--port PORT]
-读取、上传、核对和编辑 QRM-460 效果器的设置，使用与控制面板相同的帧、参数名称和显示值，
-以及相同的配置文件格式。
-
-命令：
-  ports         列出端口 1 到 12：设备、能否打开、对识别请求的应答
-  read FILE     读取全部设置（211 个请求）并保存到 FILE
-  upload FILE   检查整个 FILE，然后上传（212 个请求）
-  verify FILE   读取设备，列出与 FILE 不同的每项设置
-  params        列出每项设置的名称、范围和显示值
-  show [FILE]   FILE（或设备）的每项设置及其显示值和原始值
-  get NAME...   从设备读取这些设置并打印其显示值，每行一个
-  set NAME=VALUE...
-                像控制面板的控件那样发送每个值；VALUE 是显示值（-3dB、184ms、BGM、on、
-                flat 3）、按显示值单位写的数字（-3 即 -3dB，延时写 12 即 12ms），
-                或 raw:N，即存储的字节 N
-  diff A B      列出不同的每项设置；A 和 B 是文件或单词 &apos;unit&apos;
-
-名称：与控制面板相同的 BANKPRESET.PARAM（music1.57hz、mic1.mic-lowcut、ktv2.echo-a-rep、
-eff2.echo-vol），master.music|mic|echo，poweron.music|mic|echo.min|max|mode，mute、lock、
-exciter、input、key。“qrm460-ctl params”会全部列出。
-
-选项：
-  --port PORT   只使用这个端口，而不是在端口 1 到 12 中查找设备：1 到 12 的数字、设备路径、
-                tcp://HOST:PORT（串口服务器的原始 TCP 端口）或 rfc2217://HOST:PORT
-                （带串口控制的 Telnet）
-  --ports LIST  read、upload、verify：同时操作 LIST 中的每台设备（每行一个地址，后面可以跟
-                房间名）；多个 --port 选项的作用相同。read 为每台设备保存 FOLDER/ROOM.txt；
-                对 FOLDER 的 upload 或 verify 从中取 ROOM.txt，对 FILE 则每台设备都用同一个文件
-  --file FILE   set：编辑 FILE（一次性替换），而不是设备
-  --json        show：输出一个供脚本使用的 JSON 数组
-  --raw         get：打印原始值而不是显示值
-  --names       params：只列出名称
-  --lang zh|en  消息的语言（默认随系统区域设置）
-  -h, --help    显示本帮助
-
-退出码：0 成功，1 有差异（verify、diff），2 用法错误（未知名称、值超出范围），3 未找到设备，
-4 连接中断，5 文件有误，6 设备拒绝了该值。
-</translation>
-    </message>
-    <message>
         <source>ok</source>
         <translation>成功</translation>
     </message>
@@ -800,6 +701,119 @@ exciter、input、key。“qrm460-ctl params”会全部列出。
     <message>
         <source>cannot read the list of units %1: %2</source>
         <translation>无法读取设备列表 %1：%2</translation>
+    </message>
+    <message>
+        <source>Usage: qrm460-ctl ports
+       qrm460-ctl read FILE [--port PORT]
+       qrm460-ctl upload FILE [--port PORT]
+       qrm460-ctl verify FILE [--port PORT]
+       qrm460-ctl read|upload|verify FILE|FOLDER
+                  (--port PORT --port PORT... | --ports LIST)
+       qrm460-ctl params [--names]
+       qrm460-ctl show [FILE] [--json] [--port PORT]
+       qrm460-ctl get NAME... [--raw] [--port PORT]
+       qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
+       qrm460-ctl diff A B [--port PORT]
+Reads, uploads, checks and edits the settings of a QRM-460 effect processor,
+with the panel&apos;s frames, its parameter names and read-outs, and its
+configuration file format.
+
+Commands:
+  ports         list ports 1 to 12: device, whether it opens, the answer to
+                identification
+  read FILE     read all settings (211 requests) and save them to FILE
+  upload FILE   check the whole of FILE, then upload it (212 requests)
+  verify FILE   read the unit and list every setting that differs from FILE
+  params        list every setting&apos;s name, range and read-outs
+  show [FILE]   every setting of FILE (or of the unit) with its read-out and
+                raw value
+  get NAME...   read those settings from the unit and print their read-outs,
+                one a line
+  set NAME=VALUE...
+                send each value as the panel&apos;s control does; VALUE is a
+                read-out (-3dB, 184ms, BGM, on, flat 3), a number in the
+                read-out&apos;s unit (-3 is -3dB, 12 on a delay is 12ms) or
+                raw:N, the stored byte N
+  diff A B      list every setting that differs; A and B are files or the
+                word &apos;unit&apos;
+
+Names: BANKPRESET.PARAM as on the panel (music1.57hz, mic1.mic-lowcut,
+ktv2.echo-a-rep, eff2.echo-vol), master.music|mic|echo,
+poweron.music|mic|echo.min|max|mode, mute, lock, exciter, input, key.
+&apos;qrm460-ctl params&apos; lists them all.
+
+Options:
+  --port PORT   use this port alone instead of scanning ports 1 to 12 for the
+                unit: a number 1 to 12, a device path, tcp://HOST:PORT (a
+                serial device server&apos;s raw TCP port) or rfc2217://HOST:PORT
+                (Telnet with COM-port control)
+  --ports LIST  read, upload, verify: every unit of LIST at once (one address
+                a line, then an optional room name); several --port options
+                do the same. A read saves FOLDER/ROOM.txt per unit; an upload
+                or verify of a FOLDER takes ROOM.txt from it, of a FILE the
+                same file for every unit
+  --file FILE   set: edit FILE (in one replacement) instead of the unit
+  --json        show: one JSON array for scripts
+  --raw         get: print raw values instead of read-outs
+  --names       params: the names alone
+  --lang zh|en  the language of the messages (the locale&apos;s by default)
+  -h, --help    show this help
+
+Exit codes: 0 success, 1 differences (verify, diff), 2 usage (unknown name,
+value out of range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit
+refused the value.
+</source>
+        <translation>用法：qrm460-ctl ports
+      qrm460-ctl read FILE [--port PORT]
+      qrm460-ctl upload FILE [--port PORT]
+      qrm460-ctl verify FILE [--port PORT]
+      qrm460-ctl read|upload|verify FILE|FOLDER
+                 (--port PORT --port PORT... | --ports LIST)
+      qrm460-ctl params [--names]
+      qrm460-ctl show [FILE] [--json] [--port PORT]
+      qrm460-ctl get NAME... [--raw] [--port PORT]
+      qrm460-ctl set NAME=VALUE... [--file FILE | --port PORT]
+      qrm460-ctl diff A B [--port PORT]
+读取、上传、核对和编辑 QRM-460 效果器的设置，使用与控制面板相同的帧、
+参数名称和显示值，以及相同的配置文件格式。
+
+命令：
+  ports         列出端口 1 到 12：设备、能否打开、对识别请求的应答
+  read FILE     读取全部设置（211 个请求）并保存到 FILE
+  upload FILE   检查整个 FILE，然后上传（212 个请求）
+  verify FILE   读取设备，列出与 FILE 不同的每项设置
+  params        列出每项设置的名称、范围和显示值
+  show [FILE]   FILE（或设备）的每项设置及其显示值和原始值
+  get NAME...   从设备读取这些设置并打印其显示值，每行一个
+  set NAME=VALUE...
+                像控制面板的控件那样发送每个值；VALUE 是显示值
+                （-3dB、184ms、BGM、on、flat 3）、按显示值单位写的数字
+                （-3 即 -3dB，延时写 12 即 12ms），或 raw:N，即存储的字节 N
+  diff A B      列出不同的每项设置；A 和 B 是文件或单词 &apos;unit&apos;
+
+名称：与控制面板相同的 BANKPRESET.PARAM（music1.57hz、mic1.mic-lowcut、
+ktv2.echo-a-rep、eff2.echo-vol），master.music|mic|echo，
+poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
+“qrm460-ctl params”会全部列出。
+
+选项：
+  --port PORT   只使用这个端口，而不是在端口 1 到 12 中查找设备：1 到 12 的
+                数字、设备路径、tcp://HOST:PORT（串口服务器的原始 TCP 端口）
+                或 rfc2217://HOST:PORT（带串口控制的 Telnet）
+  --ports LIST  read、upload、verify：同时操作 LIST 中的每台设备（每行一个
+                地址，后面可以跟房间名）；多个 --port 选项的作用相同。read 为
+                每台设备保存 FOLDER/ROOM.txt；对 FOLDER 的 upload 或 verify
+                从中取 ROOM.txt，对 FILE 则每台设备都用同一个文件
+  --file FILE   set：编辑 FILE（一次性替换），而不是设备
+  --json        show：输出一个供脚本使用的 JSON 数组
+  --raw         get：打印原始值而不是显示值
+  --names       params：只列出名称
+  --lang zh|en  消息的语言（默认随系统区域设置）
+  -h, --help    显示本帮助
+
+退出码：0 成功，1 有差异（verify、diff），2 用法错误（未知名称、值超出范围），
+3 未找到设备，4 连接中断，5 文件有误，6 设备拒绝了该值。
+</translation>
     </message>
 </context>
 <context>
@@ -1132,50 +1146,6 @@ Run qrm460-sim --help to see the options.</source>
         <translation>--%1 需要 0 或更大的整数，而不是“%2”</translation>
     </message>
     <message>
-        <source>Usage: qrm460-sim [options]
-Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt; in the port
-directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.
-
-Options:
-  --port N             port number 1 to 12 (default 1); refused while another unit holds it
-  --tcp PORT           listen on TCP port PORT instead (raw: the line&apos;s bytes, as ser2net&apos;s tcp
-                       accepter gives them); 0 picks a free port, printed at start
-  --rfc2217 PORT       the same, as Telnet with the COM-port option (RFC 2217)
-  --listen ADDR        the address to listen on with --tcp or --rfc2217 (default 127.0.0.1)
-  --model HEX          byte answered to the identification request (default 6E)
-  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request
-  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)
-  --no-echo-after N    echo N keep-alive bytes, then none
-  --refuse-key         answer music key writes with 00 (key refused)
-  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds
-  --log                print each request and answer in hexadecimal with a time stamp
-  --state FILE         start from the settings of a configuration file saved by the panel
-  --dump FILE          write the unit&apos;s settings to a configuration file when it stops
-  -h, --help           show this help
-</source>
-        <translation>用法：qrm460-sim [选项]
-在伪终端上模拟一台 QRM-460 效果器，并在端口目录中链接为 com&lt;N&gt;，使控制面板在端口 N 上找到它。
-按 Ctrl-C 停止它并删除链接。
-
-选项：
-  --port N             端口号 1 到 12（默认 1）；另一台设备占用时拒绝
-  --tcp PORT           改为在 TCP 端口 PORT 上监听（原始方式：线路上的字节，与 ser2net 的 tcp
-                       accepter 给出的相同）；0 表示任选一个空闲端口，启动时打印出来
-  --rfc2217 PORT       同上，但以带串口控制选项的 Telnet 方式（RFC 2217）
-  --listen ADDR        与 --tcp 或 --rfc2217 一起使用时监听的地址（默认 127.0.0.1）
-  --model HEX          对识别请求应答的字节（默认 6E）
-  --no-pace            立即应答，而不是在每个请求后等待 7 个字节时间（7.29 ms）
-  --silent-after N     应答 N 个请求帧后完全不再应答（模拟死机的设备）
-  --no-echo-after N    回送 N 个保活字节后不再回送
-  --refuse-key         对音乐变调的写入应答 00（拒绝变调）
-  --fe-every SECONDS   每隔 SECONDS 秒发送变调复位字节 FE
-  --log                以十六进制打印每个请求和应答，并带时间戳
-  --state FILE         从控制面板保存的配置文件中的设置开始
-  --dump FILE          停止时把设备的设置写入配置文件
-  -h, --help           显示本帮助
-</translation>
-    </message>
-    <message>
         <source>%1 takes no value</source>
         <translation>%1 不接受值</translation>
     </message>
@@ -1254,6 +1224,61 @@ Options:
     <message>
         <source>this user may not listen on it (ports below 1024 need root)</source>
         <translation>当前用户无权在该端口上监听（1024 以下的端口需要 root）</translation>
+    </message>
+    <message>
+        <source>Usage: qrm460-sim [options]
+Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt;
+in the port directory, so the panel finds it on port N. Ctrl-C stops it and
+removes the link.
+
+Options:
+  --port N            port number 1 to 12 (default 1); refused while another
+                      unit holds it
+  --tcp PORT          listen on TCP port PORT instead (raw: the line&apos;s bytes, as
+                      ser2net&apos;s tcp accepter gives them); 0 picks a free port,
+                      printed at start
+  --rfc2217 PORT      the same, as Telnet with the COM-port option (RFC 2217)
+  --listen ADDR       the address to listen on with --tcp or --rfc2217
+                      (default 127.0.0.1)
+  --model HEX         byte answered to the identification request (default 6E)
+  --no-pace           answer at once instead of 7 byte-times (7.29 ms) after
+                      each request
+  --silent-after N    answer N request frames, then nothing at all (a unit that
+                      hangs)
+  --no-echo-after N   echo N keep-alive bytes, then none
+  --refuse-key        answer music key writes with 00 (key refused)
+  --fe-every SECONDS  send the key-reset byte FE every SECONDS seconds
+  --log               print each request and answer in hexadecimal with a time
+                      stamp
+  --state FILE        start from the settings of a configuration file saved by
+                      the panel
+  --dump FILE         write the unit&apos;s settings to a configuration file when it
+                      stops
+  -h, --help          show this help
+</source>
+        <translation>用法：qrm460-sim [选项]
+在伪终端上模拟一台 QRM-460 效果器，并在端口目录中链接为 com&lt;N&gt;，
+使控制面板在端口 N 上找到它。按 Ctrl-C 停止它并删除链接。
+
+选项：
+  --port N            端口号 1 到 12（默认 1）；另一台设备占用时拒绝
+  --tcp PORT          改为在 TCP 端口 PORT 上监听（原始方式：线路上的字节，
+                      与 ser2net 的 tcp accepter 给出的相同）；0 表示任选
+                      一个空闲端口，启动时打印出来
+  --rfc2217 PORT      同上，但以带串口控制选项的 Telnet 方式（RFC 2217）
+  --listen ADDR       与 --tcp 或 --rfc2217 一起使用时监听的地址
+                      （默认 127.0.0.1）
+  --model HEX         对识别请求应答的字节（默认 6E）
+  --no-pace           立即应答，而不是在每个请求后等待 7 个字节时间（7.29 ms）
+  --silent-after N    应答 N 个请求帧后完全不再应答（模拟死机的设备）
+  --no-echo-after N   回送 N 个保活字节后不再回送
+  --refuse-key        对音乐变调的写入应答 00（拒绝变调）
+  --fe-every SECONDS  每隔 SECONDS 秒发送变调复位字节 FE
+  --log               以十六进制打印每个请求和应答，并带时间戳
+  --state FILE        从控制面板保存的配置文件中的设置开始
+  --dump FILE         停止时把设备的设置写入配置文件
+  -h, --help          显示本帮助
+</translation>
     </message>
 </context>
 <context>
@@ -1412,6 +1437,30 @@ Options:
         <source>none given</source>
         <translation>未给出</translation>
     </message>
+    <message>
+        <source>用法：qrm460-panel [--port 端口] [--lang zh|en]
+QRM-460 卡拉OK效果器的控制面板：自动找到效果器，显示它的设置，
+每一项改动都立即发送给它。
+
+选项：
+  --port 端口    只在这一个端口上找效果器：1 到 12 的端口号、设备路径、
+                 tcp://主机:端口 或 rfc2217://主机:端口
+  --lang zh|en   用中文或英文显示（默认用系统的语言）
+  -h, --help     显示本帮助后退出
+  --version      显示版本后退出
+</source>
+        <translation>用法：qrm460-panel [--port 端口] [--lang zh|en]
+QRM-460 卡拉OK效果器的控制面板：自动找到效果器，显示它的设置，
+每一项改动都立即发送给它。
+
+选项：
+  --port 端口    只在这一个端口上找效果器：1 到 12 的端口号、设备路径、
+                 tcp://主机:端口 或 rfc2217://主机:端口
+  --lang zh|en   用中文或英文显示（默认用系统的语言）
+  -h, --help     显示本帮助后退出
+  --version      显示版本后退出
+</translation>
+    </message>
 </context>
 <context>
     <name>qrm::CommIndicator</name>
@@ -1540,6 +1589,14 @@ Options:
     <message>
         <source>无法读取配置文件 %1：%2</source>
         <translation>无法读取配置文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>这个文件夹不允许在其中新建文件。</source>
+        <translation>这个文件夹不允许在其中新建文件。</translation>
+    </message>
+    <message>
+        <source>请换一个普通的文件夹保存。</source>
+        <translation>请换一个普通的文件夹保存。</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include "controls/C_OptionEx/c_option_ex.h"
 #include "controls/C_ProgressBar/c_progress_bar.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
+#include "controls/common/accessible.h"
 #include "params/heading_strip.h"
 #include "params/panel_look.h"
 #include "params/param_map.h"
@@ -74,27 +75,36 @@ void describe(PanelControls& c) {
         const QString text =
             bankWord(row.bank) + QLatin1Char(' ') +
             QString::fromUtf8(row.heading.data(), static_cast<qsizetype>(row.heading.size()));
+        // A fader's description follows its read-out; a switch tells its state through the checked state.
         if (row.kind == ControlKind::Switch)
             (row.slot == 16 ? c.C_FlagBar2 : c.C_FlagBar3)->setAccessibleDescription(text);
         else if (row.bank == Bank::Music)
-            c.C_ScrollBar7[static_cast<std::size_t>(row.slot)]->setAccessibleDescription(text);
+            c.C_ScrollBar7[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
         else if (row.bank == Bank::Mic)
-            c.C_ScrollBar1[static_cast<std::size_t>(row.slot)]->setAccessibleDescription(text);
+            c.C_ScrollBar1[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
         else if (row.bank == Bank::Ktv)
-            c.C_ScrollBar3[static_cast<std::size_t>(row.slot)]->setAccessibleDescription(text);
+            c.C_ScrollBar3[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
         else
-            c.C_ScrollBar2[static_cast<std::size_t>(row.slot)]->setAccessibleDescription(text);
+            c.C_ScrollBar2[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
     }
-    const QStringList groups{QStringLiteral("MUSIC"), QStringLiteral("MIC"), QStringLiteral("EFFECT")};
+    // The groups as the panel's captions name them: the third row is ECHO.
+    const QStringList groups{QStringLiteral("MUSIC"), QStringLiteral("MIC"), QStringLiteral("ECHO")};
     const QStringList settings{Words::tr("power-on minimum"), Words::tr("power-on maximum"),
                                Words::tr("power-on mode")};
     for (int g = 0; g < 3; ++g) {
-        c.C_ScrollBar4[static_cast<std::size_t>(g)]->setAccessibleDescription(
+        c.C_ScrollBar4[static_cast<std::size_t>(g)]->setSpokenCaption(
             Words::tr("%1 master volume").arg(groups[g]));
         for (int k = 0; k < 3; ++k) {
-            const QString text = groups[g] + QLatin1Char(' ') + settings[k];
-            c.Text1[static_cast<std::size_t>(3 * g + k)]->setAccessibleDescription(text);
-            c.VScroll1[static_cast<std::size_t>(3 * g + k)]->setAccessibleDescription(text);
+            const QString caption = groups[g] + QLatin1Char(' ') + settings[k];
+            QLineEdit* entry = c.Text1[static_cast<std::size_t>(3 * g + k)];
+            QScrollBar* spin = c.VScroll1[static_cast<std::size_t>(3 * g + k)];
+            // Entry and spin both read what the entry shows, typed or applied.
+            const auto describeBoth = [entry, spin, caption](const QString& shown) {
+                controls::describeReadOut(entry, caption, shown);
+                controls::describeReadOut(spin, caption, shown);
+            };
+            describeBoth(entry->text());
+            QObject::connect(entry, &QLineEdit::textChanged, entry, describeBoth);
         }
     }
     for (int k = 0; k < kMusicKeys; ++k) {
@@ -115,9 +125,9 @@ void describe(PanelControls& c) {
     c.C_FlagBar1->setAccessibleDescription(QStringLiteral("Exciter"));
     c.C_Option1[0]->setAccessibleDescription(QCoreApplication::translate("Design", "均衡"));
     c.C_Option1[1]->setAccessibleDescription(QCoreApplication::translate("Design", "辅助"));
-    c.C_ComboBox1->setAccessibleDescription(Words::tr("music preset"));
-    c.C_ComboBox2->setAccessibleDescription(Words::tr("microphone preset"));
-    c.C_ComboBox3->setAccessibleDescription(Words::tr("echo program"));
+    c.C_ComboBox1->setSpokenCaption(Words::tr("music preset"));
+    c.C_ComboBox2->setSpokenCaption(Words::tr("microphone preset"));
+    c.C_ComboBox3->setSpokenCaption(Words::tr("echo program"));
     const QStringList commands = commandCaptions();
     for (int i = 0; i < 4; ++i)
         c.C_Button1[static_cast<std::size_t>(i)]->setAccessibleDescription(commands[i]);

@@ -163,9 +163,8 @@ struct ParameterPanel::Impl {
 
     void masterVolumeScrolled(int g) {
         C_ScrollBar* fader = c.C_ScrollBar4[static_cast<std::size_t>(g)];
-        // The maximum as shown limits at once, applied or not; an entry without a number limits nothing.
-        if (const std::optional<int> maximum = powerOn.shownMaximum(g); maximum && *maximum < fader->value())
-            fader->setValue(*maximum);
+        if (const int maximum = q.masterLimit(g); maximum < fader->value())
+            fader->setValue(maximum);
         store.device.masterVolume[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(fader->value());
         if (!engine.linkUp())
             return;
@@ -489,6 +488,14 @@ std::optional<int> ParameterPanel::shownMaximum(int volumeGroup) const {
     return d->powerOn.shownMaximum(volumeGroup);
 }
 
+int ParameterPanel::masterLimit(int volumeGroup) const {
+    // The maximum in force always limits; one typed below it limits at once, applied or not. An entry
+    // blanked or holding no number lifts nothing.
+    const int held = d->store.device.powerOn[static_cast<std::size_t>(volumeGroup)].maximum;
+    const std::optional<int> shown = shownMaximum(volumeGroup);
+    return shown ? std::min(held, *shown) : held;
+}
+
 PowerOnEditor& ParameterPanel::powerOnEditor() {
     return d->powerOn;
 }
@@ -531,8 +538,7 @@ bool ParameterPanel::PostConnectSync() {
         C_ScrollBar* master = c.C_ScrollBar4[static_cast<std::size_t>(g)];
         int volume = std::min<int>(d->engine.replyByte(0), master->maxValue());
         // Lowered on screen only; the unit keeps its own value until the next edit.
-        if (const std::optional<int> maximum = shownMaximum(g); maximum && *maximum < volume)
-            volume = *maximum;
+        volume = std::min(volume, masterLimit(g));
         device.masterVolume[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(volume);
         master->setValue(volume);
     }

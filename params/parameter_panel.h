@@ -50,6 +50,9 @@ public:
     void ApplyPowerOnEntry(int index);
     // The number shown in a group's maximum entry, applied or not; nullopt when it holds no number.
     std::optional<int> shownMaximum(int volumeGroup) const;
+    // What a group's master volume may reach: the maximum the panel holds, or a lower one typed in its
+    // entry and not yet applied.
+    int masterLimit(int volumeGroup) const;
     PowerOnEditor& powerOnEditor();
 
     // --- factory values (store and window) and the run after a connection

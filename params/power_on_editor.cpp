@@ -74,17 +74,15 @@ bool PowerOnEditor::ApplyPowerOnEntry(int index) {
     if (kind == Mode)
         return false; // read-only: changes only through its spin
     std::optional<int> number = shownNumber(index);
+    // Against the neighbour as shown, applied or not, before the range: a minimum typed above its maximum
+    // takes the maximum's text, whatever the number typed.
+    const std::optional<int> neighbour = shownNumber(kind == Minimum ? index + 1 : index - 1);
+    if (number && neighbour && (kind == Minimum ? *number > *neighbour : *number < *neighbour))
+        number = neighbour;
     if (!number || *number > kMaxVolume) {
         // No volume to apply: the owner shows the value in force again rather than guess one.
         report(index, number, false, true);
         return false;
-    }
-    // Against the neighbour as shown, applied or not.
-    if (kind == Minimum) {
-        if (const std::optional<int> maximum = shownNumber(index + 1); maximum && *number > *maximum)
-            number = maximum;
-    } else if (const std::optional<int> minimum = shownNumber(index - 1); minimum && *number < *minimum) {
-        number = minimum;
     }
     report(index, number, true, true);
     return true;

@@ -109,8 +109,15 @@ QString TransferCommands::saveFailureText(const QString& path, const Result<>& s
         remedy = tr("请换一个可以写入的磁盘保存。");
         break;
     case Fault::NoSuchFolder:
-        cause = tr("文件夹不存在。");
-        remedy = tr("请选择一个已有的文件夹。");
+        // Some folders exist and still refuse every new file (/proc, /sys): the system then says "no such
+        // file" all the same.
+        if (QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+            cause = tr("这个文件夹不允许在其中新建文件。");
+            remedy = tr("请换一个普通的文件夹保存。");
+        } else {
+            cause = tr("文件夹不存在。");
+            remedy = tr("请选择一个已有的文件夹。");
+        }
         break;
     case Fault::NotAFile:
         cause = tr("这个名字已被一个文件夹或特殊文件占用。");

@@ -2,6 +2,7 @@
 #include "controls/common/twips.h"
 
 #include "controls/common/accessible.h"
+#include "controls/common/fit_text.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -174,12 +175,18 @@ void C_ComboBox::setTopIndex(int index) {
     // Below -1 there is no item to show; the list treats it as "none" rather than failing.
     current_ = std::clamp(index, -1, count() - 1);
     faceText_ = itemText(current_);
+    describeReadOut(this, spokenCaption_, faceText_);
     list_->update();
     update();
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent ev(this, faceText_);
         QAccessible::updateAccessibility(&ev);
     }
+}
+
+void C_ComboBox::setSpokenCaption(const QString& caption) {
+    spokenCaption_ = caption;
+    describeReadOut(this, spokenCaption_, faceText_);
 }
 
 void C_ComboBox::setShowSize(bool compact) {
@@ -210,6 +217,16 @@ QFont C_ComboBox::faceFont() const {
     f.setBold(true);
     f.setPointSizeF(showSize_ ? 9.0 : 10.5);
     return f;
+}
+
+qreal C_ComboBox::faceTextRight() const {
+    // A pixel clear of the arrow button.
+    const QSize face = sizeHint();
+    return face.width() - std::round(face.height() * 0.8) - 2;
+}
+
+QFont C_ComboBox::faceTextFont() const {
+    return fittedFont(faceFont(), faceText_, faceTextRight() - faceTextOrigin().x());
 }
 
 QPointF C_ComboBox::faceTextOrigin() const {
@@ -290,6 +307,7 @@ void C_ComboBox::pressList(qreal y) {
     hoverList(y);
     open_ = false;
     faceText_ = itemText(current_);
+    describeReadOut(this, spokenCaption_, faceText_);
     faceUpdate();
     if (current_ >= 0)
         emit ItemClick(current_);
@@ -300,11 +318,10 @@ void C_ComboBox::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), kBackground);
     const QRectF face(QPointF(0, 0), QSizeF(sizeHint()));
     drawFace(p, face, pressed_);
-    p.setFont(faceFont());
+    p.setFont(faceTextFont());
     p.setPen(kFaceText);
     const QPointF origin = faceTextOrigin();
-    const qreal arrowButton = std::round(face.height() * 0.8);
-    p.setClipRect(QRectF(0, 0, face.width() - arrowButton - 1, face.height()));
+    p.setClipRect(QRectF(0, 0, faceTextRight(), face.height()));
     p.drawText(QRectF(origin, QSizeF(face.width(), face.height())),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, faceText_);
 }

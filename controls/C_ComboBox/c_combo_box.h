@@ -31,6 +31,9 @@ public:
     int topIndex() const { return current_; }
     void setTopIndex(int index);
 
+    // The words a screen reader hears before the current choice in the accessible description.
+    void setSpokenCaption(const QString& caption);
+
     // true: the compact 70 x 16 artwork; false: the standard 70 x 19 one.
     bool showSize() const { return showSize_; }
     void setShowSize(bool compact);
@@ -52,6 +55,9 @@ public:
     QSize sizeHint() const override;
     QFont faceFont() const;
     QPointF faceTextOrigin() const;
+    // Where the face's text must end, clear of the arrow, and the font it is drawn in to end there.
+    qreal faceTextRight() const;
+    QFont faceTextFont() const;
     QFont listFont() const;
 
 signals:
@@ -77,6 +83,7 @@ private:
     void pressList(qreal y);
 
     QStringList items_;
+    QString spokenCaption_;
     int current_ = -1;
     QString faceText_ = QStringLiteral("0");
     bool pressed_ = false;

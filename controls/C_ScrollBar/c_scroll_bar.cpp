@@ -2,6 +2,7 @@
 
 #include "controls/C_ScrollBar/value_tip.h"
 #include "controls/common/accessible.h"
+#include "controls/common/fit_text.h"
 #include "controls/common/hand_cursor.h"
 
 #include <QAccessible>
@@ -125,6 +126,24 @@ int C_ScrollBar::knobCentre() const {
     return roundHalfEven(offset) + TrackTop + 8;
 }
 
+QRect C_ScrollBar::readOutBox() const {
+    // Inside the sunken box's 2-pixel edges.
+    return QRect(TrackLeft + 1, 15, 31, 12);
+}
+
+QFont C_ScrollBar::tipFont() const {
+    return fittedFont(smallFont(), tip_, readOutBox().width());
+}
+
+QRect C_ScrollBar::tipRect() const {
+    // From x0 + 3 as designed; a text too long for that is moved left so it still ends inside the box.
+    const QFontMetricsF fm(tipFont());
+    const int width = static_cast<int>(std::ceil(fm.horizontalAdvance(tip_)));
+    const QRect box = readOutBox();
+    const int left = std::max(box.left(), std::min(TrackLeft + 3, box.right() + 1 - width));
+    return QRect(left, 15, width, static_cast<int>(std::ceil(fm.height())));
+}
+
 QRect C_ScrollBar::titleRect() const {
     const QFontMetrics fm(titleFont());
     const int w = fm.horizontalAdvance(title_);
@@ -158,7 +177,13 @@ void C_ScrollBar::setMaxValuePreview(int max) {
 
 void C_ScrollBar::setValueTip(const QString& text) {
     tip_ = text;
+    describeReadOut(this, spokenCaption_, tip_);
     update();
+}
+
+void C_ScrollBar::setSpokenCaption(const QString& caption) {
+    spokenCaption_ = caption;
+    describeReadOut(this, spokenCaption_, tip_);
 }
 
 void C_ScrollBar::setValueTipType(int type) {
@@ -191,6 +216,7 @@ void C_ScrollBar::setCaption(int index, const QString& text) {
 void C_ScrollBar::reformatTip() {
     if (auto text = formatValueTip(tipType_, value_))
         tip_ = *text;
+    describeReadOut(this, spokenCaption_, tip_);
 }
 
 void C_ScrollBar::notifyValueChanged() {
@@ -268,11 +294,9 @@ void C_ScrollBar::paintEvent(QPaintEvent*) {
         p.drawText(titleRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, title_);
     }
 
-    p.setFont(smallFont());
-    const QFontMetrics fm(smallFont());
+    p.setFont(tipFont());
     p.setPen(QColor(TipColour));
-    p.drawText(QRect(x0 + 3, 15, fm.horizontalAdvance(tip_), fm.height()),
-               Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, tip_);
+    p.drawText(tipRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, tip_);
 
     p.setPen(QColor(CaptionColour));
     const int tops[3] = {28, tall_ ? 63 : 58, tall_ ? 97 : 87};
@@ -395,8 +419,19 @@ void C_ScrollBar::focusOutEvent(QFocusEvent* event) {
         dragging_ = false;
         if (hot_)
             leaveHot();
+    } else {
+        focusParked_ = true;
     }
     QWidget::focusOutEvent(event);
+}
+
+bool C_ScrollBar::focusNextPrevChild(bool next) {
+    // Qt hands the focus of a control being disabled to the next one in the tab order, here a power-on
+    // entry that would select its text for the next digit typed. Left with no control instead, it returns
+    // when the fader is enabled again.
+    if (!isEnabled())
+        return false;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void C_ScrollBar::leaveEvent(QEvent* event) {
@@ -409,8 +444,13 @@ void C_ScrollBar::leaveEvent(QEvent* event) {
 
 void C_ScrollBar::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
-        if (isEnabled() && hot_)
-            setFocus(Qt::OtherFocusReason);
+        if (isEnabled()) {
+            // Not taken back from a control the user chose meanwhile.
+            const QWidget* now = window()->focusWidget();
+            if (hot_ || (focusParked_ && (now == nullptr || now == this)))
+                setFocus(Qt::OtherFocusReason);
+            focusParked_ = false;
+        }
         update();
     }
     QWidget::changeEvent(event);

@@ -81,6 +81,9 @@ public:
     void setText1(const QString& text) { setCaption(0, text); }
     void setText2(const QString& text) { setCaption(1, text); }
     void setText3(const QString& text) { setCaption(2, text); }
+    // The words a screen reader hears before the read-out in the accessible description.
+    QString spokenCaption() const { return spokenCaption_; }
+    void setSpokenCaption(const QString& caption);
     // Kept for the owner only: whether an edit applies to every preset.
     bool valueGlobal() const { return global_; }
     void setValueGlobal(bool global) { global_ = global; }
@@ -93,6 +96,10 @@ public:
     bool isHot() const { return hot_; }
     bool isDragging() const { return dragging_; }
     QRect titleRect() const;
+    // The inside of the sunken read-out box, and where and in which font the read-out is drawn in it.
+    QRect readOutBox() const;
+    QRect tipRect() const;
+    QFont tipFont() const;
 
 signals:
     void Scroll();
@@ -105,6 +112,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -131,7 +139,10 @@ private:
     bool tall_ = false;
     bool titleVisible_ = true;
     bool global_ = false;
+    // The focus went when the fader was disabled (the owner sends its edit); it comes back on enabling.
+    bool focusParked_ = false;
     QString tip_ = QStringLiteral("5");
+    QString spokenCaption_;
     QString title_ = QStringLiteral("BASS");
     QString captions_[3] = {QStringLiteral("508ms"), QStringLiteral("508ms"), QStringLiteral("508ms")};
 };

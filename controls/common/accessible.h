@@ -4,6 +4,7 @@
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QVariant>
+#include <QWidget>
 
 namespace qrm::controls {
 
@@ -20,6 +21,16 @@ template <typename C, typename A> void installAccessibleFactory() {
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+// What a screen reader hears of a control that shows a value: its caption, then the read-out as the screen
+// shows it ("MIC 57Hz, -3dB"). Without a caption the control keeps the description it has.
+inline void describeReadOut(QWidget* control, const QString& caption, const QString& readOut) {
+    if (caption.isEmpty())
+        return;
+    const QString text = readOut.isEmpty() ? caption : caption + QStringLiteral(", ") + readOut;
+    if (control->accessibleDescription() != text)
+        control->setAccessibleDescription(text);
 }
 
 // Tells assistive technology that a two-state control's checked state flipped.

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/command_dispatch.h"
 #include "app/main_form.h"
+#include "app/message_boxes.h"
 #include "app/startup_check.h"
 #include "controls/C_Button/c_button.h"
 #include "controls/C_ComboBox/c_combo_box.h"
@@ -15,21 +16,28 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -744,7 +752,7 @@ TEST(MainForm, MessagesAndLogSpeakEnglish) {
                            "Do you really want to quit?",
                            "The unit did not answer in time; the connection is closed."}));
     const QString shown = log->text()->toPlainText();
-    for (const char* prefix : {"Port 1 does not open: ", "\r\nSent: CD,E2,", "\r\nReceived: "})
+    for (const char* prefix : {"Port 1 does not open: ", "\r\nOut: CD,E2,", "\r\nIn: "})
         EXPECT_TRUE(w.form->commLog().text.contains(QLatin1String(prefix))) << prefix;
     QStringList found = chineseTexts(log);
     found << chineseTexts(w.form.get());
@@ -762,6 +770,228 @@ TEST(MainForm, StartupRefusalsSpeakEnglish) {
     for (const QString& text : {qrm::densityMessage(), qrm::resolutionMessage()}) {
         EXPECT_FALSE(text.isEmpty());
         EXPECT_FALSE(hasChinese(text)) << text.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Qt's own texts follow the chosen language: the buttons of every kind of message box, and the file
+// dialogs the configuration file is chosen in. The boxes are built, never shown.
+TEST(MainForm, QtsOwnButtonsAndDialogsSpeakTheChosenLanguage) {
+    struct Case {
+        qrm::i18n::Language language;
+        const char* ok;
+        const char* yes;
+        const char* no;
+        const char* cancel;
+    };
+    const Case cases[] = {{qrm::i18n::Language::Chinese, "确定", "是", "否", "取消"},
+                          {qrm::i18n::Language::English, "OK", "Yes", "No", "Cancel"}};
+    const qrm::MessageBoxes boxes;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(qrm::i18n::useLanguage(c.language));
+        SCOPED_TRACE(c.ok);
+        // Without the mnemonic: "&Yes", "是(&Y)".
+        const auto plain = [](const QAbstractButton* b) {
+            return b ? b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove('&')
+                     : QString();
+        };
+        for (auto kind : {qrm::MessageBoxes::Kind::Warning, qrm::MessageBoxes::Kind::Error}) {
+            const auto box = boxes.build(kind, QStringLiteral("x"));
+            EXPECT_EQ(box->buttons().size(), 1);
+            EXPECT_EQ(plain(box->button(QMessageBox::Ok)), QString::fromUtf8(c.ok));
+        }
+        const auto question = boxes.build(qrm::MessageBoxes::Kind::Question, QStringLiteral("x"));
+        EXPECT_EQ(plain(question->button(QMessageBox::Yes)), QString::fromUtf8(c.yes));
+        EXPECT_EQ(plain(question->button(QMessageBox::No)), QString::fromUtf8(c.no));
+
+        QFileDialog dialog(nullptr, QStringLiteral("x"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(hasChinese(lookIn->text()), c.language == qrm::i18n::Language::Chinese)
+            << lookIn->text().toStdString();
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(plain(buttons->button(QDialogButtonBox::Cancel)), QString::fromUtf8(c.cancel));
+    }
+    qrm::i18n::useLanguage(qrm::i18n::Language::Chinese);
+}
+
+} // namespace
+
+namespace {
+
+// The English words a new user reads where the Chinese panel has its own: the power-on captions, a music
+// page switch that is not taken for the AUX input, and a log window whose title is a sentence and whose
+// frame lines fit its default width, as the Chinese ones do.
+TEST(MainForm, EnglishWordsSayWhatTheyAre) {
+    for (bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Chinese");
+        std::optional<InEnglish> inEnglish;
+        if (english)
+            inEnglish.emplace();
+        Window w(LayoutKind::Big);
+        w.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+        if (english) {
+            const auto* powerOn = w.form->findChild<QLabel*>(QStringLiteral("Caption_PowerOn(0)"));
+            ASSERT_NE(powerOn, nullptr);
+            EXPECT_EQ(powerOn->text(), QStringLiteral("Power-on"));
+            for (const char* input : {"AUTO", "BGM", "AUX"})
+                EXPECT_NE(w.c().C_Option1[1]->caption(), QLatin1String(input));
+        }
+        w.form->showCommIndicator();
+        qrm::CommIndicator* log = w.form->commIndicator();
+        ASSERT_NE(log, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(log));
+        if (english) {
+            EXPECT_FALSE(log->windowTitle().contains(QLatin1String("  ")))
+                << log->windowTitle().toStdString();
+        }
+        w.form->engine().log().append(QCoreApplication::translate("Link", "发送: ") +
+                                      QStringLiteral("CD,01,00,00,00,00"));
+        w.form->engine().log().append(QCoreApplication::translate("Link", "发送: FC 同步字"));
+        w.form->engine().log().append(QCoreApplication::translate("Link", "接收: ") + QStringLiteral("33"));
+        log->refresh();
+        const QTextDocument* document = log->text()->document();
+        ASSERT_GE(document->blockCount(), 4);
+        // The greeting, the first block, is no frame line.
+        for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next())
+            EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+QString descriptionOf(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Description) : QString();
+}
+
+// What a screen reader hears, in each language: the design's name still finds each control; a fader's
+// description says its caption with its group and the read-out as the screen shows it, following each change
+// made through the accessibility action; the power-on entries and the preset lists say what they show; the
+// caption labels expose their text; the third master fader is ECHO.
+TEST(MainForm, AScreenReaderHearsCaptionsAndReadOuts) {
+    for (bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Chinese");
+        std::optional<InEnglish> inEnglish;
+        if (english) {
+            inEnglish.emplace();
+        } else {
+            ASSERT_TRUE(qrm::i18n::useLanguage(qrm::i18n::Language::Chinese)); // as main() sets it up
+        }
+        Window w(LayoutKind::Big);
+        w.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+
+        C_ScrollBar* mic57 = w.c().C_ScrollBar1[0];
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(mic57)->text(QAccessible::Name), "C_ScrollBar1(0)");
+        EXPECT_EQ(descriptionOf(mic57), "MIC 57Hz, " + mic57->valueTip());
+        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(mic57);
+        const QString before = mic57->valueTip();
+        slider->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        ASSERT_NE(mic57->valueTip(), before);
+        EXPECT_EQ(descriptionOf(mic57), "MIC 57Hz, " + mic57->valueTip());
+        w.form->panel().LoadFactoryDefaults(); // a value set from code is heard too
+        EXPECT_EQ(descriptionOf(mic57), "MIC 57Hz, " + before);
+
+        const QString echoMaster = descriptionOf(w.c().C_ScrollBar4[2]);
+        EXPECT_TRUE(echoMaster.startsWith(QLatin1String("ECHO"))) << echoMaster.toStdString();
+        EXPECT_TRUE(echoMaster.endsWith(", " + w.c().C_ScrollBar4[2]->valueTip()))
+            << echoMaster.toStdString();
+        EXPECT_FALSE(english && hasChinese(echoMaster)) << echoMaster.toStdString();
+        EXPECT_FALSE(!english && !hasChinese(echoMaster)) << echoMaster.toStdString();
+
+        QLineEdit* minimum = w.c().Text1[0];
+        EXPECT_TRUE(descriptionOf(minimum).endsWith(QLatin1String(", 20")))
+            << descriptionOf(minimum).toStdString();
+        minimum->selectAll();
+        QTest::keyClicks(minimum, "35");
+        EXPECT_TRUE(descriptionOf(minimum).endsWith(QLatin1String(", 35")))
+            << descriptionOf(minimum).toStdString();
+        EXPECT_EQ(descriptionOf(w.c().VScroll1[0]), descriptionOf(minimum));
+        QTest::keyClick(minimum, Qt::Key_Return);
+
+        // A preset chosen as a screen reader user does: the list opened by its action, an item clicked.
+        qrm::controls::C_ComboBox* music = w.c().C_ComboBox1;
+        EXPECT_TRUE(descriptionOf(music).endsWith(QLatin1String(", MUSIC1")))
+            << descriptionOf(music).toStdString();
+        QAccessible::queryAccessibleInterface(music)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(music->isOpen());
+        QWidget* list = music->listWindow();
+        QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(list->width() / 2, list->height() * 5 / 12));
+        EXPECT_EQ(music->text(), "MUSIC3");
+        EXPECT_TRUE(descriptionOf(music).endsWith(QLatin1String(", MUSIC3")))
+            << descriptionOf(music).toStdString();
+
+        for (const char* name :
+             {"Caption_PowerOn(0)", "Caption_Min(0)", "Caption_Master(0)", "Caption_Key"}) {
+            auto* label = w.form->findChild<QLabel*>(QLatin1String(name));
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
+                      QLatin1String(name));
+            EXPECT_EQ(descriptionOf(label), label->text()) << name;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every read-out and caption fits its box at the design's font (letters set at most a pixel closer), in
+// both layouts and languages: each fader's read-out at every value inside its sunken box, each preset list's
+// items clear of its arrow, each caption label's text within the label.
+TEST(MainForm, TextsFitTheirBoxes) {
+    for (bool english : {false, true}) {
+        std::optional<InEnglish> inEnglish;
+        if (english) {
+            inEnglish.emplace();
+        } else {
+            ASSERT_TRUE(qrm::i18n::useLanguage(qrm::i18n::Language::Chinese));
+        }
+        for (LayoutKind layout : {LayoutKind::Big, LayoutKind::Small}) {
+            SCOPED_TRACE(testing::Message() << (english ? "English " : "Chinese ") << int(layout));
+            Window w(layout);
+            for (QLabel* label : w.form->findChildren<QLabel*>()) {
+                if (label->text().trimmed().isEmpty())
+                    continue;
+                EXPECT_GE(label->font().letterSpacing(), -1.0) << label->objectName().toStdString();
+                EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()),
+                          label->contentsRect().width())
+                    << label->objectName().toStdString() << ": " << label->text().toStdString();
+            }
+            for (C_ScrollBar* fader : w.form->findChildren<C_ScrollBar*>()) {
+                for (int v = 0; v <= fader->maxValue(); ++v) {
+                    fader->setValue(v);
+                    const QRect box = fader->readOutBox();
+                    const QRect tip = fader->tipRect();
+                    EXPECT_GE(fader->tipFont().letterSpacing(), -1.0);
+                    EXPECT_LE(QFontMetricsF(fader->tipFont()).horizontalAdvance(fader->valueTip()),
+                              tip.width());
+                    EXPECT_TRUE(tip.left() >= box.left() && tip.right() <= box.right())
+                        << fader->objectName().toStdString() << ": " << fader->valueTip().toStdString();
+                }
+            }
+            for (auto* list : w.form->findChildren<qrm::controls::C_ComboBox*>()) {
+                for (int i = 0; i < list->count(); ++i) {
+                    list->setTopIndex(i);
+                    EXPECT_GE(list->faceTextFont().letterSpacing(), -1.0);
+                    EXPECT_LE(QFontMetricsF(list->faceTextFont()).horizontalAdvance(list->text()),
+                              list->faceTextRight() - list->faceTextOrigin().x())
+                        << list->objectName().toStdString() << ": " << list->text().toStdString();
+                }
+            }
+        }
     }
 }
 

@@ -136,7 +136,7 @@ TEST_F(LanguageTest, ImportantTextsInBothLanguages) {
          "The unit did not answer in time; the connection is closed."},
         {"status", [] { return link::StatusConnected(); }, "连接成功", "Connected"},
         {"status at start and log line of an unanswered frame", sentFrameLog,
-         "未连接 | \r\n发送: CD,02,02,15,62,07", "Not connected | \r\nSent: CD,02,02,15,62,07"},
+         "未连接 | \r\n发送: CD,02,02,15,62,07", "Not connected | \r\nOut: CD,02,02,15,62,07"},
         {"import message", [] { return transfer::wrongModelMessage(); },
          "您导入的文件不是QRM-460的配置文件。", "The file you imported is not a QRM-460 configuration file."},
         {"log line of a port that is no serial device", portFailureOnPlainFile,

@@ -441,3 +441,51 @@ TEST_F(LiveEditTest, AnAcceptedKeyCancelsTheReturnOfARefusedOne) {
 }
 
 } // namespace
+
+namespace {
+
+// A fader keeps the keyboard focus through its own edit: a fast drag (the pointer leaves the knob's zone
+// between two moves) or a master volume pulled back at its maximum must not leave the focus, with its text
+// selected, in a power-on entry, where the next digit typed would replace the minimum.
+TEST_F(LiveEditTest, AFaderKeepsTheFocusThroughItsEdit) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto fastDrag = [](controls::C_ScrollBar* f, std::initializer_list<int> moves) {
+        const QPoint knob(52, f->knobCentre());
+        mouse(f, QEvent::MouseMove, knob, Qt::NoButton, Qt::NoButton);
+        mouse(f, QEvent::MouseButtonPress, knob, Qt::LeftButton, Qt::LeftButton);
+        int y = knob.y();
+        for (int dy : moves)
+            mouse(f, QEvent::MouseMove, {52, y += dy}, Qt::NoButton, Qt::LeftButton);
+        mouse(f, QEvent::MouseButtonRelease, {52, y}, Qt::LeftButton, Qt::NoButton);
+    };
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "with a unit" : "without a unit");
+        if (linked)
+            connectUnit();
+        panel->LoadFactoryDefaults();
+        entry(1)->selectAll();
+        QTest::keyClicks(entry(1), "30");
+        QTest::keyClick(entry(1), Qt::Key_Return);
+        const struct {
+            const char* name;
+            controls::C_ScrollBar* fader;
+            std::initializer_list<int> moves;
+        } cases[] = {{"a fast drag", controls.C_ScrollBar7[0], {-20, -20}},
+                     {"a master past its maximum", master(0), {-40, -10}}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int before = c.fader->value();
+            fastDrag(c.fader, c.moves);
+            QCoreApplication::processEvents();
+            EXPECT_NE(c.fader->value(), before);
+            EXPECT_EQ(QApplication::focusWidget(), c.fader);
+            for (int i = 0; i < 9; ++i)
+                EXPECT_FALSE(entry(i)->hasSelectedText()) << i;
+        }
+        EXPECT_EQ(master(0)->value(), 30);
+    }
+}
+
+} // namespace

@@ -31,8 +31,8 @@ TEST(PanelFactory, ControlsCarryTheirTableDesignAndNames) {
     EXPECT_TRUE(c.Text1[2]->isReadOnly());
     EXPECT_EQ(c.Text1[1]->maxLength(), 2);
     EXPECT_TRUE(c.Text2->isHidden());
-    EXPECT_EQ(c.C_ScrollBar7[0]->accessibleDescription(), "MUSIC 57Hz");
-    EXPECT_EQ(c.C_ScrollBar2[2]->accessibleDescription(), "EFF Echo Vol");
+    EXPECT_EQ(c.C_ScrollBar7[0]->accessibleDescription(), "MUSIC 57Hz, " + c.C_ScrollBar7[0]->valueTip());
+    EXPECT_EQ(c.C_ScrollBar2[2]->accessibleDescription(), "EFF Echo Vol, " + c.C_ScrollBar2[2]->valueTip());
     EXPECT_EQ(c.C_FlagBar2->accessibleDescription(), "MUSIC EFF In C");
     // As the pictures read, left to right.
     QStringList keys;

@@ -1,5 +1,7 @@
 #include "tests/params/panel_fixture.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <functional>
 
@@ -22,6 +24,20 @@ public:
     void moveMaster(int g, int v) {
         master(g)->setValue(v);
         emit master(g)->Scroll();
+    }
+    // The knob dragged by the pointer, as the window system delivers the moves, to the top of its track.
+    void dragMasterToTop(int g) {
+        controls::C_ScrollBar* f = master(g);
+        const auto mouse = [f](QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, QPointF(pos), QPointF(f->mapToGlobal(pos)), button, held, Qt::NoModifier);
+            QApplication::sendEvent(f, &e);
+        };
+        const QPoint knob(52, f->knobCentre());
+        mouse(QEvent::MouseMove, knob, Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, knob, Qt::LeftButton, Qt::LeftButton);
+        for (int y = knob.y(); y >= 30; --y)
+            mouse(QEvent::MouseMove, {52, y}, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, {52, 30}, Qt::LeftButton, Qt::NoButton);
     }
 };
 
@@ -105,6 +121,33 @@ TEST_F(PowerOnTest, EntriesAndSpins) {
              t.moveMaster(0, 77);
          },
          1, "", 80, true, 77},
+        {"a blanked maximum leaves the one in force limiting",
+         [](PowerOnTest& t) {
+             t.typeAndEnter(1, "40");
+             t.entry(1)->selectAll();
+             QTest::keyClick(t.entry(1), Qt::Key_Delete);
+             t.dragMasterToTop(0);
+         },
+         1, "", 40, true, 40},
+        {"a higher maximum typed but not applied lifts nothing",
+         [](PowerOnTest& t) {
+             t.typeAndEnter(1, "40");
+             t.type(1, "70");
+             t.dragMasterToTop(0);
+         },
+         1, "70", 40, true, 40},
+        {"a lower maximum typed but not applied limits at once",
+         [](PowerOnTest& t) {
+             t.type(1, "30");
+             t.dragMasterToTop(0);
+         },
+         1, "30", 80, true, 30},
+        {"a minimum typed far above its maximum takes the maximum",
+         [](PowerOnTest& t) {
+             t.typeAndEnter(1, "60");
+             t.typeAndEnter(0, "90");
+         },
+         0, "60", 60, false, 20},
         {"the lower arrow raises a value",
          [](PowerOnTest& t) { t.spin(3)->triggerAction(QScrollBar::SliderSingleStepAdd); }, 3, "31", 31,
          false, 20},

@@ -436,6 +436,9 @@ TEST_F(CommandsTest, AFailedSaveNamesItsCause) {
          RLIM_INFINITY},
         {"no folder", file("missing/settings"), "原因：文件夹不存在。", "请选择一个已有的文件夹。",
          RLIM_INFINITY},
+        // The folder is there; the system refuses any new file in it with "no such file".
+        {"folder refusing files", "/proc/x.txt", "原因：这个文件夹不允许在其中新建文件。",
+         "请换一个普通的文件夹保存。", RLIM_INFINITY},
     };
     for (const Case& c : cases) {
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
