@@ -13,6 +13,7 @@
 
 namespace qrm::params {
 
+class CommandGate;
 class PowerOnEditor;
 
 // The parameter side of the main window: shows the store on the controls, edits it from them and sends
@@ -51,6 +52,9 @@ public:
     // The number shown in a group's maximum entry, applied or not; nullopt when it holds no number.
     std::optional<int> shownMaximum(int volumeGroup) const;
     PowerOnEditor& powerOnEditor();
+
+    // Every handler that sends goes through it; the window's command buttons too.
+    CommandGate& commands();
 
     // --- factory values (store and window) and the run after a connection
     void LoadFactoryDefaults();

@@ -27,10 +27,9 @@ TEST(SimOptions, DefaultsAreAPacedUnitOnPortOne) {
 }
 
 TEST(SimOptions, EveryOptionIsTaken) {
-    const ParsedArguments p =
-        parse({"--port", "12", "--model=0x70", "--no-pace", "--silent-after", "5", "--no-echo-after=0",
-               "--refuse-key", "--fe-every", "2.5", "--log", "--state", "in.txt", "--dump=out.txt",
-               "--answer-delay", "600"});
+    const ParsedArguments p = parse({"--port", "12", "--model=0x70", "--no-pace", "--silent-after", "5",
+                                     "--no-echo-after=0", "--refuse-key", "--fe-every", "2.5", "--log",
+                                     "--state", "in.txt", "--dump=out.txt", "--answer-delay", "600"});
     ASSERT_EQ(p.status, ParsedArguments::Status::Run) << p.error.toStdString();
     EXPECT_EQ(p.options.port, 12);
     EXPECT_EQ(p.options.unit.model, 0x70);
