@@ -1007,50 +1007,6 @@ Run qrm460-sim --help to see the options.</translation>
         <translation>--%1 needs a whole number of 0 or more, not &quot;%2&quot;</translation>
     </message>
     <message>
-        <source>Usage: qrm460-sim [options]
-Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt; in the port
-directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.
-
-Options:
-  --port N             port number 1 to 12 (default 1); refused while another unit holds it
-  --tcp PORT           listen on TCP port PORT instead (raw: the line&apos;s bytes, as ser2net&apos;s tcp
-                       accepter gives them); 0 picks a free port, printed at start
-  --rfc2217 PORT       the same, as Telnet with the COM-port option (RFC 2217)
-  --listen ADDR        the address to listen on with --tcp or --rfc2217 (default 127.0.0.1)
-  --model HEX          byte answered to the identification request (default 6E)
-  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request
-  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)
-  --no-echo-after N    echo N keep-alive bytes, then none
-  --refuse-key         answer music key writes with 00 (key refused)
-  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds
-  --log                print each request and answer in hexadecimal with a time stamp
-  --state FILE         start from the settings of a configuration file saved by the panel
-  --dump FILE          write the unit&apos;s settings to a configuration file when it stops
-  -h, --help           show this help
-</source>
-        <translation>Usage: qrm460-sim [options]
-Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt; in the port
-directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.
-
-Options:
-  --port N             port number 1 to 12 (default 1); refused while another unit holds it
-  --tcp PORT           listen on TCP port PORT instead (raw: the line&apos;s bytes, as ser2net&apos;s tcp
-                       accepter gives them); 0 picks a free port, printed at start
-  --rfc2217 PORT       the same, as Telnet with the COM-port option (RFC 2217)
-  --listen ADDR        the address to listen on with --tcp or --rfc2217 (default 127.0.0.1)
-  --model HEX          byte answered to the identification request (default 6E)
-  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request
-  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)
-  --no-echo-after N    echo N keep-alive bytes, then none
-  --refuse-key         answer music key writes with 00 (key refused)
-  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds
-  --log                print each request and answer in hexadecimal with a time stamp
-  --state FILE         start from the settings of a configuration file saved by the panel
-  --dump FILE          write the unit&apos;s settings to a configuration file when it stops
-  -h, --help           show this help
-</translation>
-    </message>
-    <message>
         <source>%1 needs a TCP port number from 0 to 65535, not &quot;%2&quot;</source>
         <translation>%1 needs a TCP port number from 0 to 65535, not &quot;%2&quot;</translation>
     </message>
@@ -1113,6 +1069,56 @@ Options:
     <message>
         <source>this user may not listen on it (ports below 1024 need root)</source>
         <translation>this user may not listen on it (ports below 1024 need root)</translation>
+    </message>
+    <message>
+        <source>Usage: qrm460-sim [options]
+Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt; in the port
+directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.
+
+Options:
+  --port N             port number 1 to 12 (default 1); refused while another unit holds it
+  --tcp PORT           listen on TCP port PORT instead (raw: the line&apos;s bytes, as ser2net&apos;s tcp
+                       accepter gives them); 0 picks a free port, printed at start
+  --rfc2217 PORT       the same, as Telnet with the COM-port option (RFC 2217)
+  --listen ADDR        the address to listen on with --tcp or --rfc2217 (default 127.0.0.1)
+  --model HEX          byte answered to the identification request (default 6E)
+  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request
+  --answer-delay MS    send every answer MS milliseconds later still (0 to 60000; a slow link)
+  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)
+  --no-echo-after N    echo N keep-alive bytes, then none
+  --refuse-key         answer music key writes with 00 (key refused)
+  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds
+  --log                print each request and answer in hexadecimal with a time stamp
+  --state FILE         start from the settings of a configuration file saved by the panel
+  --dump FILE          write the unit&apos;s settings to a configuration file when it stops
+  -h, --help           show this help
+</source>
+        <translation>Usage: qrm460-sim [options]
+Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt; in the port
+directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.
+
+Options:
+  --port N             port number 1 to 12 (default 1); refused while another unit holds it
+  --tcp PORT           listen on TCP port PORT instead (raw: the line&apos;s bytes, as ser2net&apos;s tcp
+                       accepter gives them); 0 picks a free port, printed at start
+  --rfc2217 PORT       the same, as Telnet with the COM-port option (RFC 2217)
+  --listen ADDR        the address to listen on with --tcp or --rfc2217 (default 127.0.0.1)
+  --model HEX          byte answered to the identification request (default 6E)
+  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request
+  --answer-delay MS    send every answer MS milliseconds later still (0 to 60000; a slow link)
+  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)
+  --no-echo-after N    echo N keep-alive bytes, then none
+  --refuse-key         answer music key writes with 00 (key refused)
+  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds
+  --log                print each request and answer in hexadecimal with a time stamp
+  --state FILE         start from the settings of a configuration file saved by the panel
+  --dump FILE          write the unit&apos;s settings to a configuration file when it stops
+  -h, --help           show this help
+</translation>
+    </message>
+    <message>
+        <source>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</source>
+        <translation>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</translation>
     </message>
 </context>
 <context>

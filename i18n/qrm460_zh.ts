@@ -990,50 +990,6 @@ Run qrm460-sim --help to see the options.</source>
         <translation>--%1 需要 0 或更大的整数，而不是“%2”</translation>
     </message>
     <message>
-        <source>Usage: qrm460-sim [options]
-Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt; in the port
-directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.
-
-Options:
-  --port N             port number 1 to 12 (default 1); refused while another unit holds it
-  --tcp PORT           listen on TCP port PORT instead (raw: the line&apos;s bytes, as ser2net&apos;s tcp
-                       accepter gives them); 0 picks a free port, printed at start
-  --rfc2217 PORT       the same, as Telnet with the COM-port option (RFC 2217)
-  --listen ADDR        the address to listen on with --tcp or --rfc2217 (default 127.0.0.1)
-  --model HEX          byte answered to the identification request (default 6E)
-  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request
-  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)
-  --no-echo-after N    echo N keep-alive bytes, then none
-  --refuse-key         answer music key writes with 00 (key refused)
-  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds
-  --log                print each request and answer in hexadecimal with a time stamp
-  --state FILE         start from the settings of a configuration file saved by the panel
-  --dump FILE          write the unit&apos;s settings to a configuration file when it stops
-  -h, --help           show this help
-</source>
-        <translation>用法：qrm460-sim [选项]
-在伪终端上模拟一台 QRM-460 效果器，并在端口目录中链接为 com&lt;N&gt;，使控制面板在端口 N 上找到它。
-按 Ctrl-C 停止它并删除链接。
-
-选项：
-  --port N             端口号 1 到 12（默认 1）；另一台设备占用时拒绝
-  --tcp PORT           改为在 TCP 端口 PORT 上监听（原始方式：线路上的字节，与 ser2net 的 tcp
-                       accepter 给出的相同）；0 表示任选一个空闲端口，启动时打印出来
-  --rfc2217 PORT       同上，但以带串口控制选项的 Telnet 方式（RFC 2217）
-  --listen ADDR        与 --tcp 或 --rfc2217 一起使用时监听的地址（默认 127.0.0.1）
-  --model HEX          对识别请求应答的字节（默认 6E）
-  --no-pace            立即应答，而不是在每个请求后等待 7 个字节时间（7.29 ms）
-  --silent-after N     应答 N 个请求帧后完全不再应答（模拟死机的设备）
-  --no-echo-after N    回送 N 个保活字节后不再回送
-  --refuse-key         对音乐变调的写入应答 00（拒绝变调）
-  --fe-every SECONDS   每隔 SECONDS 秒发送变调复位字节 FE
-  --log                以十六进制打印每个请求和应答，并带时间戳
-  --state FILE         从控制面板保存的配置文件中的设置开始
-  --dump FILE          停止时把设备的设置写入配置文件
-  -h, --help           显示本帮助
-</translation>
-    </message>
-    <message>
         <source>%1 takes no value</source>
         <translation>%1 不接受值</translation>
     </message>
@@ -1112,6 +1068,56 @@ Options:
     <message>
         <source>this user may not listen on it (ports below 1024 need root)</source>
         <translation>当前用户无权在该端口上监听（1024 以下的端口需要 root）</translation>
+    </message>
+    <message>
+        <source>Usage: qrm460-sim [options]
+Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt; in the port
+directory, so the panel finds it on port N. Ctrl-C stops it and removes the link.
+
+Options:
+  --port N             port number 1 to 12 (default 1); refused while another unit holds it
+  --tcp PORT           listen on TCP port PORT instead (raw: the line&apos;s bytes, as ser2net&apos;s tcp
+                       accepter gives them); 0 picks a free port, printed at start
+  --rfc2217 PORT       the same, as Telnet with the COM-port option (RFC 2217)
+  --listen ADDR        the address to listen on with --tcp or --rfc2217 (default 127.0.0.1)
+  --model HEX          byte answered to the identification request (default 6E)
+  --no-pace            answer at once instead of 7 byte-times (7.29 ms) after each request
+  --answer-delay MS    send every answer MS milliseconds later still (0 to 60000; a slow link)
+  --silent-after N     answer N request frames, then nothing at all (a unit that hangs)
+  --no-echo-after N    echo N keep-alive bytes, then none
+  --refuse-key         answer music key writes with 00 (key refused)
+  --fe-every SECONDS   send the key-reset byte FE every SECONDS seconds
+  --log                print each request and answer in hexadecimal with a time stamp
+  --state FILE         start from the settings of a configuration file saved by the panel
+  --dump FILE          write the unit&apos;s settings to a configuration file when it stops
+  -h, --help           show this help
+</source>
+        <translation>用法：qrm460-sim [选项]
+在伪终端上模拟一台 QRM-460 效果器，并在端口目录中链接为 com&lt;N&gt;，使控制面板在端口 N 上找到它。
+按 Ctrl-C 停止它并删除链接。
+
+选项：
+  --port N             端口号 1 到 12（默认 1）；另一台设备占用时拒绝
+  --tcp PORT           改为在 TCP 端口 PORT 上监听（原始方式：线路上的字节，与 ser2net 的 tcp
+                       accepter 给出的相同）；0 表示任选一个空闲端口，启动时打印出来
+  --rfc2217 PORT       同上，但以带串口控制选项的 Telnet 方式（RFC 2217）
+  --listen ADDR        与 --tcp 或 --rfc2217 一起使用时监听的地址（默认 127.0.0.1）
+  --model HEX          对识别请求应答的字节（默认 6E）
+  --no-pace            立即应答，而不是在每个请求后等待 7 个字节时间（7.29 ms）
+  --answer-delay MS    每个应答再推迟 MS 毫秒发出（0 到 60000；模拟慢速链路）
+  --silent-after N     应答 N 个请求帧后完全不再应答（模拟死机的设备）
+  --no-echo-after N    回送 N 个保活字节后不再回送
+  --refuse-key         对音乐变调的写入应答 00（拒绝变调）
+  --fe-every SECONDS   每隔 SECONDS 秒发送变调复位字节 FE
+  --log                以十六进制打印每个请求和应答，并带时间戳
+  --state FILE         从控制面板保存的配置文件中的设置开始
+  --dump FILE          停止时把设备的设置写入配置文件
+  -h, --help           显示本帮助
+</translation>
+    </message>
+    <message>
+        <source>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</source>
+        <translation>--answer-delay 需要 0 到 60000 之间的毫秒数，而不是“%1”</translation>
     </message>
 </context>
 <context>
