@@ -12,7 +12,9 @@ CommandGate::CommandGate(link::TransactionEngine& engine, QObject* parent)
 }
 
 bool CommandGate::free() const {
-    return commands_ == 0 && edits_ == 0 && !engine_.busy() && !engine_.transferActive();
+    // Without a link nothing the user starts sends anything, so a scan's identification holds nothing up.
+    const bool requestWaits = engine_.busy() && engine_.linkUp();
+    return commands_ == 0 && edits_ == 0 && !requestWaits && !engine_.transferActive();
 }
 
 void CommandGate::run(Kind kind, const void* source, std::function<void()> work) {

@@ -20,8 +20,8 @@ public:
 
     explicit CommandGate(link::TransactionEngine& engine, QObject* parent = nullptr);
 
-    // Runs `work` now when nothing is under way. While a request waits (an edit's, a scan's) it is held
-    // and runs once that request and whatever started it have ended; a later one from the same source
+    // Runs `work` now when nothing is under way. While a request waits on a live link it is held and
+    // runs once that request and whatever started it have ended; a later one from the same source
     // replaces it, so a control is acted on once with its latest state. While a command runs, or a run of
     // frames after connecting, it is refused, as the disabled window refuses the mouse.
     void run(Kind kind, const void* source, std::function<void()> work);

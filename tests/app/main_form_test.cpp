@@ -845,11 +845,11 @@ TEST(MainFormSlowLink, ACommandWaitsForTheAnswerOfAnEditUnderWay) {
             << order.frames << " frames";
         QTest::qWait(100);
         EXPECT_EQ(order.frames, expected);
-        EXPECT_EQ(order.overlaps, QStringList{});
+        EXPECT_EQ(order.overlaps.join(" | ").toStdString(), "");
         EXPECT_TRUE(w.form->engine().linkUp());
         EXPECT_TRUE(w.messages.entries.empty()) << w.messages.texts().join(" | ").toStdString();
         if (k.command == Command::Read) {
-            EXPECT_EQ(presetsUnlike(*w.form, *w.unit), QStringList{});
+            EXPECT_EQ(presetsUnlike(*w.form, *w.unit).join(", ").toStdString(), "");
         }
         if (k.command == Command::Mute) {
             EXPECT_TRUE(w.unit->unit().muted());
