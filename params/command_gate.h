@@ -26,9 +26,6 @@ public:
     // frames after connecting, it is refused, as the disabled window refuses the mouse.
     void run(Kind kind, const void* source, std::function<void()> work);
 
-    bool commandRunning() const { return commands_ > 0; }
-    bool holding() const { return !held_.empty(); }
-
 private:
     struct Held {
         Kind kind;
