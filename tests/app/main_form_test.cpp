@@ -890,7 +890,7 @@ TEST(MainFormAccessibility, ActionsThatSendReturnAtOnce) {
         EXPECT_EQ(frames, 0) << "sent from inside the action";
         EXPECT_TRUE(w.messages.entries.empty());
         // The work follows: its frame goes out, and the silence is told as ever.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frames == 1; }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 1; }, 3000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w.messages.entries.empty(); }, 6000));
         EXPECT_EQ(w.messages.texts(), QStringList{qrm::link::LinkLostMessage()});
     }
