@@ -9,7 +9,9 @@
 #include "controls/C_FlagBar/c_flag_bar.h"
 #include "controls/C_Option/c_option.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
+#include "controls/common/accessible.h"
 #include "controls/common/fit_text.h"
+#include "params/command_gate.h"
 #include "params/factory_defaults.h"
 #include "params/heading_strip.h"
 #include "params/panel_factory.h"
@@ -26,7 +28,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
+#include <utility>
 
 namespace qrm {
 
@@ -43,17 +47,24 @@ template <std::size_t N, typename T> void forEach(const std::array<T*, N>& row, 
 } // namespace
 
 void MainForm::UnloadGuard::warning(const QString& text) {
-    if (!unloaded_)
-        target_.warning(text);
+    if (unloaded_)
+        return;
+    const Open box(open_);
+    target_.warning(text);
 }
 
 void MainForm::UnloadGuard::error(const QString& text) {
-    if (!unloaded_)
-        target_.error(text);
+    if (unloaded_)
+        return;
+    const Open box(open_);
+    target_.error(text);
 }
 
 bool MainForm::UnloadGuard::question(const QString& text) {
-    return !unloaded_ && target_.question(text);
+    if (unloaded_)
+        return false;
+    const Open box(open_);
+    return target_.question(text);
 }
 
 MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timing, QWidget* parent)
@@ -87,12 +98,24 @@ MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timin
         c_.Label4->setText(text);
         c_.Label4->setAccessibleDescription(text);
     });
+    // A screen reader's action returns at once and its work follows from the event loop: the action may
+    // wait for the unit. While a message box is open it does nothing, as the box keeps the mouse out.
+    previousActionRunner_ =
+        std::exchange(controls::actionRunner(), [this](QWidget* control, std::function<void()> action) {
+            if (boxOpen())
+                return;
+            QTimer::singleShot(0, control, [this, action = std::move(action)] {
+                if (!boxOpen())
+                    action();
+            });
+        });
     // Key preview: typed characters are seen here before the control with the focus gets them.
     qApp->installEventFilter(this);
     Form_Load();
 }
 
 MainForm::~MainForm() {
+    controls::actionRunner() = std::move(previousActionRunner_);
     // The log window reads the log, which goes before the child windows do.
     indicator_.reset();
     transfers_.reset();
@@ -196,12 +219,15 @@ void MainForm::showCommIndicator() {
 void MainForm::C_Button1_Click(int index) {
     // One command at a time: a second one would run inside the first one's wait and interleave its frames
     // with the first one's (a screen reader can press a button that the disabled window hides from the
-    // mouse).
-    if (commandRunning_ || engine_.transferActive())
+    // mouse); one started while an edit waits for its answer runs once that answer came.
+    if (index < 0 || index >= static_cast<int>(c_.C_Button1.size()))
         return;
-    commandRunning_ = true;
-    dispatchCommand(index, commands_, guard_);
-    commandRunning_ = false;
+    panel_->commands().run(params::CommandGate::Kind::Command, c_.C_Button1[static_cast<std::size_t>(index)],
+                           [this, index] { dispatchCommand(index, commands_, guard_); });
+}
+
+bool MainForm::boxOpen() const {
+    return guard_.open() || QApplication::activeModalWidget() != nullptr;
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {

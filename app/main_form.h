@@ -16,6 +16,7 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -83,11 +84,23 @@ private:
         void warning(const QString& text) override;
         void error(const QString& text) override;
         bool question(const QString& text) override;
+        // A message is on screen (its box runs the event loop).
+        bool open() const { return open_ > 0; }
 
     private:
+        struct Open {
+            explicit Open(int& n) : n_(n) { ++n_; }
+            ~Open() { --n_; }
+            Open(const Open&) = delete;
+            Open& operator=(const Open&) = delete;
+            int& n_;
+        };
         Messages& target_;
         const bool& unloaded_;
+        int open_ = 0;
     };
+
+    bool boxOpen() const;
 
     void createControls();
     void Form_Load();
@@ -99,7 +112,6 @@ private:
     LayoutKind layout_;
     const WindowDesign& design_;
     bool unloaded_ = false;
-    bool commandRunning_ = false;
     MessageBoxes boxes_{this};
     UnloadGuard guard_;
     link::CommLog log_;
@@ -112,6 +124,7 @@ private:
     std::unique_ptr<transfer::FileDialogs> dialogs_;
     std::unique_ptr<transfer::TransferCommands> transfers_;
     CommandHandlers commands_;
+    std::function<void(QWidget*, std::function<void()>)> previousActionRunner_;
     // A window of its own, not a child: disabling the main window during a transfer must leave the
     // technician's log usable. Closing it only hides it.
     std::unique_ptr<CommIndicator> indicator_;

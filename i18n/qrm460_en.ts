@@ -1252,6 +1252,8 @@ Options:
   --model HEX         byte answered to the identification request (default 6E)
   --no-pace           answer at once instead of 7 byte-times (7.29 ms) after
                       each request
+  --answer-delay MS   send every answer MS milliseconds later still (0 to
+                      60000; a slow link)
   --silent-after N    answer N request frames, then nothing at all (a unit that
                       hangs)
   --no-echo-after N   echo N keep-alive bytes, then none
@@ -1282,6 +1284,8 @@ Options:
   --model HEX         byte answered to the identification request (default 6E)
   --no-pace           answer at once instead of 7 byte-times (7.29 ms) after
                       each request
+  --answer-delay MS   send every answer MS milliseconds later still (0 to
+                      60000; a slow link)
   --silent-after N    answer N request frames, then nothing at all (a unit that
                       hangs)
   --no-echo-after N   echo N keep-alive bytes, then none
@@ -1295,6 +1299,10 @@ Options:
                       stops
   -h, --help          show this help
 </translation>
+    </message>
+    <message>
+        <source>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</source>
+        <translation>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</translation>
     </message>
 </context>
 <context>

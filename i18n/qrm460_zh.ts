@@ -1243,6 +1243,8 @@ Options:
   --model HEX         byte answered to the identification request (default 6E)
   --no-pace           answer at once instead of 7 byte-times (7.29 ms) after
                       each request
+  --answer-delay MS   send every answer MS milliseconds later still (0 to
+                      60000; a slow link)
   --silent-after N    answer N request frames, then nothing at all (a unit that
                       hangs)
   --no-echo-after N   echo N keep-alive bytes, then none
@@ -1270,6 +1272,7 @@ Options:
                       （默认 127.0.0.1）
   --model HEX         对识别请求应答的字节（默认 6E）
   --no-pace           立即应答，而不是在每个请求后等待 7 个字节时间（7.29 ms）
+  --answer-delay MS   每个应答再推迟 MS 毫秒发出（0 到 60000；模拟慢速链路）
   --silent-after N    应答 N 个请求帧后完全不再应答（模拟死机的设备）
   --no-echo-after N   回送 N 个保活字节后不再回送
   --refuse-key        对音乐变调的写入应答 00（拒绝变调）
@@ -1279,6 +1282,10 @@ Options:
   --dump FILE         停止时把设备的设置写入配置文件
   -h, --help          显示本帮助
 </translation>
+    </message>
+    <message>
+        <source>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</source>
+        <translation>--answer-delay 需要 0 到 60000 之间的毫秒数，而不是“%1”</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QThread>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace qrm::link {
 
@@ -50,14 +52,52 @@ void TransactionEngine::beginTransfer(int framesTotal) {
     TransferActive = true;
 }
 
+void TransactionEngine::endTransfer() {
+    TransferActive = false;
+    emit settled();
+}
+
 bool TransactionEngine::send(const protocol::Request& request) {
     const protocol::FrameBytes& f = request.frame;
     const bool counted = request.answer == protocol::Answer::OneByte;
     return SendCommand(counted, counted ? 1 : 0, f.b1, f.b2, f.b3, f.b4, f.b5, request.pauseIfZero);
 }
 
+void TransactionEngine::start(const protocol::Request& request, Outcome done) {
+    const protocol::FrameBytes& f = request.frame;
+    const bool counted = request.answer == protocol::Answer::OneByte;
+    if (!begin(counted, counted ? 1 : 0, f.b1, f.b2, f.b3, f.b4, f.b5, request.pauseIfZero, std::move(done)))
+        done(false); // not taken: nothing was sent
+}
+
 bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4,
                                     int b5, bool pauseIfZero) {
+    // Shared with the outcome, which may outlive this call when the event loops are told to end.
+    struct Wait {
+        bool ended = false;
+        bool answered = false;
+        QEventLoop* loop = nullptr;
+    };
+    const auto wait = std::make_shared<Wait>();
+    const bool sent = begin(expectCounted, replyLength, b1, b2, b3, b4, b5, pauseIfZero, [wait](bool ok) {
+        wait->ended = true;
+        wait->answered = ok;
+        if (wait->loop)
+            wait->loop->quit();
+    });
+    if (sent && !wait->ended) {
+        QEventLoop loop;
+        wait->loop = &loop;
+        waits_.push_back(&loop);
+        loop.exec();
+        waits_.erase(std::find(waits_.begin(), waits_.end(), &loop));
+        wait->loop = nullptr;
+    }
+    return wait->answered;
+}
+
+bool TransactionEngine::begin(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4, int b5,
+                              bool pauseIfZero, Outcome&& done) {
     const auto inByte = [](int v) { return v >= 0 && v <= 255; };
     if (!inByte(b1) || !inByte(b2) || !inByte(b3) || !inByte(b4) || !inByte(b5) || !inByte(replyLength)) {
         // A frame byte out of range is a caller's fault; sending a truncated value would be worse.
@@ -80,26 +120,14 @@ bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1,
 
     AwaitingReply = true;
     ReplyOk = false;
+    outcomes_.push_back(std::move(done));
     if (b5 == 0 && pauseIfZero) {
         // The unit needs this long to settle after unmuting before it answers.
         QCoreApplication::processEvents();
         QThread::msleep(static_cast<unsigned long>(timing_.zeroPauseMs));
     }
-    if (WaitForReply())
-        return true;
-    if (Connecting)
-        return false;
-
-    setStatus(StatusNotConnected());
-    // The message box runs the event loop; the watchdog must not report this loss a second time.
-    const bool outer = reportingLoss_;
-    reportingLoss_ = true;
-    emit linkLossReporting();
-    reportLinkLoss();
-    reportingLoss_ = outer;
-    setLinkUp(false);
-    port_.ClosePort();
-    return false;
+    WaitForReply();
+    return true;
 }
 
 void TransactionEngine::reportLinkLoss() {
@@ -156,7 +184,10 @@ void TransactionEngine::WriteFrame() {
     }
 }
 
-bool TransactionEngine::WaitForReply() {
+void TransactionEngine::WaitForReply() {
+    // Answered already, during the pause.
+    if (!AwaitingReply)
+        return;
     const int timeout = Connecting ? timing_.connectTimeoutMs : timing_.replyTimeoutMs;
     if (replyTimeout_.interval() != timeout) {
         replyTimeout_.stop();
@@ -166,22 +197,37 @@ bool TransactionEngine::WaitForReply() {
     // The answer may already be waiting (sorted during the pause, or arrived before the wait).
     if (immediatePump_)
         ReceivePump();
-    if (AwaitingReply) {
-        QEventLoop loop;
-        waits_.push_back(&loop);
-        loop.exec();
-        waits_.erase(std::find(waits_.begin(), waits_.end(), &loop));
-    }
-    return ReplyOk;
 }
 
 void TransactionEngine::finishWait(bool ok) {
+    // Bytes after a complete answer mark it complete again; its outcome is told once.
+    if (!AwaitingReply)
+        return;
     AwaitingReply = false;
     ReplyOk = ok;
     replyTimeout_.stop();
-    // A transaction started inside another's wait owns the shared state; its end ends the outer wait too.
-    for (QEventLoop* loop : waits_)
-        loop->quit();
+    conclude(ok);
+}
+
+void TransactionEngine::conclude(bool ok) {
+    // A request started inside another's wait owns the shared state; its end ends the outer one too, with
+    // its outcome. Taken first: a request started while the loss is being told is not part of this one.
+    std::vector<Outcome> outcomes = std::exchange(outcomes_, {});
+    if (!ok && !Connecting) {
+        setStatus(StatusNotConnected());
+        // The message box runs the event loop; the watchdog must not report this loss a second time.
+        const bool outer = reportingLoss_;
+        reportingLoss_ = true;
+        emit linkLossReporting();
+        reportLinkLoss();
+        reportingLoss_ = outer;
+        setLinkUp(false);
+        port_.ClosePort();
+    }
+    for (auto it = outcomes.rbegin(); it != outcomes.rend(); ++it)
+        if (*it)
+            (*it)(ok);
+    emit settled();
 }
 
 void TransactionEngine::ReceivePump() {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QEventLoop;
@@ -47,6 +48,18 @@ public:
     // False on a time-out, which outside a scan also drops the link and tells the user.
     bool send(const protocol::Request& request);
 
+    // What becomes of a request: true once its answer came, false on a time-out (outside a scan only after
+    // the link was dropped and the user told).
+    using Outcome = std::function<void(bool answered)>;
+    // Sends one request and returns at once; `done` runs with its outcome. A run of requests that starts
+    // each one from the previous one's outcome goes on whatever event loop runs meanwhile (a menu, a
+    // dialog), which a wait nested in the caller cannot.
+    void start(const protocol::Request& request, Outcome done);
+
+    // A request waits for its answer, or the loss of the link it found is being told: a command started
+    // now would take that answer for its own.
+    bool busy() const { return AwaitingReply || !outcomes_.empty() || reportingLoss_; }
+
     // The transaction under the named requests, by its design name: writes a frame of b1..b5 and waits
     // for the acknowledgement (expectCounted false) or for replyLength data bytes.
     bool SendCommand(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4, int b5,
@@ -63,7 +76,7 @@ public:
 
     // A counted run of frames (read-all, upload-all, the sync after connecting) drives the progress bar.
     void beginTransfer(int framesTotal);
-    void endTransfer() { TransferActive = false; }
+    void endTransfer();
     bool transferActive() const { return TransferActive; }
     int framesSent() const { return FramesSent; }
 
@@ -99,13 +112,18 @@ signals:
     void linkLossReporting();
     // The port went away under the link (why: for the log); told before the loss is acted on.
     void portLost(const qrm::Failure& why);
+    // A request or a counted run has ended: a command held back meanwhile may be able to start.
+    void settled();
 
 private:
     void WriteFrame();
-    bool WaitForReply();
+    bool begin(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4, int b5, bool pauseIfZero,
+               Outcome&& done);
+    void WaitForReply();
     void finishWait(bool ok);
     void discardStale();
     void onPortLost(const Failure& why);
+    void conclude(bool ok);
 
     RS232Port& port_;
     CommLog& log_;
@@ -115,6 +133,7 @@ private:
     QTimer pumpTimer_;    // design name: Timer2, the 15 ms receive pump
     QTimer replyTimeout_; // design name: TimeOuter, 700 ms while connecting, else 4000 ms
     std::vector<QEventLoop*> waits_;
+    std::vector<Outcome> outcomes_; // of the request under way and of any it was started inside
     bool pumping_ = false;
     bool immediatePump_ = true;
     bool reportingLoss_ = false;

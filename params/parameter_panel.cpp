@@ -8,6 +8,7 @@
 #include "controls/C_OptionEx/c_option_ex.h"
 #include "controls/C_ProgressBar/c_progress_bar.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
+#include "params/command_gate.h"
 #include "params/factory_defaults.h"
 #include "params/heading_strip.h"
 #include "params/live_edit.h"
@@ -54,7 +55,7 @@ struct ParameterPanel::Impl {
     Impl(ParameterPanel& q, PanelControls& c, PresetStore& store, link::TransactionEngine& engine,
          PanelHost& host, bool large)
         : q(q), c(c), store(store), engine(engine), host(host), large(large),
-          powerOn(c, [this](const PowerOnEdit& edit) { powerOnEdited(edit); }) {}
+          powerOn(c, [this](const PowerOnEdit& edit) { powerOnEdited(edit); }), gate(engine) {}
 
     ParameterPanel& q;
     PanelControls& c;
@@ -63,6 +64,7 @@ struct ParameterPanel::Impl {
     PanelHost& host;
     bool large = true;
     PowerOnEditor powerOn;
+    CommandGate gate;
 
     int rowTop() const { return px(large ? 70 : 24); }
 
@@ -304,39 +306,57 @@ struct ParameterPanel::Impl {
         return engine.send(protocol::readValue(group, 0, static_cast<std::uint8_t>(b4)));
     }
 
+    // A handler that sends, through the gate: never inside another request's wait.
+    std::function<void()> edit(const void* source, std::function<void()> f) {
+        return [this, source, f] { gate.run(CommandGate::Kind::Edit, source, f); };
+    }
+    std::function<void()> command(const void* source, std::function<void()> f) {
+        return [this, source, f] { gate.run(CommandGate::Kind::Command, source, f); };
+    }
+    std::function<void(int)> choice(const void* source, std::function<void(int)> f) {
+        return [this, source, f](int k) { gate.run(CommandGate::Kind::Command, source, [f, k] { f(k); }); };
+    }
+
     void wire() {
         for (Bank bank : kBanks) {
             const auto row = faders(bank);
             for (std::size_t s = 0; s < row.size(); ++s)
-                QObject::connect(row[s], &C_ScrollBar::Scroll, &q,
-                                 [this, bank, s] { presetFaderScrolled(bank, static_cast<int>(s)); });
+                QObject::connect(row[s], &C_ScrollBar::Scroll, &q, edit(row[s], [this, bank, s] {
+                                     presetFaderScrolled(bank, static_cast<int>(s));
+                                 }));
         }
         QObject::connect(c.C_FlagBar2, &controls::C_FlagBar::Click, &q,
-                         [this] { musicSwitchClicked(c.C_FlagBar2, kEffInCSlot); });
+                         edit(c.C_FlagBar2, [this] { musicSwitchClicked(c.C_FlagBar2, kEffInCSlot); }));
         QObject::connect(c.C_FlagBar3, &controls::C_FlagBar::Click, &q,
-                         [this] { musicSwitchClicked(c.C_FlagBar3, kSubInvertSlot); });
-        for (int g = 0; g < kVolumeGroups; ++g)
-            QObject::connect(c.C_ScrollBar4[static_cast<std::size_t>(g)], &C_ScrollBar::Scroll, &q,
-                             [this, g] { masterVolumeScrolled(g); });
-        QObject::connect(c.C_FlagBar1, &controls::C_FlagBar::Click, &q, [this] { exciterClicked(); });
+                         edit(c.C_FlagBar3, [this] { musicSwitchClicked(c.C_FlagBar3, kSubInvertSlot); }));
+        for (int g = 0; g < kVolumeGroups; ++g) {
+            C_ScrollBar* master = c.C_ScrollBar4[static_cast<std::size_t>(g)];
+            QObject::connect(master, &C_ScrollBar::Scroll, &q,
+                             edit(master, [this, g] { masterVolumeScrolled(g); }));
+        }
+        QObject::connect(c.C_FlagBar1, &controls::C_FlagBar::Click, &q,
+                         edit(c.C_FlagBar1, [this] { exciterClicked(); }));
+        // The input and key rows are one source each: the last choice made while held is the one sent.
         for (int k = 0; k < kInputChoices; ++k)
             QObject::connect(c.C_OptionEx2[static_cast<std::size_t>(k)], &controls::C_OptionEx::Click, &q,
-                             [this, k] { inputClicked(k); });
+                             edit(&c.C_OptionEx2, [this, k] { inputClicked(k); }));
         for (int k = 0; k < kMusicKeys; ++k)
             QObject::connect(c.C_OptionEx1[static_cast<std::size_t>(k)], &controls::C_OptionEx::Click, &q,
-                             [this, k] { keyClicked(k); });
-        for (int k = 0; k < 3; ++k)
-            QObject::connect(c.C_OptionEx3[static_cast<std::size_t>(k)], &controls::C_OptionEx::Click, &q,
-                             [this, k] { muteLockResetClicked(k); });
+                             edit(&c.C_OptionEx1, [this, k] { keyClicked(k); }));
+        for (int k = 0; k < 3; ++k) {
+            controls::C_OptionEx* button = c.C_OptionEx3[static_cast<std::size_t>(k)];
+            QObject::connect(button, &controls::C_OptionEx::Click, &q,
+                             command(button, [this, k] { muteLockResetClicked(k); }));
+        }
         for (int k = 0; k < 2; ++k)
             QObject::connect(c.C_Option1[static_cast<std::size_t>(k)], &controls::C_Option::Click, &q,
                              [this, k] { pageClicked(k); });
         QObject::connect(c.C_ComboBox1, &controls::C_ComboBox::ItemClick, &q,
-                         [this](int k) { musicChosen(k); });
+                         choice(c.C_ComboBox1, [this](int k) { musicChosen(k); }));
         QObject::connect(c.C_ComboBox2, &controls::C_ComboBox::ItemClick, &q,
-                         [this](int k) { micChosen(k); });
+                         choice(c.C_ComboBox2, [this](int k) { micChosen(k); }));
         QObject::connect(c.C_ComboBox3, &controls::C_ComboBox::ItemClick, &q,
-                         [this](int k) { echoChosen(k); });
+                         choice(c.C_ComboBox3, [this](int k) { echoChosen(k); }));
 
         q.keyReturnTimer_.setSingleShot(true);
         q.keyReturnTimer_.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
@@ -498,6 +518,10 @@ int ParameterPanel::masterLimit(int volumeGroup) const {
 
 PowerOnEditor& ParameterPanel::powerOnEditor() {
     return d->powerOn;
+}
+
+CommandGate& ParameterPanel::commands() {
+    return d->gate;
 }
 
 void ParameterPanel::LoadFactoryDefaults() {

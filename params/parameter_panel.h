@@ -13,6 +13,7 @@
 
 namespace qrm::params {
 
+class CommandGate;
 class PowerOnEditor;
 
 // The parameter side of the main window: shows the store on the controls, edits it from them and sends
@@ -54,6 +55,9 @@ public:
     // entry and not yet applied.
     int masterLimit(int volumeGroup) const;
     PowerOnEditor& powerOnEditor();
+
+    // Every handler that sends goes through it; the window's command buttons too.
+    CommandGate& commands();
 
     // --- factory values (store and window) and the run after a connection
     void LoadFactoryDefaults();

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
 
     PtyUnit unit(options.unit);
     unit.setPacing(options.pace);
+    unit.setAnswerDelay(std::chrono::milliseconds(options.answerDelayMs));
     unit.unit().loadState(state);
     if (!unit.open(&error)) {
         fail(error);

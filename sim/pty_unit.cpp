@@ -142,12 +142,16 @@ void PtyUnit::readRequests() {
         emit requestReceived(e.request);
         if (e.answer.isEmpty())
             continue;
-        if (!pacing_) {
+        if (!pacing_ && extraDelay_.count() == 0 && queue_.empty()) {
             writeOut(e.answer);
             emit answered(e.answer);
             continue;
         }
-        const auto due = std::max(arrived + kAnswerDelay, lineFreeAt_);
+        if (!pacing_) {
+            queue_.push_back({arrived + extraDelay_, e.answer});
+            continue;
+        }
+        const auto due = std::max(arrived + kAnswerDelay + extraDelay_, lineFreeAt_);
         lineFreeAt_ = due + e.answer.size() * kByteTime;
         queue_.push_back({due, e.answer});
     }

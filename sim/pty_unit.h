@@ -39,6 +39,11 @@ public:
     void setPacing(bool on);
     bool pacing() const { return pacing_; }
 
+    // Every answer leaves this much later again, paced or not (a slow link or device server). A change
+    // applies to requests received from then on; answers keep their order.
+    void setAnswerDelay(std::chrono::milliseconds delay) { extraDelay_ = delay; }
+    std::chrono::milliseconds answerDelay() const { return extraDelay_; }
+
     // Off: everything received is swallowed and nothing is sent (a switched-off unit). Answers not yet
     // written are dropped as well.
     void setAnswering(bool on);
@@ -82,6 +87,7 @@ private:
     std::chrono::nanoseconds lastByteAt_{0};
     std::chrono::nanoseconds lineFreeAt_{0};
     std::deque<Pending> queue_;
+    std::chrono::milliseconds extraDelay_{0};
     bool pacing_ = true;
     bool answering_ = true;
 };

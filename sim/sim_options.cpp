@@ -38,6 +38,8 @@ QString helpText() {
                    "  --model HEX         byte answered to the identification request (default 6E)\n"
                    "  --no-pace           answer at once instead of 7 byte-times (7.29 ms) after\n"
                    "                      each request\n"
+                   "  --answer-delay MS   send every answer MS milliseconds later still (0 to\n"
+                   "                      60000; a slow link)\n"
                    "  --silent-after N    answer N request frames, then nothing at all (a unit that\n"
                    "                      hangs)\n"
                    "  --no-echo-after N   echo N keep-alive bytes, then none\n"
@@ -103,7 +105,8 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                                     QStringLiteral("--silent-after"), QStringLiteral("--no-echo-after"),
                                     QStringLiteral("--fe-every"),     QStringLiteral("--state"),
                                     QStringLiteral("--dump"),         QStringLiteral("--tcp"),
-                                    QStringLiteral("--rfc2217"),      QStringLiteral("--listen")};
+                                    QStringLiteral("--rfc2217"),      QStringLiteral("--listen"),
+                                    QStringLiteral("--answer-delay")};
         if (!withValue.contains(arg))
             return fail(arg.startsWith(QLatin1Char('-')) ? Sim::tr("unknown option %1").arg(arg)
                                                          : Sim::tr("unexpected argument \"%1\"").arg(arg));
@@ -147,6 +150,13 @@ ParsedArguments parseArguments(const QStringList& arguments) {
         } else if (arg == QLatin1String("--silent-after")) {
             if (!takeCount(name, text, &o.unit.silentAfter, &error))
                 return fail(error);
+        } else if (arg == QLatin1String("--answer-delay")) {
+            const int n = text.toInt(&ok);
+            if (!ok || n < 0 || n > 60000)
+                return fail(
+                    Sim::tr("--answer-delay needs a number of milliseconds from 0 to 60000, not \"%1\"")
+                        .arg(text));
+            o.answerDelayMs = n;
         } else if (arg == QLatin1String("--no-echo-after")) {
             if (!takeCount(name, text, &o.unit.noEchoAfter, &error))
                 return fail(error);

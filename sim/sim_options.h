@@ -11,6 +11,7 @@ struct SimOptions {
     int port = 1;
     UnitOptions unit;
     bool pace = true;
+    int answerDelayMs = 0;     // added to every answer's time
     double feEverySeconds = 0; // 0: never
     bool log = false;
     QString stateFile; // configuration file the unit starts from; empty: factory values

@@ -6,7 +6,26 @@
 #include "link/transaction_engine.h"
 #include "params/preset_store.h"
 
+#include <functional>
+
+class QEventLoop;
+
 namespace qrm::transfer {
+
+// The end of a run started to go on by itself, and the caller's wait for it with the window alive. Held
+// in a shared pointer by the run's last step, which may come after the wait was given up (when the event
+// loops are told to end).
+class RunEnd {
+public:
+    void end();
+    bool ended() const { return ended_; }
+    // Returns once the run has ended, or at once when it already has.
+    void wait();
+
+private:
+    bool ended_ = false;
+    QEventLoop* loop_ = nullptr;
+};
 
 class SettingsTransfer {
 public:
@@ -23,10 +42,19 @@ public:
     // The 212 writes, the closing frame only after every value was acknowledged. The store is only read.
     Result<> UploadAllSettings();
 
+    // The same runs, returning at once: each request is sent from the previous one's outcome, so the run
+    // goes on whatever menu or dialog is open meanwhile. `done` runs once, after the progress counting
+    // ended; this object must live until then.
+    using Done = std::function<void(const Result<>&)>;
+    void startRead(Done done);
+    void startUpload(Done done);
+
     // Answers the last read put into the store; the views must be refreshed whenever this is not 0.
     int answersStored() const { return answersStored_; }
 
 private:
+    Result<> waitFor(void (SettingsTransfer::*start)(Done));
+
     link::TransactionEngine& engine_;
     params::PresetStore& store_;
     int answersStored_ = 0;

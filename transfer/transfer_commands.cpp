@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <memory>
 
 namespace qrm::transfer {
 
@@ -28,17 +29,22 @@ void TransferCommands::ReadAllSettings() {
         host_.messages().warning(NotConnectedMessage());
         return;
     }
-    SettingsTransfer transfer(engine_, store_);
-    Result<> result;
-    {
-        const params::WindowDisabled disabled(host_);
-        result = transfer.ReadAllSettings();
-        // What is shown is what is stored, also after a read that stopped part way.
-        if (transfer.answersStored() > 0)
-            panel_.showAll();
-    }
-    if (result.fault() == Fault::BadData)
-        host_.messages().error(ReadErrorMessage());
+    // The run goes on by itself and ends the command, also while a menu or dialog the user opened holds
+    // this wait up.
+    const auto transfer = std::make_shared<SettingsTransfer>(engine_, store_);
+    const auto end = std::make_shared<RunEnd>();
+    auto disabled = std::make_shared<params::WindowDisabled>(host_);
+    transfer->startRead(
+        [this, transfer, end, disabled = std::move(disabled)](const Result<>& result) mutable {
+            // What is shown is what is stored, also after a read that stopped part way.
+            if (transfer->answersStored() > 0)
+                panel_.showAll();
+            disabled.reset();
+            if (result.fault() == Fault::BadData)
+                host_.messages().error(ReadErrorMessage());
+            end->end();
+        });
+    end->wait();
 }
 
 void TransferCommands::UploadAllSettings() {
@@ -46,9 +52,15 @@ void TransferCommands::UploadAllSettings() {
         host_.messages().warning(NotConnectedMessage());
         return;
     }
-    const params::WindowDisabled disabled(host_);
+    const auto transfer = std::make_shared<SettingsTransfer>(engine_, store_);
+    const auto end = std::make_shared<RunEnd>();
+    auto disabled = std::make_shared<params::WindowDisabled>(host_);
     // A lost link has been told by the engine; the upload says nothing more.
-    static_cast<void>(SettingsTransfer(engine_, store_).UploadAllSettings());
+    transfer->startUpload([transfer, end, disabled = std::move(disabled)](const Result<>&) mutable {
+        disabled.reset();
+        end->end();
+    });
+    end->wait();
 }
 
 void TransferCommands::ImportConfigFile() {

@@ -3,8 +3,10 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
 namespace qrm::controls {
 
@@ -43,6 +45,16 @@ inline void notifyCheckedChanged(QObject* control) {
     QAccessible::updateAccessibility(&ev);
 }
 
+// How an accessibility action reaches its control: `action` at once unless a runner is set. A window whose
+// handlers may wait sets one that queues the action, so that the screen reader's call returns at once, or
+// drops it while the window would refuse the mouse. A queued action still finds its control enabled, or
+// does nothing.
+using ActionRunner = std::function<void(QWidget* control, std::function<void()> action)>;
+inline ActionRunner& actionRunner() {
+    static ActionRunner runner;
+    return runner;
+}
+
 // Base of every control's accessible interface. A disabled control, or one inside a disabled window, ignores
 // every action, as it ignores the mouse: a screen reader must not start a second read while the window is
 // disabled for the first one.
@@ -52,12 +64,29 @@ public:
 
     void doAction(const QString& name) final {
         if (widget()->isEnabled())
-            act(name);
+            deliver([name](ControlAccessible& self) { self.act(name); });
     }
 
 protected:
     // An action on an enabled control.
     virtual void act(const QString& name) { QAccessibleWidget::doAction(name); }
+
+    // Runs `f` on this control's interface now, or through the runner.
+    void deliver(std::function<void(ControlAccessible&)> f) {
+        const ActionRunner& runner = actionRunner();
+        if (!runner) {
+            f(*this);
+            return;
+        }
+        QWidget* w = widget();
+        // The interface may be gone by the time a queued action runs; the control's own is looked up then.
+        runner(w, [control = QPointer<QWidget>(w), f = std::move(f)] {
+            if (!control || !control->isEnabled())
+                return;
+            if (auto* self = dynamic_cast<ControlAccessible*>(QAccessible::queryAccessibleInterface(control)))
+                f(*self);
+        });
+    }
 };
 
 // A control whose value assistive technology reads and may set; setting it obeys the same rule as actions.
@@ -72,7 +101,10 @@ public:
     }
     void setCurrentValue(const QVariant& value) final {
         if (widget()->isEnabled())
-            setValueByUser(value);
+            deliver([value](ControlAccessible& self) {
+                if (auto* valued = dynamic_cast<ValueControlAccessible*>(&self))
+                    valued->setValueByUser(value);
+            });
     }
 
 protected:

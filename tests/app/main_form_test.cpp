@@ -5,18 +5,25 @@
 #include "app/startup_check.h"
 #include "controls/C_Button/c_button.h"
 #include "controls/C_ComboBox/c_combo_box.h"
+#include "controls/C_FlagBar/c_flag_bar.h"
 #include "controls/C_Option/c_option.h"
+#include "controls/C_OptionEx/c_option_ex.h"
 #include "controls/C_ProgressBar/c_progress_bar.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "i18n/language.h"
 #include "params/heading_strip.h"
+#include "params/param_map.h"
 #include "params/parameter_panel.h"
 #include "tests/link/link_fixture.h"
 #include "tests/support/recording_messages.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleValueInterface>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
@@ -770,6 +777,241 @@ TEST(MainForm, StartupRefusalsSpeakEnglish) {
     for (const QString& text : {qrm::densityMessage(), qrm::resolutionMessage()}) {
         EXPECT_FALSE(text.isEmpty());
         EXPECT_FALSE(hasChinese(text)) << text.toStdString();
+    }
+}
+
+// --- the order of requests on a slow link, accessibility actions and popups during a transfer
+
+// The preset values of the unit, each different from the factory's and from its neighbours', so that a read
+// whose answers slipped by one request shows.
+void giveTheUnitItsOwnValues(qrm::sim::PtyUnit& unit, const qrm::params::PresetStore& store) {
+    using namespace qrm::params;
+    int n = 0;
+    for (Bank bank : kBanks)
+        for (int p = 0; p < bankShape(bank).presetCount; ++p)
+            for (int s = 0; s < bankShape(bank).slotCount; ++s)
+                unit.unit().setValue(groupOf(bank), presetNumber(bank, p), store.address(bank, s),
+                                     1 + n++ % 97);
+}
+
+QStringList presetsUnlike(const MainForm& form, const qrm::sim::PtyUnit& unit) {
+    using namespace qrm::params;
+    const PresetStore& store = const_cast<MainForm&>(form).store();
+    QStringList unlike;
+    for (Bank bank : kBanks)
+        for (int p = 0; p < bankShape(bank).presetCount; ++p)
+            for (int s = 0; s < bankShape(bank).slotCount; ++s)
+                if (unit.unit().value(groupOf(bank), presetNumber(bank, p), store.address(bank, s)) !=
+                    store.value(bank, p, s))
+                    unlike << QStringLiteral("%1 %2").arg(presetName(bank, p)).arg(s);
+    return unlike;
+}
+
+QAccessibleActionInterface* actionsOf(QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->actionInterface() : nullptr;
+}
+
+// Every frame is written only once the unit has answered every frame before it: no request starts while
+// another waits, so no request can take another's answer.
+struct OneRequestAtATime {
+    explicit OneRequestAtATime(MainForm& form, qrm::sim::PtyUnit& unit) {
+        QObject::connect(&unit, &qrm::sim::PtyUnit::answered, &context, [this] { ++answers; });
+        QObject::connect(&form.engine(), &qrm::link::TransactionEngine::frameWritten, &context,
+                         [this](const QByteArray& frame) {
+                             if (frames > answers)
+                                 overlaps << frame.toHex(' ');
+                             ++frames;
+                         });
+    }
+    QObject context;
+    int frames = 0;
+    int answers = 0;
+    QStringList overlaps; // frames written while an earlier one was unanswered
+};
+
+// A unit whose answers take 600 ms: a key press on a fader, then 0.2 s later a command, by mouse or by a
+// screen reader. The command waits for the edit's answer, then runs whole; every value read is the
+// unit's.
+TEST(MainFormSlowLink, ACommandWaitsForTheAnswerOfAnEditUnderWay) {
+    enum class Command { Read, Mute, Upload };
+    struct Case {
+        const char* name;
+        Command command;
+        bool accessibility;
+    };
+    const Case cases[] = {{"read by mouse", Command::Read, false},
+                          {"read by screen reader", Command::Read, true},
+                          {"mute by mouse", Command::Mute, false},
+                          {"upload by screen reader", Command::Upload, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Connected w(unhurried());
+        w.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+        giveTheUnitItsOwnValues(*w.unit, w.form->store());
+        OneRequestAtATime order(*w.form, *w.unit);
+        QWidget* target = k.command == Command::Read     ? static_cast<QWidget*>(w.c().C_Button1[0])
+                          : k.command == Command::Upload ? static_cast<QWidget*>(w.c().C_Button1[1])
+                                                         : static_cast<QWidget*>(w.c().C_OptionEx3[0]);
+        w.unit->setAnswerDelay(std::chrono::milliseconds(600));
+        bool started = false;
+        QTimer::singleShot(200, w.form.get(), [&] {
+            // Only the edit's answer is late; the command's answers would come at once.
+            w.unit->setAnswerDelay(std::chrono::milliseconds(0));
+            started = true;
+            if (k.accessibility)
+                actionsOf(target)->doAction(QAccessibleActionInterface::pressAction());
+            else
+                QTest::mouseClick(target, Qt::LeftButton);
+        });
+        C_ScrollBar* fader = w.c().C_ScrollBar7[0];
+        QMouseEvent onKnob(QEvent::MouseMove, QPointF(52, fader->knobCentre()),
+                           QPointF(fader->mapToGlobal(QPoint(52, fader->knobCentre()))), Qt::NoButton,
+                           Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(fader, &onKnob);
+        QTest::keyClick(fader, Qt::Key_Up);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 2000));
+        const int expected = 1 + (k.command == Command::Read ? 211 : k.command == Command::Upload ? 212 : 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return order.frames == expected && w.form->isEnabled(); }, 10000))
+            << order.frames << " frames";
+        QTest::qWait(100);
+        EXPECT_EQ(order.frames, expected);
+        EXPECT_EQ(order.overlaps.join(" | ").toStdString(), "");
+        EXPECT_TRUE(w.form->engine().linkUp());
+        EXPECT_TRUE(w.messages.entries.empty()) << w.messages.texts().join(" | ").toStdString();
+        if (k.command == Command::Read) {
+            EXPECT_EQ(presetsUnlike(*w.form, *w.unit).join(", ").toStdString(), "");
+        }
+        if (k.command == Command::Mute) {
+            EXPECT_TRUE(w.unit->unit().muted());
+        }
+    }
+}
+
+// A screen reader's press or value change that sends a frame returns at once, its work following from
+// the event loop: with a silent unit it would otherwise hold the screen reader until the time-out and
+// the message it must read.
+TEST(MainFormAccessibility, ActionsThatSendReturnAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(qrm::params::PanelControls&)> act;
+    };
+    const Case cases[] = {{"press on the exciter switch",
+                           [](qrm::params::PanelControls& c) {
+                               actionsOf(c.C_FlagBar1)->doAction(QAccessibleActionInterface::pressAction());
+                           }},
+                          {"value of a music fader",
+                           [](qrm::params::PanelControls& c) {
+                               QAccessibleInterface* iface =
+                                   QAccessible::queryAccessibleInterface(c.C_ScrollBar7[1]);
+                               iface->valueInterface()->setCurrentValue(c.C_ScrollBar7[1]->value() + 1);
+                           }},
+                          {"press on 读取", [](qrm::params::PanelControls& c) {
+                               actionsOf(c.C_Button1[0])->doAction(QAccessibleActionInterface::pressAction());
+                           }}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Connected w(unhurried());
+        w.form->show();
+        int frames = 0;
+        QObject::connect(&w.form->engine(), &qrm::link::TransactionEngine::frameWritten, w.form.get(),
+                         [&] { ++frames; });
+        w.unit->setAnswering(false);
+        k.act(w.c());
+        EXPECT_EQ(frames, 0) << "sent from inside the action";
+        EXPECT_TRUE(w.messages.entries.empty());
+        // The work follows: its frame goes out, and the silence is told as ever.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 1; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.messages.entries.empty(); }, 6000));
+        EXPECT_EQ(w.messages.texts(), QStringList{qrm::link::LinkLostMessage()});
+    }
+}
+
+// While a message box is open a screen reader's press does nothing, as the box keeps the mouse out: not
+// behind the box, nor once it closed.
+TEST(MainFormAccessibility, NothingHappensBehindAMessageBox) {
+    enum class Box { Reset, LinkLost };
+    for (const Box box : {Box::Reset, Box::LinkLost}) {
+        SCOPED_TRACE(box == Box::Reset ? "reset done" : "link lost");
+        Connected w(unhurried());
+        w.form->show();
+        int framesBehind = -1;
+        int frames = 0;
+        // The scan that follows a lost link identifies again; that is not the user's doing.
+        QObject::connect(&w.form->engine(), &qrm::link::TransactionEngine::frameWritten, w.form.get(),
+                         [&](const QByteArray& frame) { frames += quint8(frame.at(1)) == 0xE2 ? 0 : 1; });
+        w.messages.onMessage = [&](const qrm::test::RecordingMessages::Entry&) {
+            if (w.messages.entries.size() != 1)
+                return;
+            const int before = frames;
+            actionsOf(w.c().C_Button1[0])->doAction(QAccessibleActionInterface::pressAction());
+            actionsOf(w.c().C_FlagBar1)->doAction(QAccessibleActionInterface::pressAction());
+            QTest::qWait(100);
+            framesBehind = frames - before;
+        };
+        if (box == Box::LinkLost)
+            w.unit->setAnswering(false);
+        const int before = frames;
+        QTest::mouseClick(box == Box::Reset ? static_cast<QWidget*>(w.c().C_OptionEx3[2])
+                                            : static_cast<QWidget*>(w.c().C_OptionEx2[1]),
+                          Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return framesBehind >= 0; }, 6000));
+        QTest::qWait(100);
+        EXPECT_EQ(framesBehind, 0);
+        EXPECT_EQ(frames - before, box == Box::Reset ? 0 : 1);
+        EXPECT_EQ(w.messages.texts(), QStringList{box == Box::Reset ? QStringLiteral("已复位所有设置值！")
+                                                                    : qrm::link::LinkLostMessage()});
+    }
+}
+
+// A read or an upload goes on while the user has the log window's context menu open, and ends (the
+// window enabled again) before the menu is closed.
+TEST(MainFormTransfer, GoesOnWhileAMenuIsOpen) {
+    for (const int button : {0, 1}) {
+        SCOPED_TRACE(button == 0 ? "read" : "upload");
+        Connected w(unhurried());
+        w.form->show();
+        w.form->showCommIndicator();
+        auto* view = w.form->commIndicator()->findChild<QPlainTextEdit*>();
+        ASSERT_NE(view, nullptr);
+        const int before = w.requests;
+        const int total = button == 0 ? 211 : 212;
+        int heardWhileOpen = -1;
+        bool enabledWhileOpen = false;
+        QTimer watch;
+        QElapsedTimer openFor;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* menu = QApplication::activePopupWidget();
+            if (!menu)
+                return;
+            if (!openFor.isValid())
+                openFor.start();
+            // Long enough for the whole run at the unit's pace, well short of a request's time-out.
+            if ((w.requests - before < total || !w.form->isEnabled()) && openFor.elapsed() < 3000)
+                return;
+            heardWhileOpen = w.requests - before;
+            enabledWhileOpen = w.form->isEnabled();
+            menu->close();
+        });
+        bool opened = false;
+        QObject::connect(w.unit, &qrm::sim::PtyUnit::requestReceived, w.form.get(), [&] {
+            if (opened || w.requests - before != 50)
+                return;
+            opened = true;
+            QTimer::singleShot(0, view, [&] {
+                watch.start(20);
+                const QPoint at(10, 10);
+                QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(view->viewport(), &rightClick);
+            });
+        });
+        QTest::mouseClick(w.c().C_Button1[button], Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heardWhileOpen >= 0; }, 10000));
+        EXPECT_EQ(heardWhileOpen, total);
+        EXPECT_TRUE(enabledWhileOpen);
+        EXPECT_TRUE(w.messages.entries.empty()) << w.messages.texts().join(" | ").toStdString();
+        EXPECT_EQ(w.c().C_ProgressBar1->value(), 100);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 using namespace qrm;
@@ -486,6 +487,34 @@ TEST_F(LiveEditTest, AFaderKeepsTheFocusThroughItsEdit) {
         }
         EXPECT_EQ(master(0)->value(), 30);
     }
+}
+
+// On a slow link, changes the user makes while a master volume's edit waits for its answer go out only
+// after it, each control once with its latest state: the exciter clicked twice, the input chosen twice.
+TEST_F(LiveEditTest, ChangesMadeWhileAnEditWaitsFollowItOnceEach) {
+    connectUnit();
+    clearRequests();
+    unit->setAnswerDelay(std::chrono::milliseconds(200));
+    int answersAtClicks = -1;
+    int answers = 0;
+    QObject::connect(unit.get(), &sim::PtyUnit::answered, [&] { ++answers; });
+    QTimer::singleShot(60, &window, [&] {
+        unit->setAnswerDelay(std::chrono::milliseconds(0));
+        answersAtClicks = answers;
+        for (QWidget* w : std::initializer_list<QWidget*>{controls.C_FlagBar1, controls.C_FlagBar1,
+                                                          controls.C_OptionEx2[2], controls.C_OptionEx2[1]})
+            QTest::mouseClick(w, Qt::LeftButton);
+    });
+    mouse(master(0), QEvent::MouseMove, {52, master(0)->knobCentre()}, Qt::NoButton, Qt::NoButton);
+    QTest::keyClick(master(0), Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() >= 3; }, 2000));
+    QTest::qWait(100);
+    EXPECT_EQ(answersAtClicks, 0);
+    EXPECT_EQ(written, (QList<QByteArray>{frame("cd02060000") + char(master(0)->value()),
+                                          frame("cd020a000000"), frame("cd020c000001")}));
+    EXPECT_FALSE(store.device.exciter);
+    EXPECT_EQ(store.device.inputSelect, 1);
+    EXPECT_TRUE(messages().entries.empty());
 }
 
 } // namespace

@@ -17,6 +17,7 @@ TEST(SimOptions, DefaultsAreAPacedUnitOnPortOne) {
     EXPECT_EQ(p.options.port, 1);
     EXPECT_EQ(p.options.unit.model, 0x6E);
     EXPECT_TRUE(p.options.pace);
+    EXPECT_EQ(p.options.answerDelayMs, 0);
     EXPECT_EQ(p.options.unit.silentAfter, -1);
     EXPECT_EQ(p.options.unit.noEchoAfter, -1);
     EXPECT_FALSE(p.options.unit.refuseKey);
@@ -26,14 +27,15 @@ TEST(SimOptions, DefaultsAreAPacedUnitOnPortOne) {
 }
 
 TEST(SimOptions, EveryOptionIsTaken) {
-    const ParsedArguments p =
-        parse({"--port", "12", "--model=0x70", "--no-pace", "--silent-after", "5", "--no-echo-after=0",
-               "--refuse-key", "--fe-every", "2.5", "--log", "--state", "in.txt", "--dump=out.txt"});
+    const ParsedArguments p = parse({"--port", "12", "--model=0x70", "--no-pace", "--silent-after", "5",
+                                     "--no-echo-after=0", "--refuse-key", "--fe-every", "2.5", "--log",
+                                     "--state", "in.txt", "--dump=out.txt", "--answer-delay", "600"});
     ASSERT_EQ(p.status, ParsedArguments::Status::Run) << p.error.toStdString();
     EXPECT_EQ(p.options.port, 12);
     EXPECT_EQ(p.options.unit.model, 0x70);
     EXPECT_FALSE(p.options.pace);
     EXPECT_EQ(p.options.unit.silentAfter, 5);
+    EXPECT_EQ(p.options.answerDelayMs, 600);
     EXPECT_EQ(p.options.unit.noEchoAfter, 0);
     EXPECT_TRUE(p.options.unit.refuseKey);
     EXPECT_EQ(p.options.feEverySeconds, 2.5);
@@ -47,7 +49,7 @@ TEST(SimOptions, HelpNamesEveryOption) {
     EXPECT_EQ(parse({"--port", "3", "-h"}).status, ParsedArguments::Status::Help);
     for (const char* option :
          {"--port N", "--model HEX", "--no-pace", "--silent-after N", "--no-echo-after N", "--refuse-key",
-          "--fe-every SECONDS", "--log", "--state FILE", "--dump FILE"})
+          "--fe-every SECONDS", "--log", "--state FILE", "--dump FILE", "--answer-delay MS"})
         EXPECT_TRUE(helpText().contains(QLatin1String(option))) << option;
 }
 
@@ -67,6 +69,8 @@ TEST(SimOptions, BadArgumentsAreNamed) {
         {{"--silent-after", "-1"}, "--silent-after needs a whole number of 0 or more"},
         {{"--no-echo-after", "x"}, "--no-echo-after needs a whole number of 0 or more"},
         {{"--fe-every", "0"}, "--fe-every needs a number of seconds"},
+        {{"--answer-delay", "-5"}, "--answer-delay needs a number of milliseconds from 0 to 60000"},
+        {{"--answer-delay=60001"}, "--answer-delay needs a number of milliseconds from 0 to 60000"},
         {{"--log=yes"}, "--log takes no value"},
         {{"--state"}, "--state needs a value"},
         {{"--dump="}, "--dump needs a file name"},

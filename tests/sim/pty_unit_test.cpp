@@ -70,6 +70,26 @@ TEST_F(SimPtyUnit, WithoutPacingAnswersAtOnce) {
     EXPECT_LT(fastest, 3.0);
 }
 
+// A slow link: every answer comes the given time later, paced or not, and answers never overtake one
+// another, so a request sent before an earlier answer came sees that answer first.
+TEST_F(SimPtyUnit, DelayedAnswersComeLateAndInOrder) {
+    for (const bool paced : {true, false}) {
+        SCOPED_TRACE(paced ? "paced" : "unpaced");
+        unit.setPacing(paced);
+        unit.setAnswerDelay(std::chrono::milliseconds(120));
+        QByteArray answer;
+        const double ms = panel->roundTripMs(kIdentify, &answer);
+        EXPECT_EQ(answer, hex("6E"));
+        EXPECT_GE(ms, 120);
+        QSignalSpy heard(&unit, &PtyUnit::requestReceived);
+        ASSERT_TRUE(panel->write(hex("CD0207000001")));
+        ASSERT_TRUE(heard.wait(1000));
+        unit.setAnswerDelay(std::chrono::milliseconds(0));
+        ASSERT_TRUE(panel->write(hex("CD0107000000")));
+        EXPECT_EQ(panel->read(2), hex("3301"));
+    }
+}
+
 TEST_F(SimPtyUnit, SwitchedOffUnitSwallowsEverything) {
     unit.setAnswering(false);
     QSignalSpy requests(&unit, &PtyUnit::requestReceived);
