@@ -1139,7 +1139,8 @@ TEST(MainForm, AScreenReaderHearsCaptionsAndReadOuts) {
         QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(mic57);
         const QString before = mic57->valueTip();
         slider->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
-        ASSERT_NE(mic57->valueTip(), before);
+        // The window queues a screen reader's action and returns at once.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mic57->valueTip() != before; }, 2000));
         EXPECT_EQ(descriptionOf(mic57), "MIC 57Hz, " + mic57->valueTip());
         w.form->panel().LoadFactoryDefaults(); // a value set from code is heard too
         EXPECT_EQ(descriptionOf(mic57), "MIC 57Hz, " + before);
@@ -1167,7 +1168,7 @@ TEST(MainForm, AScreenReaderHearsCaptionsAndReadOuts) {
             << descriptionOf(music).toStdString();
         QAccessible::queryAccessibleInterface(music)->actionInterface()->doAction(
             QAccessibleActionInterface::pressAction());
-        ASSERT_TRUE(music->isOpen());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return music->isOpen(); }, 2000));
         QWidget* list = music->listWindow();
         QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier,
                           QPoint(list->width() / 2, list->height() * 5 / 12));
