@@ -55,6 +55,8 @@ int runPorts() {
             state = r.whyNot;
         else if (r.identified())
             state = Ctl::tr("opens; answers QRM-460");
+        else if (r.peer && (r.peer->fault != Fault::ConnectionClosed || !r.modelByte))
+            state = Ctl::tr("opens; no unit: %1").arg(i18n::faultText(*r.peer));
         else if (r.modelByte)
             state = Ctl::tr("opens; answers model byte %1 (not a QRM-460)")
                         .arg(QString::number(*r.modelByte, 16).rightJustified(2, QLatin1Char('0')).toUpper());

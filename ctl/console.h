@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ctl/ctl_text.h"
+#include "i18n/fault_text.h"
 #include "i18n/language.h"
 #include "link/messages.h"
 #include "link/transaction_engine.h"
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <atomic>
+#include <optional>
 
 namespace qrm::ctl {
 
@@ -58,11 +60,20 @@ public:
     void warning(const QString& text) override {
         // The link's own words are the panel's terse ones; a shell user also gets a lost link explained.
         const bool chinese = i18n::currentLanguage() == i18n::Language::Chinese;
-        tell(chinese && linkLossPending_ ? text + Ctl::tr(" (no answer in time; the link is closed)") : text);
+        if (linkLossPending_ && lostBy_) {
+            // The server ended it: the unit did not fail to answer, and its power is not in question.
+            tell(Ctl::tr("the link to %1 is lost: %2").arg(lostBy_->subject, i18n::faultText(*lostBy_)));
+        } else {
+            tell(chinese && linkLossPending_ ? text + Ctl::tr(" (no answer in time; the link is closed)")
+                                             : text);
+        }
         linkLossPending_ = false;
+        lostBy_.reset();
     }
     // The engine is about to report a lost link (its linkLossReporting signal).
     void linkLossReporting() { linkLossPending_ = true; }
+    // The connection of a link that was up went away (the engine's portLost signal).
+    void connectionLost(const Failure& why) { lostBy_ = why; }
     void error(const QString& text) override { tell(text); }
     bool question(const QString& text) override {
         tell(text + Ctl::tr(" (answered No: nothing is asked on the command line)"));
@@ -71,6 +82,7 @@ public:
 
 private:
     bool linkLossPending_ = false;
+    std::optional<Failure> lostBy_;
 };
 
 } // namespace qrm::ctl

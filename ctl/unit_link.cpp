@@ -47,6 +47,8 @@ void UnitLink::identifyOpenPort(PortReport& report) {
     if (engine_.send(protocol::identify()))
         report.modelByte = engine_.replyByte(0);
     engine_.setConnecting(false);
+    if (!report.identified())
+        report.peer = port_.peerNotAUnit();
 }
 
 PortReport UnitLink::probe(int portNumber, const link::PortsConf& conf) {
@@ -110,6 +112,12 @@ bool UnitLink::keepIfQrm460(PortReport& report, const QString& where, QString* p
     port_.ClosePort();
     if (!report.whyNot.isEmpty())
         *problem = Ctl::tr("%1 %2; check that it is a serial port").arg(where, report.whyNot);
+    else if (report.peer && report.peer->fault == Fault::ConnectionClosed && !report.modelByte)
+        *problem = Ctl::tr("the device server at %1 closed the connection without answering the "
+                           "identification; is another program using that port?")
+                       .arg(where);
+    else if (report.peer && report.peer->fault != Fault::ConnectionClosed)
+        *problem = Ctl::tr("%1 is not a QRM-460 port: %2").arg(where, i18n::faultText(*report.peer));
     else if (report.modelByte)
         *problem = Ctl::tr("the device on %1 answers the identification with model byte %2, not the "
                            "QRM-460's %3; this tool works with the QRM-460 only")

@@ -18,6 +18,7 @@ struct PortReport {
     bool opens = false;
     QString whyNot;               // why it does not open, or why it is of no use once open
     std::optional<int> modelByte; // answer to the identification; empty when none came
+    std::optional<Failure> peer;  // what the peer showed when it is plainly no unit
     bool identified() const;
 };
 
@@ -27,6 +28,10 @@ public:
     UnitLink() {
         QObject::connect(&engine_, &link::TransactionEngine::linkLossReporting,
                          [this] { messages_.linkLossReporting(); });
+        QObject::connect(&engine_, &link::TransactionEngine::portLost, [this](const Failure& why) {
+            if (engine_.linkUp() && !engine_.connecting())
+                messages_.connectionLost(why);
+        });
     }
     UnitLink(const UnitLink&) = delete;
     UnitLink& operator=(const UnitLink&) = delete;

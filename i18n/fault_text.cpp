@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace qrm::i18n {
 
 namespace {
@@ -27,6 +29,29 @@ QString visible(const QString& text) {
         out += c.unicode() < 0x100 ? QStringLiteral("\\x") + hex.rightJustified(2, QLatin1Char('0'))
                                    : QStringLiteral("\\u{") + hex + QLatin1Char('}');
     }
+    return out;
+}
+
+// "rfc2217://HOST:PORT" for "tcp://HOST:PORT".
+QString asRfc2217(const QString& address) {
+    const qsizetype schemeEnd = address.indexOf(QLatin1String("://"));
+    return QStringLiteral("rfc2217://") + (schemeEnd < 0 ? address : address.mid(schemeEnd + 3));
+}
+
+// A peer's bytes as printable ASCII, anything else as \xNN, cut after a line's worth: what it sent may be
+// anything and any length.
+QString escapedBytes(const QByteArray& bytes) {
+    constexpr qsizetype Shown = 60;
+    QString out;
+    for (const char c : bytes.first(std::min<qsizetype>(bytes.size(), Shown))) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\')
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("\\x") + QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    if (bytes.size() > Shown)
+        out += QStringLiteral("…");
     return out;
 }
 
@@ -76,6 +101,18 @@ QString faultText(const Failure& failure) {
         return QCoreApplication::translate(
                    "Fault", "串口服务器发来的 Telnet 子协商超过 %1 字节，连接已断开——这不像 RFC 2217 端口")
             .arg(failure.number);
+    case Fault::ServerText:
+        return QCoreApplication::translate("Fault",
+                                           "串口服务器用文字作答：“%1”——多半是另一个客户端正占用这个端口")
+            .arg(escapedBytes(failure.received));
+    case Fault::TelnetOnRawPort:
+        return QCoreApplication::translate("Fault", "应答的是 Telnet 协商，这是 RFC 2217 端口——请写 %1")
+            .arg(asRfc2217(failure.subject));
+    case Fault::ServerSilent:
+        return QCoreApplication::translate(
+                   "Fault", "已连接，但串口服务器 %1 毫秒内一个字节也没有发来——若这是原始 TCP 端口，请写 %2")
+            .arg(failure.number)
+            .arg(asRawTcp(failure.subject));
     case Fault::EmptyAddress:
         return QCoreApplication::translate("Fault", "端口地址是空的");
     case Fault::AddressCharacters:

@@ -824,6 +824,22 @@ value out of range), 3 no unit found, 4 link lost, 5 bad file, 6 the unit
 refused the value.
 </translation>
     </message>
+    <message>
+        <source>opens; no unit: %1</source>
+        <translation>opens; no unit: %1</translation>
+    </message>
+    <message>
+        <source>the link to %1 is lost: %2</source>
+        <translation>the link to %1 is lost: %2</translation>
+    </message>
+    <message>
+        <source>the device server at %1 closed the connection without answering the identification; is another program using that port?</source>
+        <translation>the device server at %1 closed the connection without answering the identification; is another program using that port?</translation>
+    </message>
+    <message>
+        <source>%1 is not a QRM-460 port: %2</source>
+        <translation>%1 is not a QRM-460 port: %2</translation>
+    </message>
 </context>
 <context>
     <name>Design</name>
@@ -981,6 +997,18 @@ refused the value.
     <message>
         <source>超过 %1 字节，没有读取——端口列表每个端口只需一行</source>
         <translation>larger than %1 bytes, so it was not read; a port list needs one line per port</translation>
+    </message>
+    <message>
+        <source>串口服务器用文字作答：“%1”——多半是另一个客户端正占用这个端口</source>
+        <translation>the device server answered with text: &quot;%1&quot;; another client most likely holds this port</translation>
+    </message>
+    <message>
+        <source>应答的是 Telnet 协商，这是 RFC 2217 端口——请写 %1</source>
+        <translation>it answers with Telnet negotiation, so it is an RFC 2217 port: write %1</translation>
+    </message>
+    <message>
+        <source>已连接，但串口服务器 %1 毫秒内一个字节也没有发来——若这是原始 TCP 端口，请写 %2</source>
+        <translation>connected, but the device server sent not a single byte within %1 ms; if this is a raw TCP port, write %2</translation>
     </message>
 </context>
 <context>

@@ -815,6 +815,22 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
 3 未找到设备，4 连接中断，5 文件有误，6 设备拒绝了该值。
 </translation>
     </message>
+    <message>
+        <source>opens; no unit: %1</source>
+        <translation>能打开；不是设备：%1</translation>
+    </message>
+    <message>
+        <source>the link to %1 is lost: %2</source>
+        <translation>与 %1 的连接已断开：%2</translation>
+    </message>
+    <message>
+        <source>the device server at %1 closed the connection without answering the identification; is another program using that port?</source>
+        <translation>%1 的串口服务器没有应答识别请求就关闭了连接；这个端口是否正被其他程序使用？</translation>
+    </message>
+    <message>
+        <source>%1 is not a QRM-460 port: %2</source>
+        <translation>%1 不是 QRM-460 的端口：%2</translation>
+    </message>
 </context>
 <context>
     <name>Design</name>
@@ -972,6 +988,18 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
     <message>
         <source>端口 %1 已在第 %2 行给出</source>
         <translation>端口 %1 已在第 %2 行给出</translation>
+    </message>
+    <message>
+        <source>串口服务器用文字作答：“%1”——多半是另一个客户端正占用这个端口</source>
+        <translation>串口服务器用文字作答：“%1”——多半是另一个客户端正占用这个端口</translation>
+    </message>
+    <message>
+        <source>应答的是 Telnet 协商，这是 RFC 2217 端口——请写 %1</source>
+        <translation>应答的是 Telnet 协商，这是 RFC 2217 端口——请写 %1</translation>
+    </message>
+    <message>
+        <source>已连接，但串口服务器 %1 毫秒内一个字节也没有发来——若这是原始 TCP 端口，请写 %2</source>
+        <translation>已连接，但串口服务器 %1 毫秒内一个字节也没有发来——若这是原始 TCP 端口，请写 %2</translation>
     </message>
 </context>
 <context>

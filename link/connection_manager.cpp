@@ -131,6 +131,7 @@ bool ConnectionManager::ScanPorts() {
             noteOpenFailure(n, opened.failure());
         } else {
             emit portTried(n);
+            bool otherModel = false;
             if (port.ConfigurePort(protocol::Baud, protocol::DataBits)) {
                 engine_.setConnecting(true);
                 if (engine_.send(protocol::identify())) {
@@ -147,12 +148,21 @@ bool ConnectionManager::ScanPorts() {
                             keepAlive_.start();
                         return true;
                     }
-                    engine_.setStatus(StatusWrongModel());
-                    QCoreApplication::processEvents();
-                    QThread::msleep(static_cast<unsigned long>(engine_.timing().wrongModelPauseMs));
+                    otherModel = true;
                 }
             }
-            if (lostInAttempt_)
+            // A peer that is plainly no unit (a server's text, Telnet on a raw port) is told as what it is,
+            // not as a unit of another model.
+            const std::optional<Failure> notAUnit = port.peerNotAUnit();
+            const bool shown = notAUnit && notAUnit->fault != Fault::ConnectionClosed;
+            if (otherModel && !shown) {
+                engine_.setStatus(StatusWrongModel());
+                QCoreApplication::processEvents();
+                QThread::msleep(static_cast<unsigned long>(engine_.timing().wrongModelPauseMs));
+            }
+            if (shown)
+                noteOpenFailure(n, *notAUnit);
+            else if (lostInAttempt_)
                 noteOpenFailure(n, *lostInAttempt_);
             else
                 reasons_.remove(n);

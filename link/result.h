@@ -8,6 +8,7 @@
 //
 // Header-only and free of the rest of the link, so that the translation library below it can word it.
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -44,6 +45,9 @@ enum class Fault {
     ConnectionClosed,  // the device server closed an open connection
     ConnectionBroken,  // an open connection broke for another reason; message: the system's words
     TelnetTooLong,     // the device server sent a Telnet sub-negotiation longer than `number` bytes
+    ServerText,        // the device server sent text where the unit's answer belongs; `received`: its start
+    TelnetOnRawPort,   // a tcp:// address answered with Telnet negotiation: an RFC 2217 port
+    ServerSilent,      // an RFC 2217 address connected, but not a byte came within `number` ms
 
     // Port addresses and numbers: `subject` is the text as given (a list file's path for List…)
     EmptyAddress,
@@ -81,6 +85,7 @@ struct Failure {
     QString message; // what happened, in English with the system's own words, for a log; never shown alone
     int osError = 0; // the errno behind it; 0 when none or not known
     int number = 0;  // a number the cause names: a time-out in ms, a line of a file
+    QByteArray received; // what a peer sent, as it came, for a cause that is shown by it
 };
 
 // A value, or the failure that stands in its place. Made from either without naming the type, so that a

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 namespace qrm::link {
 
@@ -35,6 +36,11 @@ public:
     // The address opened last, as the user writes it.
     QString path() const { return path_; }
     bool network() const { return network_; }
+
+    // See Transport::peerNotAUnit; asked after an identification failed, before the port is closed.
+    std::optional<Failure> peerNotAUnit() const {
+        return transport_ ? transport_->peerNotAUnit() : std::nullopt;
+    }
 
     void setConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
     int connectTimeout() const { return connectTimeoutMs_; }

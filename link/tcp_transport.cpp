@@ -26,6 +26,8 @@ Result<> TcpTransport::open(const PortAddress& address, int timeoutMs) {
     if (telnet_)
         codec_.emplace(TelnetCodec::Role::Client);
     line_.clear();
+    seen_.clear();
+    closedByPeer_ = false;
 
     QPointer<TcpTransport> alive(this);
     QEventLoop loop;
@@ -81,10 +83,23 @@ Result<> TcpTransport::open(const PortAddress& address, int timeoutMs) {
             return gone();
         if (codec_->subnegotiationTooLong())
             return fail(Fault::TelnetTooLong);
-        if (socket_.state() != QAbstractSocket::ConnectedState)
+        if (socket_.state() != QAbstractSocket::ConnectedState) {
+            pull();
+            // A text such as "port in use" says more than the closing alone.
+            if (const std::optional<Failure> text = peerNotAUnit(); text && text->fault == Fault::ServerText)
+                return *text;
             return fail(Fault::ClosedAtOnce);
-        if (!codec_->comPortAgreed())
+        }
+        if (!codec_->comPortAgreed()) {
+            if (seen_.isEmpty())
+                return fail(Fault::ServerSilent);
+            if (const std::optional<Failure> text = peerNotAUnit();
+                text && text->fault == Fault::ServerText) {
+                socket_.abort();
+                return *text;
+            }
             return fail(Fault::NotRfc2217);
+        }
     }
     open_ = true;
     return done();
@@ -148,6 +163,8 @@ void TcpTransport::pull() {
     const QByteArray stream = socket_.readAll();
     if (stream.isEmpty())
         return;
+    if (seen_.size() < SeenKept)
+        seen_ += QByteArrayView(stream).first(std::min<qsizetype>(stream.size(), SeenKept - seen_.size()));
     QByteArray line;
     if (codec_) {
         const bool agreed = codec_->comPortAgreed();
@@ -187,12 +204,37 @@ void TcpTransport::pull() {
 void TcpTransport::onDropped() {
     if (!open_)
         return;
+    // What the server said before it closed is worth showing.
+    pull();
+    if (!open_)
+        return;
     const Failure why = socket_.error() == QAbstractSocket::RemoteHostClosedError ||
                                 socket_.state() == QAbstractSocket::UnconnectedState
                             ? Failure(Fault::ConnectionClosed, name_)
                             : Failure(Fault::ConnectionBroken, name_, socket_.errorString());
+    closedByPeer_ = why.fault == Fault::ConnectionClosed;
     close();
     emit lost(why);
+}
+
+std::optional<Failure> TcpTransport::peerNotAUnit() const {
+    if (seen_.isEmpty())
+        return closedByPeer_ ? std::optional(Failure(Fault::ConnectionClosed, name_)) : std::nullopt;
+    if (!telnet_ && static_cast<std::uint8_t>(seen_.at(0)) == TelnetCodec::IAC)
+        return Failure(Fault::TelnetOnRawPort, name_);
+    // A unit sends single bytes; a few characters of printable text that hold a letter are a server's words.
+    const bool text =
+        seen_.size() >= 3 &&
+        std::all_of(seen_.begin(), seen_.end(),
+                    [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || c == '\t'; }) &&
+        std::any_of(seen_.begin(), seen_.end(),
+                    [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+    if (text) {
+        Failure why(Fault::ServerText, name_);
+        why.received = seen_;
+        return why;
+    }
+    return closedByPeer_ ? std::optional(Failure(Fault::ConnectionClosed, name_)) : std::nullopt;
 }
 
 } // namespace qrm::link

@@ -25,6 +25,10 @@ public:
     qint64 bytesAvailable() const override;
     QByteArray read(qint64 maxBytes) override;
     void write(const QByteArray& bytes) override;
+    std::optional<Failure> peerNotAUnit() const override;
+
+    // How much of what the server sent first is kept to show it.
+    static constexpr qsizetype SeenKept = 64;
 
 signals:
     // The handshake of an RFC 2217 port ended: the server agreed, or broke the Telnet stream.
@@ -44,6 +48,8 @@ private:
     QString name_;
     bool open_ = false;
     bool dropping_ = false; // bytes were dropped since the queue was last read empty
+    QByteArray seen_;       // the first bytes the server sent on this connection, Telnet and all
+    bool closedByPeer_ = false;
 };
 
 } // namespace qrm::link

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace qrm::link {
 
@@ -32,6 +33,10 @@ public:
     virtual QByteArray read(qint64 maxBytes) = 0;
     // Hands the bytes on at once and never waits for them to leave.
     virtual void write(const QByteArray& bytes) = 0;
+
+    // What the peer showed of itself since the port was opened when it is plainly no unit (a server's
+    // text, Telnet negotiation, a connection it closed); empty when nothing says so.
+    virtual std::optional<Failure> peerNotAUnit() const { return std::nullopt; }
 
     static std::unique_ptr<Transport> create(PortAddress::Kind kind);
 

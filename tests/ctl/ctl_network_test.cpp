@@ -5,10 +5,14 @@
 #include "transfer/config_file.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -23,6 +27,44 @@ QByteArray contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// A device server written for the test: greets each client with `greeting` (then closes if told), answers
+// the identification as a QRM-460 when told, and closes at the first other request when told.
+class FakeServer : public QObject {
+public:
+    FakeServer() {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = server_.nextPendingConnection()) {
+                connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+                connect(client, &QTcpSocket::readyRead, this, [this, client] { answer(client); });
+                client->write(greeting);
+                if (closeAfterGreeting)
+                    client->disconnectFromHost();
+            }
+        });
+    }
+    QString address(const char* scheme) const {
+        return QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(scheme)).arg(server_.serverPort());
+    }
+
+    QByteArray greeting;
+    bool closeAfterGreeting = false;
+    bool identifies = false;
+
+private:
+    void answer(QTcpSocket* client) {
+        const QByteArray in = client->readAll();
+        if (!identifies)
+            return;
+        if (in.contains("\xCD\xE2"))
+            client->write(QByteArray(1, '\x6E'));
+        else if (in.contains('\xCD'))
+            client->disconnectFromHost(); // stopped mid-read
+    }
+
+    QTcpServer server_;
+};
 
 // qrm460-ctl against simulators on the network: through a real ser2net, and a fleet of simulators that
 // listen on TCP themselves.
@@ -67,6 +109,20 @@ protected:
         EXPECT_TRUE(line.contains(QLatin1String("Ctrl-C stops it"))) << line.toStdString();
         sims.push_back(std::move(p));
         return line;
+    }
+
+    // For a peer that lives in this process: its events run while the tool does.
+    static Result ctlServed(const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(qrm::test::inEnglish());
+        QEventLoop loop;
+        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        p.start(QStringLiteral(QRM460_CTL), args);
+        loop.exec();
+        EXPECT_EQ(p.state(), QProcess::NotRunning) << args.join(' ').toStdString();
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
     }
 
     static Result ctl(const QStringList& args) {
@@ -219,6 +275,81 @@ TEST_F(CtlNetwork, PortsTellsEachBadLineOfThePortListAndNoFileHoldsTheTool) {
     EXPECT_NE(fleet.exitCode, 0);
     EXPECT_TRUE(fleet.err.contains(fifo)) << fleet.err.toStdString();
     EXPECT_LT(clock.elapsed(), 20000);
+}
+
+// A peer that is plainly no unit is told as what it showed: not as a unit of another model, nor as a unit
+// that is switched off.
+TEST_F(CtlNetwork, PeerThatIsNoUnitIsToldAsWhatItShowed) {
+    struct Case {
+        const char* what;
+        QByteArray greeting;
+        bool close;
+        bool identifies;
+        const char* scheme;
+        QStringList args; // before --port
+        QString said;     // %1: the peer's TCP port
+        const char* misleading;
+    };
+    const QString out = file(QStringLiteral("out.txt"));
+    const QByteArray telnet("\xFF\xFD\x2C", 3); // IAC DO COM-PORT-OPTION
+    const Case cases[] = {
+        {"ser2net's second client",
+         "Port already in use\r\n",
+         true,
+         false,
+         "tcp",
+         {QStringLiteral("get"), QStringLiteral("mute")},
+         QStringLiteral(
+             "the device server answered with text: \"Port already in use\\x0D\\x0A\"; another client "
+             "most likely holds this port"),
+         "model byte"},
+        {"an RFC 2217 port as tcp://",
+         telnet,
+         false,
+         false,
+         "tcp",
+         {QStringLiteral("get"), QStringLiteral("mute")},
+         QStringLiteral("write rfc2217://127.0.0.1:%1"),
+         "model byte"},
+        {"a silent rfc2217:// server",
+         {},
+         false,
+         false,
+         "rfc2217",
+         {QStringLiteral("get"), QStringLiteral("mute")},
+         QStringLiteral("not a single byte"),
+         "not as an RFC 2217"},
+        {"a server that accepts and closes",
+         {},
+         true,
+         false,
+         "tcp",
+         {QStringLiteral("get"), QStringLiteral("mute")},
+         QStringLiteral("closed the connection"),
+         "switched on"},
+        {"ser2net stopped mid-read",
+         {},
+         false,
+         true,
+         "tcp",
+         {QStringLiteral("read"), out},
+         QStringLiteral("is lost: the device server closed the connection"),
+         "in time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServer server;
+        server.greeting = c.greeting;
+        server.closeAfterGreeting = c.close;
+        server.identifies = c.identifies;
+        const QString address = server.address(c.scheme);
+        const Result r = ctlServed(QStringList(c.args) << QStringLiteral("--port") << address);
+        EXPECT_NE(r.exitCode, 0);
+        const QString said =
+            c.said.contains(QLatin1String("%1")) ? c.said.arg(address.section(QLatin1Char(':'), -1)) : c.said;
+        EXPECT_TRUE(r.err.contains(said)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String(c.misleading))) << r.err.toStdString();
+    }
 }
 
 } // namespace

@@ -43,6 +43,8 @@ public:
                 connect(next, &QTcpSocket::bytesWritten, this, [this] { floodMore(); });
                 if (!greeting.isEmpty())
                     next->write(greeting);
+                if (closeAfterGreeting)
+                    next->disconnectFromHost();
             }
         });
     }
@@ -68,6 +70,7 @@ public:
     bool closeAtOnce = false;
     bool answerReads = true;
     QByteArray greeting; // sent as soon as a client connects
+    bool closeAfterGreeting = false;
 
 private:
     void answer(const QByteArray& in) {
@@ -293,6 +296,50 @@ TEST_F(HostilePeer, ReasonsAreLoggedOncePerChangeWithTheirPortAndAgainWhenTheLog
     manager->logCurrentReasons();
     EXPECT_EQ(countLines(log.text, QStringLiteral("端口 4 断开")), 1) << log.text.toStdString();
     EXPECT_EQ(countLines(log.text, QStringLiteral("行: ")), 3) << log.text.toStdString();
+}
+
+// A peer that is plainly no unit is logged as what it showed, never as a unit of another model.
+TEST_F(HostilePeer, PeerThatIsNoUnitIsToldAsWhatItShowed) {
+    QByteArray telnet;
+    telnet.append(char(TelnetCodec::IAC)).append(char(TelnetCodec::DO)).append(char(TelnetCodec::OptComPort));
+    struct Case {
+        const char* what;
+        QByteArray greeting;
+        bool close;
+        const char* scheme;
+        QString logged; // %1: the peer's TCP port
+    };
+    const Case cases[] = {
+        {"ser2net's second client", "Port already in use\r\n", true, "tcp",
+         QStringLiteral(
+             "串口服务器用文字作答：“Port already in use\\x0D\\x0A”——多半是另一个客户端正占用这个端口")},
+        {"an RFC 2217 port as tcp://", telnet, false, "tcp", QStringLiteral("请写 rfc2217://127.0.0.1:%1")},
+        {"a silent rfc2217:// server",
+         {},
+         false,
+         "rfc2217",
+         QStringLiteral("一个字节也没有发来——若这是原始 TCP 端口，请写 tcp://127.0.0.1:%1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Peer peer;
+        peer.greeting = c.greeting;
+        peer.closeAfterGreeting = c.close;
+        manager.reset();
+        engine.reset();
+        build(test::shortTiming());
+        QStringList statuses;
+        QObject::connect(engine.get(), &TransactionEngine::statusChanged,
+                         [&](const QString& text) { statuses << text; });
+        log.text.clear();
+        EXPECT_FALSE(connectTo(peer.address(c.scheme)));
+        const QString port = peer.address().section(QLatin1Char(':'), -1);
+        EXPECT_EQ(
+            countLines(log.text, c.logged.contains(QLatin1String("%1")) ? c.logged.arg(port) : c.logged), 1)
+            << log.text.toStdString();
+        EXPECT_FALSE(statuses.contains(link::StatusWrongModel())) << statuses.join(' ').toStdString();
+        EXPECT_TRUE(messages.entries.empty());
+    }
 }
 
 TEST_F(HostilePeer, PortsConfIsReadOncePerScan) {
