@@ -129,6 +129,11 @@ int runUpload(const CtlOptions& o) {
                          "sure it keeps them.")
                      .arg(transfer::kUploadAllFrames - 1)
                      .arg(o.file));
+        else if (unit.connectionEnded())
+            tell(Ctl::tr("the connection ended at request %1 of %2, so the unit now holds some new and "
+                         "some old settings; check the device server and the network, then upload again.")
+                     .arg(frame)
+                     .arg(transfer::kUploadAllFrames));
         else
             tell(Ctl::tr("the unit stopped answering at request %1 of %2, so it now holds some new and "
                          "some old settings; check the unit's power and cable, then upload again.")

@@ -183,6 +183,14 @@ int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome)
     default:
         break;
     }
+    if (unit.connectionEnded()) {
+        tell(Ctl::tr("the connection ended at request %1 of %2; %3. Check the device server and the "
+                     "network, then run the command again.")
+                 .arg(frame)
+                 .arg(transfer::kReadAllFrames)
+                 .arg(outcome));
+        return ExitLinkLost;
+    }
     tell(Ctl::tr("the unit stopped answering at request %1 of %2; %3. Check the unit's power and "
                  "cable, then run the command again.")
              .arg(frame)

@@ -29,8 +29,10 @@ public:
         QObject::connect(&engine_, &link::TransactionEngine::linkLossReporting,
                          [this] { messages_.linkLossReporting(); });
         QObject::connect(&engine_, &link::TransactionEngine::portLost, [this](const Failure& why) {
-            if (engine_.linkUp() && !engine_.connecting())
+            if (engine_.linkUp() && !engine_.connecting() && why.fault != Fault::DeviceGone) {
                 messages_.connectionLost(why);
+                connectionEnded_ = true;
+            }
         });
     }
     UnitLink(const UnitLink&) = delete;
@@ -49,11 +51,14 @@ public:
     bool connectToAddress(const QString& address, QString* problem);
 
     link::TransactionEngine& engine() { return engine_; }
+    // The device server ended the connection of a connected link: the unit is not what failed.
+    bool connectionEnded() const { return connectionEnded_; }
     // The port number the unit was found on; 0 before, and for an address given as such.
     int port() const { return portNumber_; }
     QString device() const { return port_.path(); }
 
 private:
+    bool connectionEnded_ = false;
     // Tries one open port: configure, identify. Leaves the port open.
     void identifyOpenPort(PortReport& report);
     // After the open: identifies, and keeps the port when it holds a QRM-460. `where` names the port.

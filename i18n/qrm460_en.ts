@@ -840,6 +840,14 @@ refused the value.
         <source>%1 is not a QRM-460 port: %2</source>
         <translation>%1 is not a QRM-460 port: %2</translation>
     </message>
+    <message>
+        <source>the connection ended at request %1 of %2, so the unit now holds some new and some old settings; check the device server and the network, then upload again.</source>
+        <translation>the connection ended at request %1 of %2, so the unit now holds some new and some old settings; check the device server and the network, then upload again.</translation>
+    </message>
+    <message>
+        <source>the connection ended at request %1 of %2; %3. Check the device server and the network, then run the command again.</source>
+        <translation>the connection ended at request %1 of %2; %3. Check the device server and the network, then run the command again.</translation>
+    </message>
 </context>
 <context>
     <name>Design</name>

@@ -831,6 +831,14 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
         <source>%1 is not a QRM-460 port: %2</source>
         <translation>%1 不是 QRM-460 的端口：%2</translation>
     </message>
+    <message>
+        <source>the connection ended at request %1 of %2, so the unit now holds some new and some old settings; check the device server and the network, then upload again.</source>
+        <translation>连接在第 %1 个请求（共 %2 个）处中断，设备现在保存的设置有新有旧；请检查串口服务器和网络，然后重新上传。</translation>
+    </message>
+    <message>
+        <source>the connection ended at request %1 of %2; %3. Check the device server and the network, then run the command again.</source>
+        <translation>连接在第 %1 个请求（共 %2 个）处中断；%3。请检查串口服务器和网络，然后重新运行该命令。</translation>
+    </message>
 </context>
 <context>
     <name>Design</name>

@@ -288,7 +288,7 @@ TEST_F(CtlNetwork, PeerThatIsNoUnitIsToldAsWhatItShowed) {
         const char* scheme;
         QStringList args; // before --port
         QString said;     // %1: the peer's TCP port
-        const char* misleading;
+        QStringList misleading;
     };
     const QString out = file(QStringLiteral("out.txt"));
     const QByteArray telnet("\xFF\xFD\x2C", 3); // IAC DO COM-PORT-OPTION
@@ -302,7 +302,7 @@ TEST_F(CtlNetwork, PeerThatIsNoUnitIsToldAsWhatItShowed) {
          QStringLiteral(
              "the device server answered with text: \"Port already in use\\x0D\\x0A\"; another client "
              "most likely holds this port"),
-         "model byte"},
+         {QStringLiteral("model byte")}},
         {"an RFC 2217 port as tcp://",
          telnet,
          false,
@@ -310,7 +310,7 @@ TEST_F(CtlNetwork, PeerThatIsNoUnitIsToldAsWhatItShowed) {
          "tcp",
          {QStringLiteral("get"), QStringLiteral("mute")},
          QStringLiteral("write rfc2217://127.0.0.1:%1"),
-         "model byte"},
+         {QStringLiteral("model byte")}},
         {"a silent rfc2217:// server",
          {},
          false,
@@ -318,7 +318,7 @@ TEST_F(CtlNetwork, PeerThatIsNoUnitIsToldAsWhatItShowed) {
          "rfc2217",
          {QStringLiteral("get"), QStringLiteral("mute")},
          QStringLiteral("not a single byte"),
-         "not as an RFC 2217"},
+         {QStringLiteral("not as an RFC 2217")}},
         {"a server that accepts and closes",
          {},
          true,
@@ -326,7 +326,7 @@ TEST_F(CtlNetwork, PeerThatIsNoUnitIsToldAsWhatItShowed) {
          "tcp",
          {QStringLiteral("get"), QStringLiteral("mute")},
          QStringLiteral("closed the connection"),
-         "switched on"},
+         {QStringLiteral("switched on")}},
         {"ser2net stopped mid-read",
          {},
          false,
@@ -334,7 +334,7 @@ TEST_F(CtlNetwork, PeerThatIsNoUnitIsToldAsWhatItShowed) {
          "tcp",
          {QStringLiteral("read"), out},
          QStringLiteral("is lost: the device server closed the connection"),
-         "in time"},
+         {QStringLiteral("in time"), QStringLiteral("power")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -348,7 +348,8 @@ TEST_F(CtlNetwork, PeerThatIsNoUnitIsToldAsWhatItShowed) {
         const QString said =
             c.said.contains(QLatin1String("%1")) ? c.said.arg(address.section(QLatin1Char(':'), -1)) : c.said;
         EXPECT_TRUE(r.err.contains(said)) << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(QLatin1String(c.misleading))) << r.err.toStdString();
+        for (const QString& wrong : c.misleading)
+            EXPECT_FALSE(r.err.contains(wrong)) << r.err.toStdString();
     }
 }
 
