@@ -351,6 +351,17 @@ TEST_F(CtlNetwork, PeerThatIsNoUnitIsToldAsWhatItShowed) {
         for (const QString& wrong : c.misleading)
             EXPECT_FALSE(r.err.contains(wrong)) << r.err.toStdString();
     }
+
+    // The table of ports says the same of it.
+    FakeServer busy;
+    busy.greeting = "Port already in use\r\n";
+    busy.closeAfterGreeting = true;
+    config.writePorts(QStringLiteral("1 = %1\n").arg(busy.address("tcp")));
+    const Result listed = ctlServed({QStringLiteral("ports")});
+    EXPECT_TRUE(listed.out.contains(QLatin1String(
+        "opens; no unit: the device server answered with text: \"Port already in use\\x0D\\x0A\"")))
+        << listed.out.toStdString();
+    EXPECT_FALSE(listed.out.contains(QLatin1String("model byte"))) << listed.out.toStdString();
 }
 
 } // namespace
