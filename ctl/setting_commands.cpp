@@ -192,9 +192,14 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         return rc;
     link::TransactionEngine& engine = unit.engine();
     const auto lost = [&](const Assignment& a, const QString& what) {
-        tell(Ctl::tr("the unit did not answer %1 of %2; the values before it were set. Check the unit's "
-                     "power and cable, then try again.")
-                 .arg(what, a.setting->name));
+        if (unit.connectionEnded())
+            tell(Ctl::tr("the connection ended before %1 of %2 was answered; the values before it were "
+                         "set. Check the device server and the network, then try again.")
+                     .arg(what, a.setting->name));
+        else
+            tell(Ctl::tr("the unit did not answer %1 of %2; the values before it were set. Check the "
+                         "unit's power and cable, then try again.")
+                     .arg(what, a.setting->name));
         return ExitLinkLost;
     };
     for (const Assignment& a : assignments) {
@@ -421,9 +426,13 @@ int runGet(const CtlOptions& o) {
         return rc;
     for (const Setting* s : settings) {
         if (!sendRead(unit.engine(), readFrame(*s, store))) {
-            tell(Ctl::tr("the unit did not answer the read of %1; check the unit's power and cable, then "
-                         "try again")
-                     .arg(s->name));
+            tell(unit.connectionEnded()
+                     ? Ctl::tr("the connection ended before the read of %1 was answered; check the device "
+                               "server and the network, then try again")
+                           .arg(s->name)
+                     : Ctl::tr("the unit did not answer the read of %1; check the unit's power and cable, "
+                               "then try again")
+                           .arg(s->name));
             return ExitLinkLost;
         }
         const int answer = unit.engine().replyByte(0);

@@ -6,6 +6,9 @@
 #include "link/port_map.h"
 
 #include <QFileInfo>
+#include <QMap>
+
+#include <algorithm>
 
 namespace qrm::ctl {
 
@@ -134,7 +137,10 @@ bool UnitLink::connectByScan(QString* problem) {
     // manager's keep-alive has nothing to add.
     ConnectionManager manager(engine_);
     QList<int> opened;
+    QMap<int, Failure> failed;
     QObject::connect(&manager, &ConnectionManager::portTried, [&opened](int n) { opened << n; });
+    QObject::connect(&manager, &ConnectionManager::portFailed,
+                     [&failed](int n, const Failure& why) { failed.insert(n, why); });
     if (manager.ScanPorts()) {
         portNumber_ = manager.connectedPort();
         return true;
@@ -143,6 +149,14 @@ bool UnitLink::connectByScan(QString* problem) {
         *problem = Ctl::tr("no QRM-460 found: none of ports 1 to 12 opens; connect the unit (or start "
                            "the unit simulator), and %1")
                        .arg(seePorts());
+    } else if (std::all_of(opened.begin(), opened.end(), [&](int n) { return failed.contains(n); })) {
+        // Every port that opened showed what it is (a server's text, a closed connection…): that, not the
+        // unit's power, is what to look at.
+        QStringList seen;
+        for (int n : opened)
+            seen << Ctl::tr("port %1: %2").arg(n).arg(i18n::faultText(failed.value(n)));
+        *problem = Ctl::tr("no QRM-460 found: %1; the other ports do not open; %2")
+                       .arg(seen.join(QStringLiteral("; ")), seePorts());
     } else {
         QStringList numbers;
         for (int n : opened)

@@ -848,6 +848,22 @@ refused the value.
         <source>the connection ended at request %1 of %2; %3. Check the device server and the network, then run the command again.</source>
         <translation>the connection ended at request %1 of %2; %3. Check the device server and the network, then run the command again.</translation>
     </message>
+    <message>
+        <source>the connection ended before %1 of %2 was answered; the values before it were set. Check the device server and the network, then try again.</source>
+        <translation>the connection ended before %1 of %2 was answered; the values before it were set. Check the device server and the network, then try again.</translation>
+    </message>
+    <message>
+        <source>the connection ended before the read of %1 was answered; check the device server and the network, then try again</source>
+        <translation>the connection ended before the read of %1 was answered; check the device server and the network, then try again</translation>
+    </message>
+    <message>
+        <source>port %1: %2</source>
+        <translation>port %1: %2</translation>
+    </message>
+    <message>
+        <source>no QRM-460 found: %1; the other ports do not open; %2</source>
+        <translation>no QRM-460 found: %1; the other ports do not open; %2</translation>
+    </message>
 </context>
 <context>
     <name>Design</name>

@@ -839,6 +839,22 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
         <source>the connection ended at request %1 of %2; %3. Check the device server and the network, then run the command again.</source>
         <translation>连接在第 %1 个请求（共 %2 个）处中断；%3。请检查串口服务器和网络，然后重新运行该命令。</translation>
     </message>
+    <message>
+        <source>the connection ended before %1 of %2 was answered; the values before it were set. Check the device server and the network, then try again.</source>
+        <translation>%2 的%1还没有应答，连接就中断了；在它之前的值已设置。请检查串口服务器和网络，然后再试一次。</translation>
+    </message>
+    <message>
+        <source>the connection ended before the read of %1 was answered; check the device server and the network, then try again</source>
+        <translation>对 %1 的读取还没有应答，连接就中断了；请检查串口服务器和网络，然后再试一次</translation>
+    </message>
+    <message>
+        <source>port %1: %2</source>
+        <translation>端口 %1：%2</translation>
+    </message>
+    <message>
+        <source>no QRM-460 found: %1; the other ports do not open; %2</source>
+        <translation>未找到 QRM-460：%1；其他端口无法打开；%2</translation>
+    </message>
 </context>
 <context>
     <name>Design</name>

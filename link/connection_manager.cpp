@@ -79,6 +79,7 @@ void ConnectionManager::noteOpenFailure(int n, const Failure& failure) {
         reasons_.remove(n);
         return;
     }
+    emit portFailed(n, failure);
     const bool closed = failure.fault == Fault::ConnectionClosed ||
                         failure.fault == Fault::ConnectionBroken || failure.fault == Fault::DeviceGone ||
                         failure.fault == Fault::TelnetTooLong;

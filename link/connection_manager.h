@@ -39,6 +39,8 @@ public:
 signals:
     // A port number was opened for a scan attempt (for tests and the log).
     void portTried(int portNumber);
+    // A port that exists could not be used, and why (each attempt, also when the log tells it only once).
+    void portFailed(int portNumber, const qrm::Failure& why);
 
 private:
     void onScanTimer();

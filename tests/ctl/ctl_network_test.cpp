@@ -335,6 +335,14 @@ TEST_F(CtlNetwork, PeerThatIsNoUnitIsToldAsWhatItShowed) {
          {QStringLiteral("read"), out},
          QStringLiteral("is lost: the device server closed the connection"),
          {QStringLiteral("in time"), QStringLiteral("power")}},
+        {"ser2net stopped mid-get",
+         {},
+         false,
+         true,
+         "tcp",
+         {QStringLiteral("get"), QStringLiteral("mute")},
+         QStringLiteral("the connection ended before the read of mute was answered"),
+         {QStringLiteral("power")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,6 +370,13 @@ TEST_F(CtlNetwork, PeerThatIsNoUnitIsToldAsWhatItShowed) {
         "opens; no unit: the device server answered with text: \"Port already in use\\x0D\\x0A\"")))
         << listed.out.toStdString();
     EXPECT_FALSE(listed.out.contains(QLatin1String("model byte"))) << listed.out.toStdString();
+    // And a scan that finds only it says what it showed, not to check the unit's power.
+    const Result scanned = ctlServed({QStringLiteral("get"), QStringLiteral("mute")});
+    EXPECT_EQ(scanned.exitCode, 3);
+    EXPECT_TRUE(scanned.err.contains(
+        QLatin1String("port 1: the device server answered with text: \"Port already in use\\x0D\\x0A\"")))
+        << scanned.err.toStdString();
+    EXPECT_FALSE(scanned.err.contains(QLatin1String("switched on"))) << scanned.err.toStdString();
 }
 
 } // namespace
