@@ -154,7 +154,11 @@ TEST_F(HostilePeer, FloodIsCutToTheInputQueueToldOnceAndNeverTakenForAnAnswer) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.floodDone(); }, 20000));
     QTest::qWait(50); // the last of it arrives
     const qint64 grown = residentBytes() - before;
+#if !defined(__SANITIZE_ADDRESS__) // which holds freed memory back, so the resident size tells nothing
     EXPECT_LT(grown, 16 * 1024 * 1024) << "the flood is kept, not dropped";
+#else
+    static_cast<void>(grown);
+#endif
     EXPECT_EQ(countLines(log.text, QStringLiteral("多出的已丢弃")), 1) << "told once for the whole flood";
     EXPECT_TRUE(log.text.contains(QStringLiteral("端口 1 收到的数据超过输入队列的 4096 字节")));
     // The flood is over and some of it still waits: the next request's answer is the peer's, not a byte
