@@ -49,6 +49,11 @@ CONFIG_KEYS = 212
 REQUEST = re.compile(r"^\d\d:\d\d:\d\d\.\d{3}\s+<- (.*)$")
 
 
+
+def button_text(name):
+    """A button's label without its mnemonic: "&Yes" and Qt's Chinese "是(&Y)" read "Yes" and "是"."""
+    return re.sub(r"\(&?[A-Za-z]\)$", "", name.replace("&&", "\0").replace("&", "")).replace("\0", "&").strip()
+
 class StepFailed(Exception):
     pass
 
@@ -240,7 +245,7 @@ class Panel:
     def press_in(self, window, labels):
         button = pyatspi.findDescendant(
             window, lambda a: a is not None and a.getRole() == pyatspi.ROLE_PUSH_BUTTON
-            and a.name.replace("&", "") in labels)
+            and button_text(a.name) in labels)
         if button is None:
             raise StepFailed(f"no button {labels} in the window {window.name!r}")
         self.click(button)
@@ -444,7 +449,7 @@ class E2E:
     def type_file_name(self, title, shot, path):
         dlg = self.panel.dialog(lambda w: w.name == title, f"the file dialog {title!r}", 10)
         field = pyatspi.findDescendant(dlg, lambda a: a is not None and a.getRole() == pyatspi.ROLE_TEXT
-                                       and a.name.startswith("File name"))
+                                       and a.name.startswith(("File name", "文件名")))
         if field is None:
             raise StepFailed("the file dialog has no file name field")
         self.panel.click(field)
@@ -476,7 +481,7 @@ class E2E:
             raise StepFailed(f"the simulator ended with code {code}")
         box = self.panel.message_box(LINK_LOST, 20)
         self.screenshot("link-lost-message")
-        self.panel.press_in(box, ("OK",))
+        self.panel.press_in(box, ("OK", "确定"))
         wait_for("the message box to close", lambda: len(self.panel.windows()) == 1, 5)
         if self.panel.description("Label4") == CONNECTED:
             raise StepFailed(f"Label4 still shows {CONNECTED!r} after the link was lost")
