@@ -21,6 +21,16 @@ TransactionEngine::TransactionEngine(RS232Port& port, CommLog& log, Messages& me
     replyTimeout_.setSingleShot(true);
     connect(&replyTimeout_, &QTimer::timeout, this, [this] { finishWait(false); });
 
+    pauseTimer_.setTimerType(Qt::PreciseTimer);
+    pauseTimer_.setSingleShot(true);
+    connect(&pauseTimer_, &QTimer::timeout, this, [this] {
+        pausing_ = false;
+        if (std::exchange(answeredInPause_, false))
+            finishWait(true);
+        else
+            WaitForReply();
+    });
+
     // Waiting up to 15 ms for the pump would add that much to every transaction.
     connect(&port_, &RS232Port::readyRead, this, [this] {
         if (immediatePump_)
@@ -121,6 +131,12 @@ bool TransactionEngine::begin(bool expectCounted, int replyLength, int b1, int b
     AwaitingReply = true;
     ReplyOk = false;
     outcomes_.push_back(std::move(done));
+    if (b5 == 0 && pauseIfZero && pauseOnTimer_) {
+        pausing_ = true;
+        answeredInPause_ = false;
+        pauseTimer_.start(timing_.zeroPauseMs);
+        return true;
+    }
     if (b5 == 0 && pauseIfZero) {
         // The unit needs this long to settle after unmuting before it answers.
         QCoreApplication::processEvents();
@@ -203,6 +219,15 @@ void TransactionEngine::finishWait(bool ok) {
     // Bytes after a complete answer mark it complete again; its outcome is told once.
     if (!AwaitingReply)
         return;
+    if (pausing_) {
+        // The pacing holds: an answer within the pause is told when the pause ends; a lost port at once.
+        if (ok) {
+            answeredInPause_ = true;
+            return;
+        }
+        pausing_ = false;
+        pauseTimer_.stop();
+    }
     AwaitingReply = false;
     ReplyOk = ok;
     replyTimeout_.stop();
@@ -235,6 +260,13 @@ void TransactionEngine::ReceivePump() {
         return;
     pumping_ = true;
     pumpTimer_.stop();
+    if (divert_) {
+        if (const QByteArray bytes = port_.readStale(); !bytes.isEmpty())
+            divert_(bytes);
+        pumpTimer_.start();
+        pumping_ = false;
+        return;
+    }
     port_.QueryRxPending();
     sortBytes(port_.read(port_.RxPending()));
     pumpTimer_.start();

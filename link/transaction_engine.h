@@ -98,6 +98,13 @@ public:
     void ReceivePump();
     // Off: the pump runs on its timer alone (for measuring what reacting at once to data gains).
     void setImmediatePump(bool on) { immediatePump_ = on; }
+    // On: the pause after unmuting runs on a timer instead of holding the thread, for a process that serves
+    // other units meanwhile. An answer that comes within the pause is still told only after it.
+    void setPauseOnTimer(bool on) { pauseOnTimer_ = on; }
+    // While set, every byte the port brings goes to `sink` as it came and none is sorted: the line belongs to
+    // someone else (a client of the raw port). Only while no request waits.
+    using ByteSink = std::function<void(const QByteArray&)>;
+    void divert(ByteSink sink) { divert_ = std::move(sink); }
     // Sorts bytes as the pump does with what it reads (see ByteSorter) and acts on each in turn.
     void sortBytes(QByteArrayView bytes);
 
@@ -132,6 +139,11 @@ private:
 
     QTimer pumpTimer_;    // design name: Timer2, the 15 ms receive pump
     QTimer replyTimeout_; // design name: TimeOuter, 700 ms while connecting, else 4000 ms
+    QTimer pauseTimer_;   // the pause after unmuting, when it runs on a timer
+    bool pauseOnTimer_ = false;
+    bool pausing_ = false;
+    bool answeredInPause_ = false;
+    ByteSink divert_;
     std::vector<QEventLoop*> waits_;
     std::vector<Outcome> outcomes_; // of the request under way and of any it was started inside
     bool pumping_ = false;

@@ -1,0 +1,228 @@
+// qrm460d: holds every QRM-460 of a venue and answers over HTTP and WebSocket.
+
+#include "i18n/language.h"
+#include "service/http/http_server.h"
+#include "service/venue.h"
+#include "sim/quit_on_signal.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cstdio>
+
+using namespace qrm::service;
+
+namespace {
+
+enum Exit { ExitSuccess = 0, ExitUsage = 2, ExitBadFile = 3, ExitCannotListen = 4 };
+
+void say(const QString& line) {
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+QString configPath(const QString& file) {
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return home + QStringLiteral("/qrm460/") + file;
+}
+
+// ADDR:PORT, [ADDR]:PORT for IPv6, or a bare PORT on the loopback address.
+bool parseListen(const QString& text, QHostAddress& address, quint16& port) {
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    QString host = colon < 0 ? QStringLiteral("127.0.0.1") : text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint n = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || n > 65535 || !address.setAddress(host))
+        return false;
+    port = static_cast<quint16>(n);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qrm460d"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QRM_VERSION));
+    if (const QString error = qrm::i18n::setUpLanguage(app.arguments()); !error.isEmpty()) {
+        say(error);
+        return ExitUsage;
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "Service", "Holds every QRM-460 of a venue and answers over HTTP and WebSocket."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption rooms(QStringLiteral("rooms"),
+                                   QCoreApplication::translate("Service", "The rooms file (default %1).")
+                                       .arg(configPath(QStringLiteral("rooms.conf"))),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QCoreApplication::translate("Service", "Address and port to serve (default 127.0.0.1:8460)."),
+        QStringLiteral("ADDR:PORT"), QStringLiteral("127.0.0.1:8460"));
+    const QCommandLineOption tokens(QStringLiteral("tokens"),
+                                    QCoreApplication::translate("Service", "The tokens file (default %1).")
+                                        .arg(configPath(QStringLiteral("tokens.conf"))),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption addToken(
+        QStringLiteral("add-token"),
+        QCoreApplication::translate("Service", "Add a new token of ROLE (staff or technician) and print it."),
+        QStringLiteral("ROLE"));
+    const QCommandLineOption passthrough(
+        QStringLiteral("passthrough"),
+        QCoreApplication::translate("Service", "Give room n a raw TCP port PORT0+n-1 for a panel."),
+        QStringLiteral("PORT0"));
+    const QCommandLineOption cert(QStringLiteral("cert"),
+                                  QCoreApplication::translate("Service", "TLS certificate (PEM)."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption key(QStringLiteral("key"),
+                                 QCoreApplication::translate("Service", "TLS private key (PEM)."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption lang(QStringLiteral("lang"),
+                                  QCoreApplication::translate("Service", "Language of the journal (en, zh)."),
+                                  QStringLiteral("LANG"));
+    parser.addOptions({rooms, listen, tokens, addToken, passthrough, cert, key, lang});
+    if (!parser.parse(app.arguments())) {
+        say(parser.errorText() +
+            QCoreApplication::translate("Service", "; run qrm460d --help to see the options."));
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        return ExitSuccess;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("qrm460d %s\n", QRM_VERSION);
+        return ExitSuccess;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        say(QCoreApplication::translate("Service", "qrm460d takes no arguments but options, not \"%1\"; run "
+                                                   "qrm460d --help to see them.")
+                .arg(parser.positionalArguments().first()));
+        return ExitUsage;
+    }
+    const QString tokensPath =
+        parser.isSet(tokens) ? parser.value(tokens) : configPath(QStringLiteral("tokens.conf"));
+
+    if (parser.isSet(addToken)) {
+        const std::optional<Role> role = roleFromName(parser.value(addToken));
+        if (!role) {
+            say(QCoreApplication::translate("Service", "no role \"%1\"; the roles are staff and technician")
+                    .arg(parser.value(addToken)));
+            return ExitUsage;
+        }
+        const qrm::Result<QByteArray> token = Access::addToken(tokensPath, *role);
+        if (!token) {
+            say(QCoreApplication::translate("Service", "cannot add a token to %1: %2")
+                    .arg(tokensPath, token.failure().message));
+            return ExitBadFile;
+        }
+        say(QCoreApplication::translate("Service",
+                                        "A %1 token was added to %2. It is shown once, here; give it "
+                                        "to whoever signs in with it:")
+                .arg(roleName(*role), tokensPath));
+        std::printf("%s\n", token.value().constData());
+        return ExitSuccess;
+    }
+
+    QHostAddress address;
+    quint16 port = 0;
+    if (!parseListen(parser.value(listen), address, port)) {
+        say(QCoreApplication::translate("Service", "--listen takes ADDR:PORT, such as 127.0.0.1:8460 or "
+                                                   "0.0.0.0:8460, not \"%1\"")
+                .arg(parser.value(listen)));
+        return ExitUsage;
+    }
+    quint16 passthroughFirst = 0;
+    if (parser.isSet(passthrough)) {
+        bool ok = false;
+        const uint n = parser.value(passthrough).toUInt(&ok);
+        if (!ok || n == 0 || n > 65535) {
+            say(QCoreApplication::translate("Service",
+                                            "--passthrough takes a TCP port from 1 to 65535, not \"%1\"")
+                    .arg(parser.value(passthrough)));
+            return ExitUsage;
+        }
+        passthroughFirst = static_cast<quint16>(n);
+    }
+    if (parser.isSet(cert) != parser.isSet(key)) {
+        say(QCoreApplication::translate("Service", "--cert and --key go together"));
+        return ExitUsage;
+    }
+
+    // Only the machine itself may go without tokens; the venue's network never does.
+    Access access;
+    const bool tokensExist = QFileInfo::exists(tokensPath);
+    if (tokensExist || !address.isLoopback()) {
+        if (!tokensExist) {
+            say(QCoreApplication::translate("Service",
+                                            "serving %1 needs a tokens file, and %2 does not exist; "
+                                            "create it with 'qrm460d --add-token technician'")
+                    .arg(address.toString(), tokensPath));
+            return ExitBadFile;
+        }
+        if (const qrm::Result<> loaded = access.load(tokensPath); !loaded) {
+            say(QCoreApplication::translate("Service", "the tokens file %1 is refused: %2")
+                    .arg(tokensPath, loaded.failure().message));
+            return ExitBadFile;
+        }
+    }
+
+    const QString roomsPath =
+        parser.isSet(rooms) ? parser.value(rooms) : configPath(QStringLiteral("rooms.conf"));
+    std::vector<RoomEntry> entries;
+    QString problem;
+    if (!readRoomsFile(roomsPath, entries, &problem)) {
+        say(problem);
+        return ExitBadFile;
+    }
+
+    HttpServer server(access);
+    Venue venue(server);
+    venue.setTokensRequired(access.required());
+    QObject::connect(&venue, &Venue::journal, &venue, [](const QString& line) { say(line); });
+    HttpServer::Options options;
+    options.address = address;
+    options.port = port;
+    options.certFile = parser.value(cert);
+    options.keyFile = parser.value(key);
+    if (const qrm::Result<> listening = server.listen(options); !listening) {
+        say(QCoreApplication::translate("Service", "cannot serve %1:%2: %3")
+                .arg(address.toString())
+                .arg(port)
+                .arg(listening.failure().message));
+        return ExitCannotListen;
+    }
+    venue.setRooms(entries);
+    if (passthroughFirst != 0)
+        venue.setPassthrough(address, passthroughFirst);
+    say(QCoreApplication::translate("Service", "serving %1 rooms on %2:%3%4")
+            .arg(entries.size())
+            .arg(address.toString())
+            .arg(server.port())
+            .arg(access.required() ? QCoreApplication::translate("Service", " (tokens required)")
+                                   : QString()));
+
+    qrm::sim::QuitOnSignal signals([&](int signal) {
+        if (signal != SIGHUP) {
+            QCoreApplication::quit();
+            return;
+        }
+        // A bad file changes nothing: the rooms go on as they were.
+        std::vector<RoomEntry> next;
+        QString why;
+        if (!readRoomsFile(roomsPath, next, &why)) {
+            say(QCoreApplication::translate("Service", "the rooms file was not read again: %1").arg(why));
+            return;
+        }
+        venue.setRooms(next);
+        say(QCoreApplication::translate("Service", "the rooms file was read again: %1 rooms")
+                .arg(next.size()));
+    });
+    return app.exec();
+}

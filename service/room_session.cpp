@@ -1,0 +1,515 @@
+#include "service/room_session.h"
+
+#include "i18n/fault_text.h"
+#include "link/protocol.h"
+#include "params/factory_defaults.h"
+#include "params/live_edit.h"
+#include "transfer/transfer_sequences.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace qrm::service {
+
+QString stateName(RoomState state) {
+    switch (state) {
+    case RoomState::Searching:
+        return QStringLiteral("searching");
+    case RoomState::Connected:
+        return QStringLiteral("connected");
+    case RoomState::Lost:
+        return QStringLiteral("lost");
+    case RoomState::Busy:
+        return QStringLiteral("busy");
+    case RoomState::Passthrough:
+        return QStringLiteral("passthrough");
+    }
+    return {};
+}
+
+// The engine's own words are the panel's message boxes; the session tells the journal in its own lines.
+class RoomSession::JournalMessages : public Messages {
+public:
+    void warning(const QString&) override {}
+    void error(const QString&) override {}
+    bool question(const QString&) override { return false; }
+};
+
+// One run of requests: started when the line is free; `drop` tells it that it never will be.
+struct RoomSession::Job {
+    bool transfer = false;
+    std::function<void()> run;
+    std::function<void(RunEnd)> drop;
+};
+
+RoomSession::RoomSession(QString room, QString address, link::LinkTiming timing, QObject* parent)
+    : QObject(parent), room_(std::move(room)), address_(std::move(address)), timing_(timing),
+      messages_(std::make_unique<JournalMessages>()), engine_(port_, log_, *messages_, timing_) {
+    engine_.setPauseOnTimer(true);
+    (void)params::LoadParamAddresses(store_); // the built-in table; its own tests guard it
+    params::LoadFactoryDefaults(store_);
+
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &RoomSession::tryConnect);
+    keepAlive_.setInterval(timing_.keepAliveMs);
+    connect(&keepAlive_, &QTimer::timeout, this, &RoomSession::sendKeepAlive);
+    watchdog_.setSingleShot(true);
+    watchdog_.setTimerType(Qt::PreciseTimer);
+    watchdog_.setInterval(timing_.watchdogMs);
+    connect(&watchdog_, &QTimer::timeout, this, [this] {
+        if (!engine_.linkUp() || holding_)
+            return;
+        emit journal(tr("%1: the unit did not echo the keep-alive byte; the link is dropped").arg(room_));
+        engine_.setLinkUp(false);
+        port_.ClosePort();
+    });
+    connect(&engine_, &link::TransactionEngine::keepAliveEcho, &watchdog_, &QTimer::stop);
+    connect(&engine_, &link::TransactionEngine::linkUpChanged, this, [this](bool up) {
+        if (!up)
+            onLinkDown();
+    });
+    connect(&engine_, &link::TransactionEngine::keyReset, this, [this] {
+        store_.device.musicKey = params::kNaturalKey;
+        emit settingsChanged({QStringLiteral("key")});
+    });
+    connect(&engine_, &link::TransactionEngine::portLost, this, [this](const Failure& why) {
+        if (engine_.linkUp() && !engine_.connecting())
+            emit journal(tr("%1: the port went away: %2").arg(room_, i18n::faultText(why)));
+    });
+}
+
+RoomSession::~RoomSession() {
+    // Runs still queued learn that they will not run; the one under way ends with the engine.
+    for (Job& job : std::exchange(jobs_, {}))
+        if (job.drop)
+            job.drop(RunEnd::NotConnected);
+}
+
+void RoomSession::start() {
+    retry_.start(0);
+}
+
+void RoomSession::setState(RoomState state) {
+    if (state_ == state)
+        return;
+    const bool wasBusyOrHeld = state_ == RoomState::Busy || state_ == RoomState::Passthrough;
+    const bool isBusyOrHeld = state == RoomState::Busy || state == RoomState::Passthrough;
+    // Busy and held are moments of a connected unit: its "since" is the connection's, not theirs.
+    if (!(wasBusyOrHeld && state == RoomState::Connected) &&
+        !(isBusyOrHeld && state_ == RoomState::Connected))
+        since_ = QDateTime::currentDateTimeUtc();
+    state_ = state;
+    if (state == RoomState::Connected || state == RoomState::Lost || state == RoomState::Searching)
+        emit journal(tr("%1: %2 (%3)").arg(room_, stateName(state), address_));
+    emit stateChanged();
+}
+
+void RoomSession::tryConnect() {
+    if (engine_.linkUp())
+        return;
+    bool number = false;
+    const int portNumber = address_.toInt(&number);
+    const Result<> opened = number ? port_.OpenPort(portNumber) : port_.openPath(address_);
+    const auto noteFailure = [this](const QString& why) {
+        if (why != lastFailure_)
+            emit journal(tr("%1: %2 does not answer as a QRM-460: %3").arg(room_, address_, why));
+        lastFailure_ = why;
+        retry_.start(timing_.scanIntervalMs);
+    };
+    if (!opened) {
+        noteFailure(i18n::faultText(opened.failure()));
+        return;
+    }
+    if (!port_.ConfigurePort()) {
+        port_.ClosePort();
+        noteFailure(tr("the port cannot be set to 9600 baud 8N1"));
+        return;
+    }
+    engine_.setConnecting(true);
+    engine_.start(protocol::identify(), [this](bool answered) { onIdentified(answered); });
+}
+
+void RoomSession::onIdentified(bool answered) {
+    engine_.setConnecting(false);
+    if (answered && engine_.replyByte(0) == protocol::Model) {
+        model_ = protocol::Model;
+        lastFailure_.clear();
+        engine_.setLinkUp(true);
+        setState(RoomState::Connected);
+        keepAlive_.start();
+        startInitialRead();
+        return;
+    }
+    QString why;
+    if (const std::optional<Failure> peer = port_.peerNotAUnit())
+        why = i18n::faultText(*peer);
+    else if (answered)
+        why = tr("it answers with model byte %1").arg(link::CommLog::byteHex(engine_.replyByte(0)));
+    else
+        why = tr("no answer to the identification");
+    port_.ClosePort();
+    if (why != lastFailure_)
+        emit journal(tr("%1: %2 does not answer as a QRM-460: %3").arg(room_, address_, why));
+    lastFailure_ = why;
+    retry_.start(timing_.scanIntervalMs);
+}
+
+void RoomSession::onLinkDown() {
+    keepAlive_.stop();
+    watchdog_.stop();
+    engine_.divert({});
+    holding_ = false;
+    holdSink_ = {};
+    port_.ClosePort();
+    for (Job& job : std::exchange(jobs_, {}))
+        if (job.drop)
+            job.drop(RunEnd::NotConnected);
+    setState(identified() ? RoomState::Lost : RoomState::Searching);
+    retry_.start(timing_.scanIntervalMs);
+}
+
+void RoomSession::sendKeepAlive() {
+    if (!engine_.linkUp() || holding_)
+        return;
+    port_.write(QByteArray(1, static_cast<char>(protocol::KeepAlive)));
+    watchdog_.start();
+}
+
+void RoomSession::enqueue(Job job) {
+    if (!engine_.linkUp()) {
+        if (job.drop)
+            job.drop(RunEnd::NotConnected);
+        return;
+    }
+    jobs_.push_back(std::move(job));
+    if (!running_)
+        runNext();
+}
+
+void RoomSession::runNext() {
+    if (running_ || jobs_.empty() || holding_)
+        return;
+    if (!engine_.linkUp()) {
+        for (Job& job : std::exchange(jobs_, {}))
+            if (job.drop)
+                job.drop(RunEnd::NotConnected);
+        return;
+    }
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    running_ = true;
+    transfer_ = job.transfer;
+    if (transfer_)
+        setState(RoomState::Busy);
+    job.run();
+}
+
+void RoomSession::finishJob() {
+    running_ = false;
+    if (transfer_ && engine_.linkUp())
+        setState(RoomState::Connected);
+    transfer_ = false;
+    if (holdSink_ && engine_.linkUp() && !holding_) {
+        holding_ = true;
+        keepAlive_.stop();
+        watchdog_.stop();
+        engine_.divert(holdSink_);
+        setState(RoomState::Passthrough);
+        return;
+    }
+    runNext();
+}
+
+std::optional<int> RoomSession::heldValue(const Edit& edit) const {
+    if (edit.setting)
+        return ctl::storedValue(*edit.setting, store_);
+    return choices_[static_cast<std::size_t>(edit.choice)];
+}
+
+namespace {
+
+// The settings whose values differ between two stores, by name.
+QStringList changedNames(const params::PresetStore& before, const params::PresetStore& after) {
+    QStringList names;
+    for (const ctl::Setting& s : ctl::allSettings())
+        if (ctl::storedValue(s, before) != ctl::storedValue(s, after))
+            names << s.name;
+    return names;
+}
+
+} // namespace
+
+void RoomSession::apply(std::vector<Edit> edits, std::function<void(const EditOutcome&)> done) {
+    if (state_ == RoomState::Busy || holding_ || holdSink_) {
+        done({RunEnd::Busy, {}, {}});
+        return;
+    }
+    struct Run {
+        std::vector<Edit> edits;
+        std::size_t edit = 0;
+        std::vector<protocol::Request> requests; // of the edit under way
+        std::size_t request = 0;
+        EditOutcome outcome;
+        std::function<void(const EditOutcome&)> done;
+        std::function<void()> next;
+    };
+    auto run = std::make_shared<Run>();
+    run->edits = std::move(edits);
+    run->done = std::move(done);
+    // The step holds its run weakly (each request's outcome holds it): no cycle to break while it runs.
+    const auto finish = [this](const std::shared_ptr<Run>& run, RunEnd end) {
+        run->outcome.end = end;
+        if (end != RunEnd::Done && run->edit < run->edits.size())
+            run->outcome.failedAt = run->edits[run->edit].name;
+        if (!run->outcome.applied.isEmpty())
+            emit settingsChanged(run->outcome.applied);
+        auto done = std::move(run->done);
+        done(run->outcome);
+    };
+    run->next = [this, weak = std::weak_ptr<Run>(run), finish] {
+        const std::shared_ptr<Run> run = weak.lock();
+        if (run->edit == run->edits.size()) {
+            finish(run, RunEnd::Done);
+            finishJob();
+            return;
+        }
+        Edit& e = run->edits[run->edit];
+        if (run->request == 0) {
+            run->requests.clear();
+            if (e.setting) {
+                const ctl::Setting& s = *e.setting;
+                if (s.kind == ctl::SettingKind::MasterVolume)
+                    e.value = params::limitedMasterVolume(store_.device, s.volumeGroup, e.value);
+                run->requests.push_back(ctl::editRequest(s, store_, e.value));
+            } else {
+                const params::PresetRef ref =
+                    e.choice == Choice::Echo
+                        ? params::echoProgramPreset(echoProgram(e.value))
+                        : params::PresetRef{
+                              e.choice == Choice::Music ? params::Bank::Music : params::Bank::Mic, e.value};
+                run->requests = params::presetPushRequests(store_, ref.bank, ref.preset);
+            }
+        }
+        const protocol::Request request = run->requests[run->request];
+        engine_.start(request, [this, run, finish, request](bool answered) {
+            if (!answered) {
+                finish(run, RunEnd::NoAnswer);
+                finishJob();
+                return;
+            }
+            Edit& e = run->edits[run->edit];
+            if (request.answer == protocol::Answer::OneByte && engine_.replyByte(0) != protocol::Ack) {
+                finish(run, RunEnd::Refused);
+                finishJob();
+                return;
+            }
+            if (++run->request < run->requests.size()) {
+                run->next();
+                return;
+            }
+            run->request = 0;
+            if (e.setting) {
+                QString why;
+                if (e.setting->kind == ctl::SettingKind::MasterVolume)
+                    store_.device.masterVolume[static_cast<std::size_t>(e.setting->volumeGroup)] =
+                        static_cast<std::uint8_t>(e.value);
+                else
+                    ctl::setStoredValue(*e.setting, store_, e.value, &why);
+            } else {
+                choices_[static_cast<std::size_t>(e.choice)] = e.value;
+            }
+            run->outcome.applied << e.name;
+            ++run->edit;
+            run->next();
+        });
+    };
+    enqueue({false, [run] { run->next(); },
+             [run](RunEnd end) {
+                 auto done = std::move(run->done);
+                 done({end, {}, run->edits.empty() ? QString() : run->edits.front().name});
+             }});
+}
+
+void RoomSession::readAll(std::function<void(RunEnd)> done) {
+    if (state_ == RoomState::Busy || holding_ || holdSink_) {
+        done(RunEnd::Busy);
+        return;
+    }
+    struct Run {
+        std::vector<transfer::ReadStep> steps;
+        std::size_t step = 0;
+        int master = 0;
+        bool badAnswer = false;
+        params::PresetStore before;
+        std::unique_ptr<transfer::ReadAnswers> answers;
+        std::function<void(RunEnd)> done;
+        std::function<void()> next;
+    };
+    auto run = std::make_shared<Run>();
+    run->done = std::move(done);
+    const int total = transfer::kReadAllFrames + params::kVolumeGroups;
+    const auto finish = [this, total](const std::shared_ptr<Run>& run, RunEnd end) {
+        emit progress(QStringLiteral("read"), int(run->step) + run->master, total);
+        if (end == RunEnd::Done || end == RunEnd::BadAnswer)
+            settingsKnown_ = true;
+        if (const QStringList names = changedNames(run->before, store_); !names.isEmpty())
+            emit settingsChanged(names);
+        auto done = std::move(run->done);
+        done(end);
+        finishJob();
+    };
+    run->next = [this, weak = std::weak_ptr<Run>(run), finish, total] {
+        const std::shared_ptr<Run> run = weak.lock();
+        const int sent = int(run->step) + run->master;
+        if (sent % 10 == 0)
+            emit progress(QStringLiteral("read"), sent, total);
+        if (run->step < run->steps.size()) {
+            const transfer::FrameBytes f = run->steps[run->step].frame;
+            engine_.start({f, protocol::Answer::OneByte}, [this, run, finish](bool answered) {
+                if (!answered) {
+                    finish(run, RunEnd::NoAnswer);
+                    return;
+                }
+                if (!run->answers->apply(run->steps[run->step], engine_.replyByte(0)))
+                    run->badAnswer = true;
+                ++run->step;
+                run->next();
+            });
+            return;
+        }
+        if (run->master < params::kVolumeGroups) {
+            const auto g = static_cast<std::uint8_t>(run->master);
+            engine_.start(protocol::readValue(protocol::group::MasterVolume, 0, g), [this, run, finish,
+                                                                                     g](bool answered) {
+                if (!answered) {
+                    finish(run, RunEnd::NoAnswer);
+                    return;
+                }
+                const int volume = std::min<int>(engine_.replyByte(0), params::kMaxVolume);
+                store_.device.masterVolume[g] = params::limitedMasterVolume(store_.device, g, volume);
+                ++run->master;
+                run->next();
+            });
+            return;
+        }
+        finish(run, run->badAnswer ? RunEnd::BadAnswer : RunEnd::Done);
+    };
+    enqueue({true,
+             [this, run] {
+                 run->before = store_;
+                 run->steps = transfer::readAllSteps(store_);
+                 run->answers = std::make_unique<transfer::ReadAnswers>(store_);
+                 run->next();
+             },
+             [run](RunEnd end) {
+                 auto done = std::move(run->done);
+                 done(end);
+             }});
+}
+
+void RoomSession::upload(const params::PresetStore& settings, std::function<void(RunEnd)> done) {
+    if (state_ == RoomState::Busy || holding_ || holdSink_) {
+        done(RunEnd::Busy);
+        return;
+    }
+    struct Run {
+        std::vector<transfer::UploadStep> steps;
+        std::size_t step = 0;
+        params::PresetStore settings;
+        std::function<void(RunEnd)> done;
+        std::function<void()> next;
+    };
+    auto run = std::make_shared<Run>();
+    run->settings = settings;
+    run->steps = transfer::uploadAllSteps(settings);
+    run->done = std::move(done);
+    const int total = int(run->steps.size());
+    const auto finish = [this, total](const std::shared_ptr<Run>& run, RunEnd end) {
+        emit progress(QStringLiteral("upload"), int(run->step), total);
+        if (end == RunEnd::Done) {
+            const params::PresetStore before = store_;
+            // The music key and the master volumes are no part of an upload: the unit keeps its own.
+            const params::DeviceSettings kept = store_.device;
+            store_ = run->settings;
+            store_.device.musicKey = kept.musicKey;
+            for (int g = 0; g < params::kVolumeGroups; ++g)
+                store_.device.masterVolume[std::size_t(g)] =
+                    params::limitedMasterVolume(store_.device, g, kept.masterVolume[std::size_t(g)]);
+            if (const QStringList names = changedNames(before, store_); !names.isEmpty())
+                emit settingsChanged(names);
+        }
+        auto done = std::move(run->done);
+        done(end);
+        finishJob();
+    };
+    run->next = [this, weak = std::weak_ptr<Run>(run), finish, total] {
+        const std::shared_ptr<Run> run = weak.lock();
+        if (run->step == run->steps.size()) {
+            finish(run, RunEnd::Done);
+            return;
+        }
+        if (run->step % 10 == 0)
+            emit progress(QStringLiteral("upload"), int(run->step), total);
+        const transfer::UploadStep& s = run->steps[run->step];
+        const bool closing = run->step + 1 == run->steps.size();
+        engine_.start({s.frame, protocol::Answer::Ack, s.pauseIfZero}, [run, finish, closing](bool answered) {
+            // The closing frame's own answer is not examined, as the panel's upload does not.
+            if (!answered && !closing) {
+                finish(run, RunEnd::NoAnswer);
+                return;
+            }
+            ++run->step;
+            run->next();
+        });
+    };
+    enqueue({true, [run] { run->next(); },
+             [run](RunEnd end) {
+                 auto done = std::move(run->done);
+                 done(end);
+             }});
+}
+
+void RoomSession::startInitialRead() {
+    readAll([this](RunEnd end) {
+        if (end == RunEnd::NoAnswer)
+            emit journal(tr("%1: the read of all settings stopped: the unit did not answer").arg(room_));
+        else if (end == RunEnd::BadAnswer)
+            emit journal(tr("%1: the unit answered a value its setting cannot hold; that setting keeps the "
+                            "value held before")
+                             .arg(room_));
+    });
+}
+
+bool RoomSession::holdLine(link::TransactionEngine::ByteSink toClient) {
+    if (!engine_.linkUp() || holdSink_)
+        return false;
+    holdSink_ = std::move(toClient);
+    emit journal(tr("%1: a client holds the raw port").arg(room_));
+    if (!running_)
+        finishJob(); // starts the hold at once
+    return true;
+}
+
+void RoomSession::writeRaw(const QByteArray& bytes) {
+    if (holding_)
+        port_.write(bytes);
+}
+
+void RoomSession::releaseLine() {
+    const bool held = holding_;
+    holdSink_ = {};
+    if (!held)
+        return;
+    holding_ = false;
+    engine_.divert({});
+    emit journal(tr("%1: the client of the raw port left; reading the unit's settings again").arg(room_));
+    if (!engine_.linkUp())
+        return;
+    setState(RoomState::Connected);
+    keepAlive_.start();
+    startInitialRead();
+}
+
+} // namespace qrm::service

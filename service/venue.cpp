@@ -1,0 +1,613 @@
+#include "service/venue.h"
+
+#include "ctl/fleet.h"
+#include "service/http/service_text.h"
+#include "transfer/config_file.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSet>
+#include <QTcpSocket>
+#include <algorithm>
+
+namespace qrm::service {
+
+namespace {
+
+constexpr char kContext[] = "Service";
+
+bool wantsChinese(const HttpRequest& r) {
+    return r.header("accept-language").trimmed().toLower().startsWith("zh");
+}
+
+// A text of the service in the language the request asks for.
+QString say(const HttpRequest& r, const char* source) {
+    return serviceText(source, wantsChinese(r));
+}
+
+HttpResponse json(int status, const QJsonValue& value) {
+    HttpResponse response;
+    response.status = status;
+    response.body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                    : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    return response;
+}
+
+HttpResponse failure(int status, const char* code, const QString& message, QJsonObject extra = {}) {
+    extra.insert(QStringLiteral("error"), QString::fromLatin1(code));
+    extra.insert(QStringLiteral("message"), message);
+    return json(status, extra);
+}
+
+QString choiceText(Choice c, int index) {
+    switch (c) {
+    case Choice::Music:
+        return QStringLiteral("MUSIC%1").arg(index + 1);
+    case Choice::Mic:
+        return QStringLiteral("MIC%1").arg(index + 1);
+    case Choice::Echo:
+        return index < 2 ? QStringLiteral("KTV%1").arg(index + 1) : QStringLiteral("EFF%1").arg(index - 1);
+    }
+    return {};
+}
+
+struct ChoiceName {
+    const char* name;
+    Choice choice;
+    int count;
+};
+constexpr std::array<ChoiceName, kChoices> kChoiceNames{{{"select.music", Choice::Music, 6},
+                                                         {"select.mic", Choice::Mic, 6},
+                                                         {"select.echo", Choice::Echo, kEchoChoices}}};
+
+const ChoiceName* findChoice(QStringView name) {
+    for (const ChoiceName& c : kChoiceNames)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+QJsonObject settingJson(const RoomSession& session, const QString& name) {
+    if (const ChoiceName* c = findChoice(name)) {
+        const std::optional<int> v = session.choice(c->choice);
+        if (!v)
+            return {{"value", QJsonValue::Null}, {"text", QJsonValue::Null}};
+        return {{"value", *v}, {"text", choiceText(c->choice, *v)}};
+    }
+    const ctl::Setting* s = ctl::findSetting(name);
+    const int value = ctl::storedValue(*s, session.store());
+    return {{"value", value}, {"text", s->readout(value)}};
+}
+
+QJsonObject settingsJson(const RoomSession& session, const QStringList& names) {
+    QJsonObject out;
+    for (const QString& name : names)
+        out.insert(name, settingJson(session, name));
+    return out;
+}
+
+QStringList allNames() {
+    QStringList names;
+    for (const ctl::Setting& s : ctl::allSettings())
+        names << s.name;
+    for (const ChoiceName& c : kChoiceNames)
+        names << QString::fromLatin1(c.name);
+    return names;
+}
+
+// What staff may change: what a front desk needs, nothing that tunes the sound.
+bool staffMay(const QString& name) {
+    if (findChoice(name))
+        return true;
+    const ctl::Setting* s = ctl::findSetting(name);
+    return s && (s->kind == ctl::SettingKind::MasterVolume || s->kind == ctl::SettingKind::Mute ||
+                 s->kind == ctl::SettingKind::MusicKey || s->kind == ctl::SettingKind::InputSelect);
+}
+
+// The keys of a JSON object in the order written (QJsonObject sorts them); the text is valid JSON already.
+std::optional<QStringList> orderedKeys(const QByteArray& text) {
+    QStringList keys;
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && QByteArrayView(" \t\r\n").contains(text[i]))
+            ++i;
+    };
+    const auto skipString = [&]() -> qsizetype {
+        const qsizetype start = i++;
+        while (i < text.size() && text[i] != '"')
+            i += text[i] == '\\' ? 2 : 1;
+        ++i;
+        return start;
+    };
+    skipBlanks();
+    if (i >= text.size() || text[i] != '{')
+        return std::nullopt;
+    ++i;
+    for (;;) {
+        skipBlanks();
+        if (i >= text.size())
+            return std::nullopt;
+        if (text[i] == '}')
+            return keys;
+        if (text[i] == ',') {
+            ++i;
+            continue;
+        }
+        const qsizetype start = skipString();
+        const QJsonDocument key = QJsonDocument::fromJson("[" + text.mid(start, i - start) + "]");
+        keys << key.array().at(0).toString();
+        skipBlanks();
+        ++i; // ':'
+        skipBlanks();
+        int depth = 0;
+        while (i < text.size()) {
+            const char c = text[i];
+            if (c == '"') {
+                skipString();
+                continue;
+            }
+            if (depth == 0 && (c == ',' || c == '}'))
+                break;
+            if (c == '{' || c == '[')
+                ++depth;
+            else if (c == '}' || c == ']')
+                --depth;
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+bool readRoomsFile(const QString& path, std::vector<RoomEntry>& rooms, QString* problem) {
+    QList<ctl::FleetEntry> entries;
+    if (!ctl::readFleetFile(path, entries, problem))
+        return false;
+    QSet<QString> names;
+    QSet<QString> addresses;
+    rooms.clear();
+    for (const ctl::FleetEntry& e : entries) {
+        const QString room = e.room.isEmpty() ? e.address : e.room;
+        if (names.contains(room)) {
+            *problem = QCoreApplication::translate(kContext, "%1: the room \"%2\" is named twice; give each "
+                                                             "room a name of its own")
+                           .arg(path, room);
+            return false;
+        }
+        if (addresses.contains(e.address)) {
+            *problem = QCoreApplication::translate(kContext, "%1: %2 is listed twice; list each unit once")
+                           .arg(path, e.address);
+            return false;
+        }
+        names.insert(room);
+        addresses.insert(e.address);
+        rooms.push_back({room, e.address});
+    }
+    return true;
+}
+
+Venue::Venue(HttpServer& server, link::LinkTiming timing, QObject* parent)
+    : QObject(parent), server_(server), timing_(timing) {
+    server_.handler = [this](const HttpRequest& request, Reply reply) { handle(request, std::move(reply)); };
+    connect(&server_, &HttpServer::eventClientJoined, this, [this](quint64 id) {
+        for (const auto& room : rooms_) {
+            QJsonObject message = QJsonDocument::fromJson(roomJson(*room, false)).object();
+            message.insert(QStringLiteral("type"), QStringLiteral("room"));
+            server_.sendTo(id, QJsonDocument(message).toJson(QJsonDocument::Compact));
+        }
+    });
+}
+
+Venue::~Venue() {
+    server_.handler = {};
+}
+
+RoomSession* Venue::room(const QString& name) const {
+    for (const auto& r : rooms_)
+        if (r->room() == name)
+            return r.get();
+    return nullptr;
+}
+
+void Venue::attach(RoomSession& session) {
+    connect(&session, &RoomSession::journal, this, &Venue::journal);
+    connect(&session, &RoomSession::stateChanged, this, [this, s = &session] {
+        QJsonObject message = QJsonDocument::fromJson(roomJson(*s, false)).object();
+        message.insert(QStringLiteral("type"), QStringLiteral("room"));
+        server_.broadcast(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    });
+    connect(&session, &RoomSession::settingsChanged, this, [this, s = &session](const QStringList& names) {
+        const QJsonObject message{
+            {"type", "settings"}, {"room", s->room()}, {"settings", settingsJson(*s, names)}};
+        server_.broadcast(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    });
+    connect(&session, &RoomSession::progress, this,
+            [this, s = &session](const QString& transfer, int done, int total) {
+                const QJsonObject message{{"type", "progress"},
+                                          {"room", s->room()},
+                                          {"transfer", transfer},
+                                          {"done", done},
+                                          {"total", total}};
+                server_.broadcast(QJsonDocument(message).toJson(QJsonDocument::Compact));
+            });
+}
+
+void Venue::setRooms(const std::vector<RoomEntry>& rooms) {
+    std::vector<std::unique_ptr<RoomSession>> next;
+    for (const RoomEntry& e : rooms) {
+        auto kept = std::find_if(rooms_.begin(), rooms_.end(), [&](const auto& r) {
+            return r && r->room() == e.room && r->address() == e.address;
+        });
+        if (kept != rooms_.end()) {
+            next.push_back(std::move(*kept));
+            continue;
+        }
+        auto session = std::make_unique<RoomSession>(e.room, e.address, timing_);
+        attach(*session);
+        session->start();
+        next.push_back(std::move(session));
+    }
+    // What is left has gone from the file: its link ends with it.
+    for (auto& gone : rooms_)
+        if (gone)
+            gone.release()->deleteLater();
+    rooms_ = std::move(next);
+    server_.broadcast(R"({"type":"rooms"})");
+    if (passthroughFirst_ != 0)
+        openPassthrough();
+}
+
+void Venue::setPassthrough(const QHostAddress& address, quint16 first) {
+    passthroughAddress_ = address;
+    passthroughFirst_ = first;
+    openPassthrough();
+}
+
+void Venue::openPassthrough() {
+    passthrough_.clear();
+    if (passthroughFirst_ == 0)
+        return;
+    for (std::size_t n = 0; n < rooms_.size(); ++n) {
+        auto listener = std::make_unique<QTcpServer>();
+        const auto port = static_cast<quint16>(passthroughFirst_ + n);
+        if (!listener->listen(passthroughAddress_, port)) {
+            emit journal(QCoreApplication::translate(kContext, "%1: the raw port %2 cannot be opened: %3")
+                             .arg(rooms_[n]->room())
+                             .arg(port)
+                             .arg(listener->errorString()));
+            passthrough_.push_back(std::move(listener));
+            continue;
+        }
+        const QString name = rooms_[n]->room();
+        connect(listener.get(), &QTcpServer::newConnection, this, [this, l = listener.get(), name] {
+            while (QTcpSocket* client = l->nextPendingConnection()) {
+                client->setParent(this);
+                RoomSession* session = room(name);
+                // One client at a time, and only to a unit that is there: a panel's scan then moves on.
+                if (!session || session->state() == RoomState::Passthrough ||
+                    !session->holdLine([client](const QByteArray& bytes) { client->write(bytes); })) {
+                    client->abort();
+                    client->deleteLater();
+                    continue;
+                }
+                client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                connect(client, &QTcpSocket::readyRead, session,
+                        [session, client] { session->writeRaw(client->readAll()); });
+                connect(client, &QTcpSocket::disconnected, session, [session, client] {
+                    session->releaseLine();
+                    client->deleteLater();
+                });
+                // A unit lost under the client ends the client's connection: it would talk to nothing.
+                connect(session, &RoomSession::stateChanged, client, [session, client] {
+                    if (session->state() != RoomState::Passthrough &&
+                        session->state() != RoomState::Connected && session->state() != RoomState::Busy)
+                        client->disconnectFromHost();
+                });
+                connect(session, &QObject::destroyed, client, [client] { client->abort(); });
+            }
+        });
+        passthrough_.push_back(std::move(listener));
+    }
+}
+
+QByteArray Venue::roomJson(const RoomSession& s, bool withSettings) const {
+    QJsonObject o{{"room", s.room()},
+                  {"port", s.address()},
+                  {"state", stateName(s.state())},
+                  {"model", s.identified() ? QJsonValue(QStringLiteral("QRM-460")) : QJsonValue()},
+                  {"since", s.since().toString(Qt::ISODate)}};
+    if (s.settingsKnown()) {
+        const params::DeviceSettings& d = s.store().device;
+        o.insert(QStringLiteral("master"), QJsonObject{{"music", d.masterVolume[0]},
+                                                       {"mic", d.masterVolume[1]},
+                                                       {"echo", d.masterVolume[2]}});
+        o.insert(QStringLiteral("mute"), d.mute);
+    } else {
+        o.insert(QStringLiteral("master"), QJsonValue());
+        o.insert(QStringLiteral("mute"), QJsonValue());
+    }
+    if (withSettings)
+        o.insert(QStringLiteral("settings"),
+                 s.settingsKnown() ? QJsonValue(settingsJson(s, allNames())) : QJsonValue());
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+void Venue::handle(const HttpRequest& r, Reply reply) {
+    const QList<QString>& p = r.segments;
+    const auto notFound = [&] {
+        reply(failure(404, "not-found", say(r, QT_TRANSLATE_NOOP("Service", "there is no such resource"))));
+    };
+    if (p.size() < 3 || p[0] != QLatin1String("api") || p[1] != QLatin1String("v1")) {
+        notFound();
+        return;
+    }
+    const QString& what = p[2];
+    const QByteArray& method = r.method;
+    if (p.size() == 3 && what == QLatin1String("whoami") && method == "GET") {
+        reply(json(200, QJsonObject{{"role", roleName(r.role)}, {"tokenRequired", tokensRequired_}}));
+        return;
+    }
+    if (p.size() == 3 && what == QLatin1String("settings") && method == "GET") {
+        QJsonArray list;
+        for (const ctl::Setting& s : ctl::allSettings()) {
+            QJsonArray readouts;
+            for (int v = 0; v <= s.maxValue; ++v)
+                readouts.append(s.readout(v));
+            list.append(QJsonObject{{"name", s.name},
+                                    {"group", s.name.section(QLatin1Char('.'), 0, 0)},
+                                    {"preset", s.presetLabel()},
+                                    {"parameter", s.parameterLabel()},
+                                    {"max", s.maxValue},
+                                    {"readouts", readouts},
+                                    {"live", s.liveEdit()},
+                                    {"staff", staffMay(s.name)}});
+        }
+        for (const ChoiceName& c : kChoiceNames) {
+            QJsonArray readouts;
+            for (int v = 0; v < c.count; ++v)
+                readouts.append(choiceText(c.choice, v));
+            list.append(QJsonObject{{"name", QString::fromLatin1(c.name)},
+                                    {"group", QStringLiteral("select")},
+                                    {"preset", QString()},
+                                    {"parameter", QString()},
+                                    {"max", c.count - 1},
+                                    {"readouts", readouts},
+                                    {"live", true},
+                                    {"staff", true}});
+        }
+        reply(json(200, list));
+        return;
+    }
+    if (what != QLatin1String("rooms")) {
+        notFound();
+        return;
+    }
+    if (p.size() == 3) {
+        if (method != "GET") {
+            notFound();
+            return;
+        }
+        QJsonArray list;
+        for (const auto& room : rooms_)
+            list.append(QJsonDocument::fromJson(roomJson(*room, false)).object());
+        reply(json(200, list));
+        return;
+    }
+    RoomSession* session = room(p[3]);
+    if (!session) {
+        reply(
+            failure(404, "not-found", say(r, QT_TRANSLATE_NOOP("Service", "there is no room of that name"))));
+        return;
+    }
+    QPointer<RoomSession> alive(session);
+    const auto conflict = [r, session](const Reply& answer) {
+        const char* text =
+            session->state() == RoomState::Busy
+                ? QT_TRANSLATE_NOOP("Service", "a read or an upload of this room is running; try "
+                                               "again when it has ended")
+            : session->state() == RoomState::Passthrough
+                ? QT_TRANSLATE_NOOP("Service", "a client holds this room's raw port; try again "
+                                               "when it has left")
+                : QT_TRANSLATE_NOOP("Service", "the room's unit is not connected; check its "
+                                               "power, cable and network");
+        answer(failure(409, "conflict", say(r, text)));
+    };
+    const auto unitTimeout = [r](const Reply& answer, QJsonObject extra = {}) {
+        answer(failure(504, "unit-timeout",
+                       say(r, QT_TRANSLATE_NOOP("Service", "the unit stopped answering; check its power and "
+                                                           "cable, then try again")),
+                       extra));
+    };
+    if (p.size() == 4 && method == "GET") {
+        reply(json(200, QJsonDocument::fromJson(roomJson(*session, true)).object()));
+        return;
+    }
+    if (p.size() != 5) {
+        notFound();
+        return;
+    }
+    const QString& action = p[4];
+    const bool technician = r.role == Role::Technician;
+    const auto forbidden = [&] {
+        reply(failure(403, "forbidden",
+                      say(r, QT_TRANSLATE_NOOP("Service", "your role may not do this; ask a technician"))));
+    };
+    if (action == QLatin1String("config") && method == "GET") {
+        if (!session->settingsKnown()) {
+            conflict(reply);
+            return;
+        }
+        transfer::ProfileDocument document;
+        for (const auto& [key, value] : transfer::configEntries(session->store()))
+            (void)document.setValue(QString::fromLatin1(transfer::kConfigSection), key, value);
+        HttpResponse response;
+        response.contentType = "text/plain; charset=utf-8";
+        response.body = document.content();
+        QString file = ctl::roomFileName(session->room()) + QStringLiteral(".txt");
+        response.headers.append({"Content-Disposition", "attachment; filename=\"" + file.toUtf8() + "\""});
+        reply(response);
+        return;
+    }
+    if (action == QLatin1String("read") && method == "POST") {
+        if (!technician) {
+            forbidden();
+            return;
+        }
+        if (session->state() != RoomState::Connected) {
+            conflict(reply);
+            return;
+        }
+        session->readAll([this, alive, reply, r, unitTimeout, conflict](RunEnd end) {
+            if (!alive)
+                return;
+            if (end == RunEnd::Done || end == RunEnd::BadAnswer)
+                reply(json(200, QJsonDocument::fromJson(roomJson(*alive, true)).object()));
+            else if (end == RunEnd::NoAnswer)
+                unitTimeout(reply);
+            else
+                conflict(reply);
+        });
+        return;
+    }
+    if (action == QLatin1String("config") && method == "PUT") {
+        if (!technician) {
+            forbidden();
+            return;
+        }
+        params::PresetStore settings = session->store();
+        const transfer::ProfileDocument document(r.body);
+        if (const Result<> imported = transfer::importConfig(document, settings); !imported) {
+            const Failure& f = imported.failure();
+            const QString why =
+                f.fault == Fault::WrongModel
+                    ? say(r, QT_TRANSLATE_NOOP("Service", "this is not a QRM-460 configuration file"))
+                    : say(r, QT_TRANSLATE_NOOP("Service", "the file holds a value its setting "
+                                                          "cannot take"));
+            reply(failure(400, "bad-file", why, QJsonObject{{"key", f.subject}}));
+            return;
+        }
+        if (session->state() != RoomState::Connected) {
+            conflict(reply);
+            return;
+        }
+        session->upload(settings, [this, alive, reply, unitTimeout, conflict](RunEnd end) {
+            if (!alive)
+                return;
+            if (end == RunEnd::Done)
+                reply(json(200, QJsonDocument::fromJson(roomJson(*alive, true)).object()));
+            else if (end == RunEnd::NoAnswer)
+                unitTimeout(reply);
+            else
+                conflict(reply);
+        });
+        return;
+    }
+    if (action != QLatin1String("settings") || method != "PATCH") {
+        notFound();
+        return;
+    }
+    // Every change is checked before any is sent: a refused one leaves the unit as it was.
+    QJsonParseError parseError;
+    const QJsonDocument body = QJsonDocument::fromJson(r.body, &parseError);
+    const std::optional<QStringList> keys = body.isObject() ? orderedKeys(r.body) : std::nullopt;
+    if (!keys) {
+        reply(failure(400, "bad-request",
+                      say(r, QT_TRANSLATE_NOOP("Service", "the body must be one JSON object of setting names "
+                                                          "and values"))));
+        return;
+    }
+    if (keys->size() != QSet<QString>(keys->begin(), keys->end()).size()) {
+        reply(failure(400, "bad-request", say(r, QT_TRANSLATE_NOOP("Service", "a setting is named twice"))));
+        return;
+    }
+    std::vector<Edit> edits;
+    const QJsonObject object = body.object();
+    for (const QString& name : *keys) {
+        const QJsonValue value = object.value(name);
+        Edit edit;
+        edit.name = name;
+        const ChoiceName* choice = findChoice(name);
+        edit.setting = choice ? nullptr : ctl::findSetting(name);
+        if (!choice && !edit.setting) {
+            reply(failure(400, "bad-setting",
+                          say(r, QT_TRANSLATE_NOOP("Service", "there is no setting of this name; GET "
+                                                              "/api/v1/settings lists them")),
+                          QJsonObject{{"setting", name}}));
+            return;
+        }
+        if (!technician && !staffMay(name)) {
+            reply(failure(403, "forbidden",
+                          say(r, QT_TRANSLATE_NOOP("Service", "your role may not change this setting; ask a "
+                                                              "technician")),
+                          QJsonObject{{"setting", name}}));
+            return;
+        }
+        if (edit.setting && !edit.setting->liveEdit()) {
+            reply(failure(
+                400, "not-live",
+                say(r, QT_TRANSLATE_NOOP("Service", "this setting reaches the unit only with an upload "
+                                                    "of all settings (PUT …/config)")),
+                QJsonObject{{"setting", name}}));
+            return;
+        }
+        std::optional<int> parsed;
+        QString takes;
+        if (choice) {
+            edit.choice = choice->choice;
+            takes = choiceText(choice->choice, 0) + QStringLiteral(" … ") +
+                    choiceText(choice->choice, choice->count - 1);
+            if (value.isDouble() && value.toDouble() == value.toInt() && value.toInt() >= 0 &&
+                value.toInt() < choice->count)
+                parsed = value.toInt();
+            for (int v = 0; v < choice->count && value.isString(); ++v)
+                if (value.toString().compare(choiceText(choice->choice, v), Qt::CaseInsensitive) == 0)
+                    parsed = v;
+        } else {
+            takes = edit.setting->rangeText();
+            if (value.isDouble() && value.toDouble() == value.toInt() && value.toInt() >= 0 &&
+                value.toInt() <= edit.setting->maxValue)
+                parsed = value.toInt();
+            else if (value.isString())
+                parsed = edit.setting->parse(value.toString());
+        }
+        if (!parsed) {
+            reply(failure(400, "bad-value",
+                          say(r, QT_TRANSLATE_NOOP("Service", "the setting does not take this value")),
+                          QJsonObject{{"setting", name}, {"takes", takes}}));
+            return;
+        }
+        edit.value = *parsed;
+        edits.push_back(edit);
+    }
+    if (session->state() != RoomState::Connected) {
+        conflict(reply);
+        return;
+    }
+    session->apply(std::move(edits), [alive, reply, r, unitTimeout, conflict](const EditOutcome& outcome) {
+        if (!alive)
+            return;
+        switch (outcome.end) {
+        case RunEnd::Done:
+            reply(json(200, QJsonObject{{"settings", settingsJson(*alive, outcome.applied)}}));
+            return;
+        case RunEnd::Refused:
+            reply(failure(
+                409, "refused",
+                say(r, QT_TRANSLATE_NOOP("Service", "the unit refused the music key and keeps its own")),
+                QJsonObject{{"setting", outcome.failedAt},
+                            {"applied", settingsJson(*alive, outcome.applied)}}));
+            return;
+        case RunEnd::NoAnswer:
+            unitTimeout(reply, QJsonObject{{"setting", outcome.failedAt},
+                                           {"applied", settingsJson(*alive, outcome.applied)}});
+            return;
+        default:
+            conflict(reply);
+            return;
+        }
+    });
+}
+
+} // namespace qrm::service

@@ -1,0 +1,63 @@
+#pragma once
+
+// Every room of the rooms file and the API over them: routes the HTTP requests, turns the sessions' changes
+// into events, and opens each room's raw port for a panel when asked to.
+
+#include "service/http/http_server.h"
+#include "service/room_session.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <memory>
+#include <vector>
+
+namespace qrm::service {
+
+struct RoomEntry {
+    QString room;
+    QString address;
+};
+
+// The rooms file: the format of qrm460-ctl's --ports. False, with why, for a file that cannot be used
+// (a bad line, two rooms of one name, two rooms on one unit).
+bool readRoomsFile(const QString& path, std::vector<RoomEntry>& rooms, QString* problem);
+
+class Venue : public QObject {
+    Q_OBJECT
+public:
+    explicit Venue(HttpServer& server, link::LinkTiming timing = {}, QObject* parent = nullptr);
+    ~Venue() override;
+
+    // Rooms added start their link, rooms gone end theirs, rooms whose address changed start anew; the
+    // others go on untouched.
+    void setRooms(const std::vector<RoomEntry>& rooms);
+    // Room n (from 1, in file order) gets a raw port at first+n-1 on `address`; 0: none.
+    void setPassthrough(const QHostAddress& address, quint16 first);
+
+    // Told to clients that ask who they are: whether they must sign in.
+    void setTokensRequired(bool required) { tokensRequired_ = required; }
+
+    RoomSession* room(const QString& name) const;
+    const std::vector<std::unique_ptr<RoomSession>>& rooms() const { return rooms_; }
+
+signals:
+    void journal(const QString& line);
+
+private:
+    void handle(const HttpRequest& request, Reply reply);
+    void attach(RoomSession& session);
+    void openPassthrough();
+    QByteArray roomJson(const RoomSession& session, bool withSettings) const;
+
+    HttpServer& server_;
+    link::LinkTiming timing_;
+    std::vector<std::unique_ptr<RoomSession>> rooms_;
+    QHostAddress passthroughAddress_;
+    quint16 passthroughFirst_ = 0;
+    bool tokensRequired_ = false;
+    std::vector<std::unique_ptr<QTcpServer>> passthrough_;
+};
+
+} // namespace qrm::service

@@ -1,0 +1,219 @@
+// One room of the service against a simulated unit on a pseudo-terminal: the link found and read, edits
+// sent as the panel sends them, a lost unit found again, and the raw port held by a client.
+
+#include "ctl/settings.h"
+#include "link/protocol.h"
+#include "service/room_session.h"
+#include "sim/pty_unit.h"
+#include "tests/link/link_fixture.h"
+
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace qrm::service {
+namespace {
+
+using protocol::group::MasterVolume;
+using protocol::group::Mute;
+
+// QTest::qWaitFor sleeps 10 ms between looks, which would pace every request of a run: this looks again after
+// each millisecond of a running event loop instead.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    look.start(1);
+    deadline.start(timeoutMs);
+    loop.exec();
+    return done();
+}
+
+QByteArray frame(std::initializer_list<int> bytes) {
+    QByteArray f;
+    for (int b : bytes)
+        f.append(static_cast<char>(b));
+    return f;
+}
+
+class RoomSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(unit.open(&error)) << error.toStdString();
+        unit.setPacing(false);
+        // Not the factory values: the read must bring the unit's own.
+        unit.unit().setValue(protocol::group::PowerOnMaximum, 0, 0, 40);
+        unit.unit().setValue(MasterVolume, 0, 0, 33);
+        unit.unit().setValue(Mute, 0, 0, 1);
+    }
+
+    // A session whose link has come up and whose first read of all settings has ended.
+    std::unique_ptr<RoomSession> connected(sim::PtyUnit& on) {
+        auto session = std::make_unique<RoomSession>(QStringLiteral("Room 1"), on.devicePath(), timing());
+        QObject::connect(session.get(), &RoomSession::journal,
+                         [](const QString& l) { qInfo("%s", qPrintable(l)); });
+        session->start();
+        EXPECT_TRUE(waitUntil([&] { return session->settingsKnown(); }, 10'000));
+        return session;
+    }
+
+    static link::LinkTiming timing() {
+        link::LinkTiming t = test::shortTiming();
+        t.keepAliveMs = 60'000; // no keep-alive among the frames under test, unless a test asks for it
+        return t;
+    }
+
+    static const ctl::Setting* setting(const char* name) {
+        return ctl::findSetting(QString::fromLatin1(name));
+    }
+
+    // Runs the edits and waits for their outcome.
+    static EditOutcome apply(RoomSession& session, std::vector<Edit> edits) {
+        std::optional<EditOutcome> outcome;
+        session.apply(std::move(edits), [&](const EditOutcome& o) { outcome = o; });
+        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 5'000));
+        return outcome.value_or(EditOutcome{RunEnd::NotConnected, {}, {}});
+    }
+
+    sim::PtyUnit unit;
+};
+
+TEST_F(RoomSessionTest, FindsTheUnitAndReadsEverySettingWithoutWritingAny) {
+    auto session = std::make_unique<RoomSession>(QStringLiteral("Room 1"), unit.devicePath(), timing());
+    QSignalSpy states(session.get(), &RoomSession::stateChanged);
+    QList<RoomState> seen;
+    QObject::connect(session.get(), &RoomSession::stateChanged, [&] { seen << session->state(); });
+    EXPECT_EQ(session->state(), RoomState::Searching);
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return session->settingsKnown(); }, 10'000));
+    EXPECT_EQ(seen, (QList<RoomState>{RoomState::Connected, RoomState::Busy, RoomState::Connected}));
+
+    // The identification, the 211 reads of the panel's read-all and the three master volumes; no write.
+    const QList<QByteArray>& requests = unit.unit().requests();
+    ASSERT_EQ(requests.size(), 1 + 211 + 3);
+    for (const QByteArray& r : requests)
+        EXPECT_NE(static_cast<std::uint8_t>(r.at(1)), protocol::command::Write) << r.toHex(' ').toStdString();
+    EXPECT_EQ(ctl::storedValue(*setting("poweron.music.max"), session->store()), 40);
+    EXPECT_EQ(ctl::storedValue(*setting("master.music"), session->store()), 33);
+    EXPECT_EQ(ctl::storedValue(*setting("mute"), session->store()), 1);
+}
+
+TEST_F(RoomSessionTest, EditsGoOutAsThePanelSendsThemAndAreHeld) {
+    auto session = connected(unit);
+    unit.unit().clearRequests();
+    QSignalSpy changed(session.get(), &RoomSession::settingsChanged);
+    const EditOutcome outcome =
+        apply(*session, {Edit{"master.music", setting("master.music"), Choice::Music, 70},
+                         Edit{"mute", setting("mute"), Choice::Music, 0},
+                         Edit{"select.echo", nullptr, Choice::Echo, 2}});
+    EXPECT_EQ(outcome.end, RunEnd::Done);
+    EXPECT_EQ(outcome.applied, (QStringList{"master.music", "mute", "select.echo"}));
+
+    const QList<QByteArray>& requests = unit.unit().requests();
+    ASSERT_GE(requests.size(), 2);
+    // Above the power-on maximum of 40: limited to it, as the panel limits its fader.
+    EXPECT_EQ(requests[0], frame({0xCD, 0x02, MasterVolume, 0, 0, 40}));
+    EXPECT_EQ(requests[1], frame({0xCD, 0x02, Mute, 0, 0, 0}));
+    // EFF1 pushes the first EFF program's values, slot by slot, as the panel's drop-down does.
+    const params::PresetStore& held = session->store();
+    const auto pushes = params::presetPushRequests(held, params::Bank::Eff, 0);
+    ASSERT_EQ(requests.size(), 2 + qsizetype(pushes.size()));
+    EXPECT_EQ(static_cast<std::uint8_t>(requests[2].at(3)), 20);
+
+    EXPECT_EQ(held.device.masterVolume[0], 40);
+    EXPECT_FALSE(held.device.mute);
+    EXPECT_EQ(session->choice(Choice::Echo), 2);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toStringList(), outcome.applied);
+}
+
+TEST_F(RoomSessionTest, ARefusedKeyAndASilentUnitStopTheRunWhereTheyHappen) {
+    sim::UnitOptions refusing;
+    refusing.refuseKey = true;
+    unit.unit().setOptions(refusing);
+    auto session = connected(unit);
+    const EditOutcome refused = apply(*session, {Edit{"mute", setting("mute"), Choice::Music, 0},
+                                                 Edit{"key", setting("key"), Choice::Music, 7},
+                                                 Edit{"exciter", setting("exciter"), Choice::Music, 1}});
+    EXPECT_EQ(refused.end, RunEnd::Refused);
+    EXPECT_EQ(refused.applied, QStringList{"mute"});
+    EXPECT_EQ(refused.failedAt, "key");
+    EXPECT_EQ(session->store().device.musicKey, params::kNaturalKey);
+    EXPECT_FALSE(session->store().device.exciter);
+
+    unit.setAnswering(false);
+    const EditOutcome silent = apply(*session, {Edit{"exciter", setting("exciter"), Choice::Music, 1}});
+    EXPECT_EQ(silent.end, RunEnd::NoAnswer);
+    EXPECT_TRUE(silent.applied.isEmpty());
+    EXPECT_EQ(session->state(), RoomState::Lost);
+    // Nothing more is taken while the unit is away.
+    EXPECT_EQ(apply(*session, {Edit{"exciter", setting("exciter"), Choice::Music, 1}}).end,
+              RunEnd::NotConnected);
+
+    // Back again: found and read anew, without a write.
+    unit.unit().clearRequests();
+    unit.setAnswering(true);
+    ASSERT_TRUE(waitUntil([&] { return unit.unit().requests().size() >= 1 + 211 + 3; }, 5'000));
+    ASSERT_TRUE(waitUntil([&] { return session->state() == RoomState::Connected; }, 5'000));
+    for (const QByteArray& r : unit.unit().requests())
+        EXPECT_NE(static_cast<std::uint8_t>(r.at(1)), protocol::command::Write);
+}
+
+// The pause after unmuting holds one room's line, not the service: another room's edit is answered meanwhile.
+TEST_F(RoomSessionTest, OneRoomsWaitHoldsUpNoOtherRoom) {
+    sim::PtyUnit other;
+    ASSERT_TRUE(other.open());
+    other.setPacing(false);
+    auto first = connected(unit);
+    auto second = connected(other);
+    QStringList order;
+    first->apply({Edit{"mute", setting("mute"), Choice::Music, 0}},
+                 [&](const EditOutcome&) { order << QStringLiteral("first"); });
+    second->apply({Edit{"exciter", setting("exciter"), Choice::Music, 1}},
+                  [&](const EditOutcome&) { order << QStringLiteral("second"); });
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 2; }, 5'000));
+    EXPECT_EQ(order, (QStringList{"second", "first"}));
+}
+
+TEST_F(RoomSessionTest, AClientOfTheRawPortHoldsTheLineAndTheSettingsAreReadAfter) {
+    link::LinkTiming t = timing();
+    t.keepAliveMs = 100;
+    t.watchdogMs = 80;
+    auto session = std::make_unique<RoomSession>(QStringLiteral("Room 1"), unit.devicePath(), t);
+    QObject::connect(session.get(), &RoomSession::journal,
+                     [](const QString& l) { qInfo("%s", qPrintable(l)); });
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return session->settingsKnown(); }, 10'000));
+
+    QByteArray toClient;
+    ASSERT_TRUE(session->holdLine([&](const QByteArray& bytes) { toClient += bytes; }));
+    EXPECT_EQ(session->state(), RoomState::Passthrough);
+    EXPECT_EQ(apply(*session, {Edit{"mute", setting("mute"), Choice::Music, 0}}).end, RunEnd::Busy);
+    unit.unit().clearRequests();
+    const int echoes = unit.unit().echoesSent();
+    session->writeRaw(frame({0xCD, 0xE2, 0, 0, 0, protocol::Model}));
+    ASSERT_TRUE(waitUntil([&] { return toClient.contains(char(protocol::Model)); }, 2'000));
+    QTest::qWait(3 * t.keepAliveMs);
+    EXPECT_EQ(unit.unit().echoesSent(), echoes) << "no keep-alive while the client holds the line";
+    EXPECT_EQ(session->state(), RoomState::Passthrough) << "the watchdog leaves a held line alone";
+    EXPECT_EQ(unit.unit().requests().size(), 1);
+
+    session->releaseLine();
+    ASSERT_TRUE(waitUntil([&] { return unit.unit().requests().size() >= 1 + 211 + 3; }, 10'000));
+    ASSERT_TRUE(waitUntil([&] { return session->state() == RoomState::Connected; }, 5'000));
+}
+
+} // namespace
+} // namespace qrm::service
