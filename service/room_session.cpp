@@ -91,6 +91,15 @@ void RoomSession::start() {
     retry_.start(0);
 }
 
+void RoomSession::retire() {
+    retired_ = true;
+    retry_.stop();
+    keepAlive_.stop();
+    watchdog_.stop();
+    if (!opening_)
+        deleteLater();
+}
+
 void RoomSession::setState(RoomState state) {
     if (state_ == state)
         return;
@@ -111,7 +120,14 @@ void RoomSession::tryConnect() {
         return;
     bool number = false;
     const int portNumber = address_.toInt(&number);
+    opening_ = true;
     const Result<> opened = number ? port_.OpenPort(portNumber) : port_.openPath(address_);
+    opening_ = false;
+    if (retired_) {
+        port_.ClosePort();
+        deleteLater();
+        return;
+    }
     const auto noteFailure = [this](const QString& why) {
         if (why != lastFailure_)
             emit journal(tr("%1: %2 does not answer as a QRM-460: %3").arg(room_, address_, why));
@@ -133,6 +149,8 @@ void RoomSession::tryConnect() {
 
 void RoomSession::onIdentified(bool answered) {
     engine_.setConnecting(false);
+    if (retired_)
+        return;
     if (answered && engine_.replyByte(0) == protocol::Model) {
         model_ = protocol::Model;
         lastFailure_.clear();

@@ -74,6 +74,9 @@ public:
     ~RoomSession() override;
 
     void start();
+    // Ends the link and deletes the session once no call of its own is under way: opening a network port
+    // runs the event loop, in which the rooms file may be read again.
+    void retire();
 
     QString room() const { return room_; }
     QString address() const { return address_; }
@@ -149,6 +152,8 @@ private:
     bool transfer_ = false; // the job under way is a read of all settings or an upload
     link::TransactionEngine::ByteSink holdSink_;
     bool holding_ = false;
+    bool opening_ = false;
+    bool retired_ = false;
     QString lastFailure_; // told once until it changes
 };
 

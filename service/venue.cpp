@@ -251,8 +251,10 @@ void Venue::setRooms(const std::vector<RoomEntry>& rooms) {
     }
     // What is left has gone from the file: its link ends with it.
     for (auto& gone : rooms_)
-        if (gone)
-            gone.release()->deleteLater();
+        if (gone) {
+            gone->disconnect(this);
+            gone.release()->retire();
+        }
     rooms_ = std::move(next);
     server_.broadcast(R"({"type":"rooms"})");
     if (passthroughFirst_ != 0)

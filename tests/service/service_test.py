@@ -1,0 +1,439 @@
+#!/usr/bin/env python3
+"""qrm460d against simulated units on TCP, through real HTTP and WebSocket clients.
+
+Run by CTest with the programs' paths in QRM460D, QRM460_SIM and QRM460_CTL.
+"""
+
+import http.client
+import json
+import os
+import re
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+import websocket  # Debian's python3-websocket
+
+QRM460D = os.environ.get("QRM460D", "build/bin/qrm460d")
+SIM = os.environ.get("QRM460_SIM", "build/bin/qrm460-sim")
+CTL = os.environ.get("QRM460_CTL", "build/bin/qrm460-ctl")
+ENV = dict(os.environ, LANG="C.UTF-8", LANGUAGE="en", LC_ALL="C.UTF-8")
+
+
+def wait_for(predicate, timeout=10.0, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.02)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Sim:
+    """One simulated unit on a TCP port, its log of frames kept as it comes."""
+
+    def __init__(self, port=0, extra=()):
+        self.proc = subprocess.Popen([SIM, "--tcp", str(port), "--log", *extra], env=ENV,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.lines = []
+        first = self.proc.stdout.readline()
+        match = re.search(r"tcp://127\.0\.0\.1:(\d+)", first)
+        assert match, first
+        self.port = int(match.group(1))
+        self.address = f"tcp://127.0.0.1:{self.port}"
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.append(line.rstrip("\n"))
+
+    def requests(self):
+        """The frames received, as "CD,02,06,00,00,2D"."""
+        return [line.split("<-", 1)[1].strip() for line in list(self.lines) if "<-" in line]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGINT)
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Daemon:
+    """qrm460d on a free port with a rooms file of the given sims."""
+
+    def __init__(self, rooms, folder, extra=(), tokens=None):
+        self.folder = folder
+        self.rooms_file = os.path.join(folder, "rooms.conf")
+        self.write_rooms(rooms)
+        args = [QRM460D, "--rooms", self.rooms_file, "--listen", "127.0.0.1:0",
+                "--tokens", tokens or os.path.join(folder, "no-tokens.conf"), *extra]
+        self.proc = subprocess.Popen(args, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.journal = []
+        line = self.proc.stderr.readline()
+        self.journal.append(line)
+        match = re.search(r"on 127\.0\.0\.1:(\d+)", line)
+        assert match, line + self.proc.stderr.read()
+        self.port = int(match.group(1))
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stderr:
+            self.journal.append(line)
+
+    def write_rooms(self, rooms):
+        with open(self.rooms_file, "w", encoding="utf-8") as f:
+            f.write("# rooms of the test\n")
+            for name, sim in rooms:
+                f.write(f"{sim.address} {name}\n")
+
+    def request(self, method, path, body=None, headers=None):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        data = body if isinstance(body, (bytes, type(None))) else json.dumps(body).encode()
+        conn.request(method, path, body=data, headers=headers or {})
+        response = conn.getresponse()
+        payload = response.read()
+        conn.close()
+        kind = response.getheader("Content-Type", "")
+        return response.status, (json.loads(payload) if "json" in kind and payload else payload)
+
+    def rooms(self):
+        return {r["room"]: r for r in self.request("GET", "/api/v1/rooms")[1]}
+
+    def wait_ready(self, names, timeout=15):
+        def ready():
+            rooms = self.rooms()
+            return all(rooms[n]["state"] == "connected" and rooms[n]["master"] is not None for n in names)
+        wait_for(ready, timeout, f"rooms {names} connected and read")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+
+
+def writes(frames):
+    return [f for f in frames if not f.startswith("CD,01,") and not f.startswith("CD,E2,")]
+
+
+class ServiceTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.sims = [Sim(), Sim()]
+        cls.passthrough = cls.free_port_pair()
+        cls.daemon = Daemon([("Room 1", cls.sims[0]), ("Room 2", cls.sims[1])], cls.tmp.name,
+                            extra=["--passthrough", str(cls.passthrough)])
+        cls.daemon.wait_ready(["Room 1", "Room 2"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.daemon.stop()
+        for s in cls.sims:
+            s.stop()
+        cls.tmp.cleanup()
+
+    @staticmethod
+    def free_port_pair():
+        # Two consecutive free ports for the raw ports of the two rooms.
+        for _ in range(50):
+            with socket.socket() as a:
+                a.bind(("127.0.0.1", 0))
+                first = a.getsockname()[1]
+                try:
+                    with socket.socket() as b:
+                        b.bind(("127.0.0.1", first + 1))
+                        return first
+                except OSError:
+                    continue
+        raise AssertionError("no two free ports in a row")
+
+    def test_rooms_list_every_unit_with_its_state_and_settings(self):
+        rooms = self.daemon.rooms()
+        self.assertEqual(set(rooms), {"Room 1", "Room 2"})
+        r1 = rooms["Room 1"]
+        self.assertEqual(r1["port"], self.sims[0].address)
+        self.assertEqual(r1["model"], "QRM-460")
+        self.assertRegex(r1["since"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+        status, room = self.daemon.request("GET", "/api/v1/rooms/Room%202")
+        self.assertEqual(status, 200)
+        self.assertEqual(room["settings"]["poweron.music.max"], {"value": 80, "text": "80"})
+        self.assertEqual(room["settings"]["mic1.57hz"]["text"], "-3dB")
+        self.assertIn("select.music", room["settings"])
+        status, settings = self.daemon.request("GET", "/api/v1/settings")
+        self.assertEqual(status, 200)
+        by_name = {s["name"]: s for s in settings}
+        self.assertEqual(by_name["mic1.57hz"]["readouts"][7], "-3dB")
+        self.assertFalse(by_name["lock"]["live"])
+        self.assertTrue(by_name["master.echo"]["staff"])
+        self.assertFalse(by_name["music1.57hz"]["staff"])
+
+    def test_a_patch_sends_the_frames_qrm460_ctl_set_sends(self):
+        sim = self.sims[0]
+        assignments = {"master.music": 45, "mic1.57hz": "-5dB", "mute": "on", "input": "AUX", "key": "sharp2"}
+        before = len(sim.requests())
+        status, body = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", assignments)
+        self.assertEqual(status, 200, body)
+        self.assertEqual(list(body["settings"]), list(assignments))
+        self.assertEqual(body["settings"]["master.music"], {"value": 45, "text": "45"})
+        service_frames = writes(sim.requests()[before:])
+
+        # The same assignments through the tool, against a unit of its own.
+        other = Sim()
+        try:
+            words = [f"{k}={v}" for k, v in assignments.items()]
+            run = subprocess.run([CTL, "set", *words, "--port", other.address], env=ENV,
+                                 capture_output=True, text=True, timeout=30)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            wait_for(lambda: len(writes(other.requests())) == len(assignments), 5, "the tool's frames")
+            self.assertEqual(service_frames, writes(other.requests()))
+        finally:
+            other.stop()
+        # Unmuting pauses before its answer is awaited, as the panel does.
+        status, body = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", {"mute": False})
+        self.assertEqual(status, 400, "a JSON boolean is no value of a setting")
+        started = time.monotonic()
+        status, body = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", {"mute": "off"})
+        self.assertEqual(status, 200, body)
+        self.assertGreaterEqual(time.monotonic() - started, 1.4)
+
+    def test_a_master_volume_is_held_to_its_power_on_maximum(self):
+        config_status, config = self.daemon.request("GET", "/api/v1/rooms/Room%202/config")
+        self.assertEqual(config_status, 200)
+        lowered = re.sub(rb"VOL0\.1=\d+", b"VOL0.1=30", config)
+        status, body = self.daemon.request("PUT", "/api/v1/rooms/Room%202/config", lowered)
+        self.assertEqual(status, 200, body)
+        before = len(self.sims[1].requests())
+        status, body = self.daemon.request("PATCH", "/api/v1/rooms/Room%202/settings", {"master.music": 70})
+        self.assertEqual(status, 200, body)
+        self.assertEqual(body["settings"]["master.music"]["value"], 30)
+        self.assertEqual(writes(self.sims[1].requests()[before:]), ["CD,02,06,00,00,1E"])
+        # Put back, for the other tests.
+        status, _ = self.daemon.request("PUT", "/api/v1/rooms/Room%202/config", config)
+        self.assertEqual(status, 200)
+
+    def test_refused_requests_send_nothing(self):
+        sim = self.sims[0]
+        cases = [
+            ("PATCH", "/api/v1/rooms/Room%201/settings", {"master.music": 45, "no.such": 1}, 400, "bad-setting"),
+            ("PATCH", "/api/v1/rooms/Room%201/settings", {"master.music": 45, "mic1.57hz": "+11dB"}, 400,
+             "bad-value"),
+            ("PATCH", "/api/v1/rooms/Room%201/settings", {"master.music": 81}, 400, "bad-value"),
+            ("PATCH", "/api/v1/rooms/Room%201/settings", {"master.music": 4.5}, 400, "bad-value"),
+            ("PATCH", "/api/v1/rooms/Room%201/settings", {"lock": "on"}, 400, "not-live"),
+            ("PATCH", "/api/v1/rooms/Room%201/settings", b'{"master.music": 45, "master.music": 46}', 400,
+             "bad-request"),
+            ("PATCH", "/api/v1/rooms/Room%201/settings", b'{"master.music": ', 400, "bad-request"),
+            ("PATCH", "/api/v1/rooms/Room%201/settings", [1, 2], 400, "bad-request"),
+            ("PATCH", "/api/v1/rooms/Nowhere/settings", {"master.music": 45}, 404, "not-found"),
+            ("PATCH", "/api/v1/rooms/..%2F..%2Fetc/settings", {"master.music": 45}, 404, "not-found"),
+            ("PUT", "/api/v1/rooms/Room%201/config", b"[Main]\r\nType=QRM-999\r\n", 400, "bad-file"),
+            ("PUT", "/api/v1/rooms/Room%201/config", b"[Main]\r\nType=QRM-460\r\nMusic0.0=99\r\n", 400, "bad-file"),
+            ("PATCH", "/api/v1/rooms/Room%201/settings", b"{" + b" " * (70 * 1024) + b"}", 413, "too-large"),
+        ]
+        before = len(sim.requests())
+        for method, path, body, want_status, want_code in cases:
+            with self.subTest(body=str(body)[:60]):
+                status, answer = self.daemon.request(method, path, body)
+                self.assertEqual(status, want_status, answer)
+                self.assertEqual(answer["error"], want_code)
+                self.assertTrue(answer["message"])
+        time.sleep(0.2)
+        self.assertEqual(writes(sim.requests()[before:]), [])
+        status, answer = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", {"mic1.57hz": "+11dB"})
+        self.assertEqual(answer["setting"], "mic1.57hz")
+        self.assertIn("-10dB", answer["takes"])
+        status, answer = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", {"no.such": 1},
+                                             {"Accept-Language": "zh-CN,zh;q=0.9"})
+        self.assertRegex(answer["message"], r"[\u4e00-\u9fff]", "a Chinese message for a Chinese browser")
+
+    def test_two_event_clients_see_each_others_edits(self):
+        url = f"ws://127.0.0.1:{self.daemon.port}/api/v1/events"
+        a = websocket.create_connection(url, timeout=5)
+        b = websocket.create_connection(url, timeout=5)
+        try:
+            for ws in (a, b):
+                hello = json.loads(ws.recv())
+                self.assertEqual(hello["type"], "hello")
+                rooms = [json.loads(ws.recv()) for _ in range(2)]
+                self.assertEqual({r["room"] for r in rooms}, {"Room 1", "Room 2"})
+            status, _ = self.daemon.request("PATCH", "/api/v1/rooms/Room%202/settings", {"master.echo": 12})
+            self.assertEqual(status, 200)
+            for ws in (a, b):
+                message = json.loads(ws.recv())
+                self.assertEqual(message, {"type": "settings", "room": "Room 2",
+                                           "settings": {"master.echo": {"value": 12, "text": "12"}}})
+        finally:
+            a.close()
+            b.close()
+
+    def test_config_download_and_upload_reach_the_unit(self):
+        status, config = self.daemon.request("GET", "/api/v1/rooms/Room%202/config")
+        self.assertEqual(status, 200)
+        self.assertTrue(config.startswith(b"[Main]\r\nType=QRM-460\r\n"), config[:40])
+        self.assertEqual(config.count(b"\r\n"), 213)
+        changed = re.sub(rb"Music2\.3=\d+", b"Music2.3=17", config)
+        sim = self.sims[1]
+        before = len(sim.requests())
+        status, room = self.daemon.request("PUT", "/api/v1/rooms/Room%202/config", changed)
+        self.assertEqual(status, 200, room)
+        uploaded = sim.requests()[before:]
+        self.assertEqual(len([f for f in uploaded if f.startswith("CD,00,") or f.startswith("CD,EF,")]), 212)
+        self.assertEqual(room["settings"]["music3.1khz"]["value"], 17)
+        status, again = self.daemon.request("GET", "/api/v1/rooms/Room%202/config")
+        self.assertEqual(again, changed)
+        status, _ = self.daemon.request("PUT", "/api/v1/rooms/Room%202/config", config)
+        self.assertEqual(status, 200)
+
+    def test_a_read_of_all_settings_reports_progress(self):
+        url = f"ws://127.0.0.1:{self.daemon.port}/api/v1/events"
+        ws = websocket.create_connection(url, timeout=10)
+        try:
+            for _ in range(3):
+                ws.recv()
+            sim = self.sims[0]
+            before = len(sim.requests())
+            status, room = self.daemon.request("POST", "/api/v1/rooms/Room%201/read")
+            self.assertEqual(status, 200, room)
+            self.assertEqual(len(sim.requests()[before:]), 211 + 3)
+            kinds = []
+            while True:
+                message = json.loads(ws.recv())
+                kinds.append(message["type"])
+                if message["type"] == "progress" and message["done"] == message["total"]:
+                    break
+            self.assertIn("room", kinds, "busy, then connected again")
+        finally:
+            ws.close()
+
+    def test_a_panel_reaches_a_held_unit_through_its_raw_port(self):
+        rooms_port = self.daemon.rooms()
+        first = self.passthrough
+        client = socket.create_connection(("127.0.0.1", first), timeout=5)
+        try:
+            wait_for(lambda: self.daemon.rooms()["Room 1"]["state"] == "passthrough", 5, "passthrough")
+            status, answer = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", {"master.mic": 10})
+            self.assertEqual(status, 409, answer)
+            # A second client is turned away: one holder at a time.
+            second = socket.create_connection(("127.0.0.1", first), timeout=5)
+            try:
+                self.assertEqual(second.recv(10), b"")
+            except ConnectionResetError:
+                pass
+            second.close()
+        finally:
+            client.close()
+        wait_for(lambda: self.daemon.rooms()["Room 1"]["state"] == "connected", 10, "connected after the read")
+        run = subprocess.run([CTL, "get", "master.music", "--port", f"tcp://127.0.0.1:{first}"], env=ENV,
+                             capture_output=True, text=True, timeout=30)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("master.music", run.stdout + run.stderr)
+        self.assertEqual(rooms_port["Room 1"]["port"], self.sims[0].address)
+
+
+class LifecycleTest(unittest.TestCase):
+    """A daemon of its own for each: units that go away, rooms files read again, tokens."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def sim(self, *extra, port=0):
+        s = Sim(port, extra)
+        self.addCleanup(s.stop)
+        return s
+
+    def daemon(self, rooms, **kw):
+        d = Daemon(rooms, self.tmp.name, **kw)
+        self.addCleanup(d.stop)
+        return d
+
+    def test_a_unit_lost_and_back(self):
+        sim = self.sim()
+        d = self.daemon([("Bar", sim)])
+        d.wait_ready(["Bar"])
+        port = sim.port
+        sim.stop()
+        wait_for(lambda: d.rooms()["Bar"]["state"] == "lost", 15, "lost")
+        status, answer = d.request("PATCH", "/api/v1/rooms/Bar/settings", {"master.music": 1})
+        self.assertEqual((status, answer["error"]), (409, "conflict"))
+        self.sim(port=port)
+        d.wait_ready(["Bar"], 20)
+        self.assertTrue(any("Bar: lost" in line for line in d.journal), d.journal)
+
+    def test_the_rooms_file_is_read_again_on_sighup(self):
+        one, two = self.sim(), self.sim()
+        d = self.daemon([("A", one)])
+        d.wait_ready(["A"])
+        identifications = one.requests().count("CD,E2,00,00,00,6E")
+        d.write_rooms([("A", one), ("B", two)])
+        d.proc.send_signal(signal.SIGHUP)
+        d.wait_ready(["A", "B"])
+        self.assertEqual(one.requests().count("CD,E2,00,00,00,6E"), identifications,
+                         "a room that stays is not connected anew")
+        d.write_rooms([("B", two)])
+        d.proc.send_signal(signal.SIGHUP)
+        wait_for(lambda: set(d.rooms()) == {"B"}, 5, "room A gone")
+        with open(d.rooms_file, "w", encoding="utf-8") as f:
+            f.write("not-a-port B\n")
+        d.proc.send_signal(signal.SIGHUP)
+        wait_for(lambda: any("not read again" in line for line in d.journal), 5, "the refusal in the journal")
+        self.assertEqual(set(d.rooms()), {"B"})
+
+    def test_tokens_and_roles(self):
+        tokens = os.path.join(self.tmp.name, "tokens.conf")
+
+        def add(role):
+            run = subprocess.run([QRM460D, "--add-token", role, "--tokens", tokens], env=ENV,
+                                 capture_output=True, text=True, timeout=10)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            return run.stdout.strip().splitlines()[-1]
+
+        staff, tech = add("staff"), add("technician")
+        self.assertEqual(os.stat(tokens).st_mode & 0o777, 0o600)
+        with open(tokens, encoding="utf-8") as f:
+            text = f.read()
+        self.assertNotIn(staff, text)
+        self.assertNotIn(tech, text)
+        sim = self.sim()
+        d = self.daemon([("Hall", sim)], tokens=tokens)
+
+        def patch(token, body):
+            headers = {"Authorization": f"Bearer {token}"} if token else {}
+            return d.request("PATCH", "/api/v1/rooms/Hall/settings", body, headers)
+
+        wait_for(lambda: d.request("GET", "/api/v1/rooms", headers={"Authorization": f"Bearer {tech}"})[1][0]
+                 ["master"] is not None, 15, "Hall read")
+        before = len(sim.requests())
+        self.assertEqual(patch(None, {"master.music": 5})[0], 401)
+        self.assertEqual(patch(staff, {"master.music": 5, "mic1.57hz": 3})[0], 403)
+        self.assertEqual(writes(sim.requests()[before:]), [], "nothing sent for a refused role")
+        self.assertEqual(patch(staff, {"master.music": 5})[0], 200)
+        self.assertEqual(patch(tech, {"mic1.57hz": 3})[0], 200)
+        self.assertEqual(d.request("GET", "/api/v1/whoami", headers={"Authorization": f"Bearer {staff}"})[1],
+                         {"role": "staff", "tokenRequired": True})
+        for _ in range(11):
+            patch("wrong", {"master.music": 5})
+        self.assertEqual(patch(tech, {"master.music": 5})[0], 429, "guessing is slowed for a minute")
+
+        # The file must be the service's alone.
+        os.chmod(tokens, 0o644)
+        run = subprocess.run([QRM460D, "--rooms", d.rooms_file, "--tokens", tokens, "--listen", "127.0.0.1:0"],
+                             env=ENV, capture_output=True, text=True, timeout=10)
+        self.assertEqual(run.returncode, 3, run.stderr)
+        # The venue's network never goes without tokens.
+        run = subprocess.run([QRM460D, "--rooms", d.rooms_file, "--tokens", tokens + ".none", "--listen",
+                              "0.0.0.0:0"], env=ENV, capture_output=True, text=True, timeout=10)
+        self.assertEqual(run.returncode, 3, run.stderr)
+        self.assertIn("--add-token", run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
