@@ -531,7 +531,9 @@ void HttpServer::Impl::timedOut(Connection& c) {
         return;
     case Connection::Timer::Token:
         closeWebSocket(c, closePolicy,
-                       serviceText(QT_TRANSLATE_NOOP("Service", "No token arrived in time."), c.chinese));
+                       serviceText(QT_TRANSLATE_NOOP(
+                                       "Service", "No token arrived in time; send it as the first message."),
+                                   c.chinese));
         return;
     }
 }
@@ -762,7 +764,7 @@ void HttpServer::Impl::beginRequest(Connection& c, const QByteArray& head) {
     if (!access.required() && host && !isLoopbackName(host->section(QLatin1Char(':'), 0, -2)))
         return refuse(c, 403, "forbidden",
                       QT_TRANSLATE_NOOP("Service", "Without tokens the service answers only at 127.0.0.1 or "
-                                                   "localhost."),
+                                                   "localhost; open it at one of these."),
                       true);
     // Another site's page may send requests here through the browser: only the service's own page may
     // change anything or listen to events.
@@ -789,9 +791,11 @@ void HttpServer::Impl::beginRequest(Connection& c, const QByteArray& head) {
                 bearer ? access.check(authorization.mid(7).trimmed(), c.peer) : std::nullopt;
             if (!role)
                 return refuse(c, 401, "unauthorized",
-                              bearer ? QT_TRANSLATE_NOOP("Service", "The token is not valid.")
-                                     : QT_TRANSLATE_NOOP("Service", "A token is needed: send it as "
-                                                                    "\"Authorization: Bearer TOKEN\"."),
+                              bearer
+                                  ? QT_TRANSLATE_NOOP(
+                                        "Service", "The token is not valid. Check it, or ask for a new one.")
+                                  : QT_TRANSLATE_NOOP("Service", "A token is needed: send it as "
+                                                                 "\"Authorization: Bearer TOKEN\"."),
                               true, {{"WWW-Authenticate", "Bearer"}});
             r.role = *role;
         }
@@ -1097,7 +1101,9 @@ void HttpServer::Impl::messageArrived(Connection& c, const QByteArray& text) {
     if (!role)
         return closeWebSocket(
             c, closeWrongToken,
-            serviceText(QT_TRANSLATE_NOOP("Service", "The token is not valid."), c.chinese));
+            serviceText(
+                QT_TRANSLATE_NOOP("Service", "The token is not valid. Check it, or ask for a new one."),
+                c.chinese));
     join(c, *role);
 }
 
