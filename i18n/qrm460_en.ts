@@ -1127,6 +1127,73 @@ refused the value.
     </message>
 </context>
 <context>
+    <name>Service</name>
+    <message>
+        <source>The request did not arrive in time. Send it whole, at once.</source>
+        <translation>The request did not arrive in time. Send it whole, at once.</translation>
+    </message>
+    <message>
+        <source>The request&apos;s headers are larger than 16 KiB.</source>
+        <translation>The request&apos;s headers are larger than 16 KiB.</translation>
+    </message>
+    <message>
+        <source>The request is malformed.</source>
+        <translation>The request is malformed.</translation>
+    </message>
+    <message>
+        <source>Only HTTP/1.1 is spoken here.</source>
+        <translation>Only HTTP/1.1 is spoken here.</translation>
+    </message>
+    <message>
+        <source>The request has no Host header.</source>
+        <translation>The request has no Host header.</translation>
+    </message>
+    <message>
+        <source>Send the body with a Content-Length; chunked transfer is not accepted.</source>
+        <translation>Send the body with a Content-Length; chunked transfer is not accepted.</translation>
+    </message>
+    <message>
+        <source>The body is larger than %1 KiB.</source>
+        <translation>The body is larger than %1 KiB.</translation>
+    </message>
+    <message>
+        <source>The path holds a character or a segment that is not allowed.</source>
+        <translation>The path holds a character or a segment that is not allowed.</translation>
+    </message>
+    <message>
+        <source>Requests from another site&apos;s page are not accepted.</source>
+        <translation>Requests from another site&apos;s page are not accepted.</translation>
+    </message>
+    <message>
+        <source>Too many wrong tokens came from this address. Try again in a minute.</source>
+        <translation>Too many wrong tokens came from this address. Try again in a minute.</translation>
+    </message>
+    <message>
+        <source>A token is needed: send it as &quot;Authorization: Bearer TOKEN&quot;.</source>
+        <translation>A token is needed: send it as &quot;Authorization: Bearer TOKEN&quot;.</translation>
+    </message>
+    <message>
+        <source>There is nothing at this address.</source>
+        <translation>There is nothing at this address.</translation>
+    </message>
+    <message>
+        <source>Only WebSocket version 13 is spoken here.</source>
+        <translation>Only WebSocket version 13 is spoken here.</translation>
+    </message>
+    <message>
+        <source>No token arrived in time; send it as the first message.</source>
+        <translation>No token arrived in time; send it as the first message.</translation>
+    </message>
+    <message>
+        <source>Without tokens the service answers only at 127.0.0.1 or localhost; open it at one of these.</source>
+        <translation>Without tokens the service answers only at 127.0.0.1 or localhost; open it at one of these.</translation>
+    </message>
+    <message>
+        <source>The token is not valid. Check it, or ask for a new one.</source>
+        <translation>The token is not valid. Check it, or ask for a new one.</translation>
+    </message>
+</context>
+<context>
     <name>Sim</name>
     <message>
         <source>

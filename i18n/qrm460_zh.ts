@@ -1118,6 +1118,73 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
     </message>
 </context>
 <context>
+    <name>Service</name>
+    <message>
+        <source>The request did not arrive in time. Send it whole, at once.</source>
+        <translation>请求没有及时到达。请一次完整地发送。</translation>
+    </message>
+    <message>
+        <source>The request&apos;s headers are larger than 16 KiB.</source>
+        <translation>请求的头部超过 16 KiB。</translation>
+    </message>
+    <message>
+        <source>The request is malformed.</source>
+        <translation>请求格式有误。</translation>
+    </message>
+    <message>
+        <source>Only HTTP/1.1 is spoken here.</source>
+        <translation>这里只支持 HTTP/1.1。</translation>
+    </message>
+    <message>
+        <source>The request has no Host header.</source>
+        <translation>请求缺少 Host 头。</translation>
+    </message>
+    <message>
+        <source>Send the body with a Content-Length; chunked transfer is not accepted.</source>
+        <translation>请用 Content-Length 发送正文；不接受分块传输。</translation>
+    </message>
+    <message>
+        <source>The body is larger than %1 KiB.</source>
+        <translation>正文超过 %1 KiB。</translation>
+    </message>
+    <message>
+        <source>The path holds a character or a segment that is not allowed.</source>
+        <translation>路径中含有不允许的字符或段。</translation>
+    </message>
+    <message>
+        <source>Requests from another site&apos;s page are not accepted.</source>
+        <translation>不接受来自其他网站页面的请求。</translation>
+    </message>
+    <message>
+        <source>Too many wrong tokens came from this address. Try again in a minute.</source>
+        <translation>此地址发送了太多错误的令牌。请一分钟后再试。</translation>
+    </message>
+    <message>
+        <source>A token is needed: send it as &quot;Authorization: Bearer TOKEN&quot;.</source>
+        <translation>需要令牌：请以“Authorization: Bearer 令牌”的形式发送。</translation>
+    </message>
+    <message>
+        <source>There is nothing at this address.</source>
+        <translation>此地址没有内容。</translation>
+    </message>
+    <message>
+        <source>Only WebSocket version 13 is spoken here.</source>
+        <translation>这里只支持 WebSocket 版本 13。</translation>
+    </message>
+    <message>
+        <source>No token arrived in time; send it as the first message.</source>
+        <translation>没有及时收到令牌；请把它作为第一条消息发送。</translation>
+    </message>
+    <message>
+        <source>Without tokens the service answers only at 127.0.0.1 or localhost; open it at one of these.</source>
+        <translation>未设置令牌时，服务只在 127.0.0.1 或 localhost 上应答；请通过其中之一访问。</translation>
+    </message>
+    <message>
+        <source>The token is not valid. Check it, or ask for a new one.</source>
+        <translation>令牌无效。请检查令牌，或申请一个新的令牌。</translation>
+    </message>
+</context>
+<context>
     <name>Sim</name>
     <message>
         <source>

@@ -19,7 +19,7 @@ namespace {
 constexpr char kContext[] = "Service";
 
 bool wantsChinese(const HttpRequest& r) {
-    return r.header("accept-language").trimmed().toLower().startsWith("zh");
+    return prefersChinese(r.header("accept-language"));
 }
 
 // A text of the service in the language the request asks for.

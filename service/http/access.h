@@ -6,10 +6,11 @@
 #include "link/result.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QHash>
 #include <QHostAddress>
 #include <QString>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,10 @@ public:
     Access() = default;
 
     // Reads the tokens file: one "role hash" a line, '#' comments. Refused (with why) when it is missing,
-    // not a regular file, readable or writable by group or others, or has a bad line.
+    // not a regular file, readable or writable by group or others, or has a bad line. The failure's fault:
+    // NotAFile (a folder or a special file), NoPermission with `number` the file's mode (group or others may
+    // read or write it), BadData with `number` the bad line (0: no token at all), or the cause of a file
+    // that does not open (osError set).
     Result<> load(const QString& path);
     bool required() const { return required_; }
 
@@ -42,14 +46,27 @@ public:
     // and returns the token. The file's folder is created when missing.
     static Result<QByteArray> addToken(const QString& path, Role role);
 
+    // The SHA-256 of a token in hex, as the tokens file keeps it.
+    static QByteArray hashOf(const QByteArray& token);
+
+    // Milliseconds of a monotonic clock; tests replace it to let a minute pass.
+    std::function<qint64()> clock;
+
 private:
+    void countFailure(const QHostAddress& peer);
+    qint64 now() const;
+
     bool required_ = false;
     struct Entry {
         Role role;
-        QByteArray hash;
+        QByteArray hash; // 32 bytes, not hex
     };
     std::vector<Entry> entries_;
-    mutable QHash<QString, std::vector<QDateTime>> failures_;
+    struct Failures {
+        std::deque<qint64> times; // within the last minute
+        qint64 blockedUntil = 0;
+    };
+    QHash<QString, Failures> failures_;
 };
 
 } // namespace qrm::service

@@ -18,9 +18,9 @@
 namespace qrm::service {
 
 struct HttpRequest {
-    QByteArray method;         // "GET", "PATCH", ...
-    QString path;              // percent-decoded path without the query, e.g. "/api/v1/rooms/Room 1"
-    QList<QString> segments;   // the path split at '/', each percent-decoded: {"api","v1","rooms","Room 1"}
+    QByteArray method;       // "GET", "PATCH", ...
+    QString path;            // percent-decoded path without the query, e.g. "/api/v1/rooms/Room 1"
+    QList<QString> segments; // the path split at '/', each percent-decoded: {"api","v1","rooms","Room 1"}
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers; // names lower-case
     QByteArray body;
@@ -35,6 +35,9 @@ struct HttpResponse {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers; // extra headers (Content-Disposition, Cache-Control…)
 };
+
+// {"error": code, "message": message}, as every refusal of the service reads.
+HttpResponse jsonError(int status, const QString& code, const QString& message);
 
 // Answers a request; may be called at once or later (after the unit answered). Calling it after the client
 // went away does nothing; it must be called exactly once.
@@ -51,6 +54,9 @@ public:
         qsizetype maxBody = 64 * 1024;
         int requestTimeoutMs = 10000; // a request not complete within this is dropped (slow clients)
         int maxConnections = 2000;
+        int idleTimeoutMs = 30000;  // a kept-alive connection with no new request is closed after this
+        int tokenTimeoutMs = 10000; // an event client must send its token within this
+        qint64 maxQueuedBytes = 1024 * 1024; // an event client with more unsent than this is closed
     };
 
     explicit HttpServer(Access& access, QObject* parent = nullptr);
@@ -80,6 +86,8 @@ signals:
 
 public:
     void sendTo(quint64 id, const QByteArray& message);
+    // The role of a joined event client (Technician when no token is needed or the client is gone).
+    Role eventClientRole(quint64 id) const;
 
 private:
     struct Impl;
