@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
             .arg(access.required() ? QCoreApplication::translate("Service", " (tokens required)")
                                    : QString()));
 
-    qrm::sim::QuitOnSignal signals([&](int signal) {
+    qrm::sim::QuitOnSignal onSignal([&](int signal) {
         if (signal != SIGHUP) {
             QCoreApplication::quit();
             return;

@@ -133,6 +133,10 @@ class ServiceTest(unittest.TestCase):
                             extra=["--passthrough", str(cls.passthrough)])
         cls.daemon.wait_ready(["Room 1", "Room 2"])
 
+    def setUp(self):
+        # A test that leaves a room re-reading (after the raw port, an upload) does not hold up the next one.
+        self.daemon.wait_ready(["Room 1", "Room 2"])
+
     @classmethod
     def tearDownClass(cls):
         cls.daemon.stop()
@@ -235,7 +239,8 @@ class ServiceTest(unittest.TestCase):
             ("PATCH", "/api/v1/rooms/Nowhere/settings", {"master.music": 45}, 404, "not-found"),
             ("PATCH", "/api/v1/rooms/..%2F..%2Fetc/settings", {"master.music": 45}, 404, "not-found"),
             ("PUT", "/api/v1/rooms/Room%201/config", b"[Main]\r\nType=QRM-999\r\n", 400, "bad-file"),
-            ("PUT", "/api/v1/rooms/Room%201/config", b"[Main]\r\nType=QRM-460\r\nMusic0.0=99\r\n", 400, "bad-file"),
+            ("PUT", "/api/v1/rooms/Room%201/config", b"[Main]\r\nType=QRM-460\r\nMusic0.0=abc\r\n", 400, "bad-file"),
+            ("PUT", "/api/v1/rooms/Room%201/config", b"[Main]\r\nType=QRM-460\r\nMusic0.0=252\r\n", 400, "bad-file"),
             ("PATCH", "/api/v1/rooms/Room%201/settings", b"{" + b" " * (70 * 1024) + b"}", 413, "too-large"),
         ]
         before = len(sim.requests())
@@ -334,7 +339,7 @@ class ServiceTest(unittest.TestCase):
         run = subprocess.run([CTL, "get", "master.music", "--port", f"tcp://127.0.0.1:{first}"], env=ENV,
                              capture_output=True, text=True, timeout=30)
         self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertIn("master.music", run.stdout + run.stderr)
+        self.assertEqual(run.stdout.strip(), "20")
         self.assertEqual(rooms_port["Room 1"]["port"], self.sims[0].address)
 
 
