@@ -100,6 +100,9 @@ class Context:
         if token:
             d.execute_script('localStorage.setItem("qrm460.token", arguments[0])', token)
         d.execute_script('localStorage.removeItem("qrm460.lang")')
+        # The next page loads afresh with the token (a change of the hash alone would not reload it).
+        d.get('about:blank')
+        d.get_log('browser')
         return d
 
     def open_room(self, d, room):
