@@ -31,7 +31,7 @@ const state = {
   progress: null,
   filter: '',
   events: null,
-  reachable: true,
+  prefetch: null,
 };
 
 const $ = (id) => document.getElementById(id);
@@ -113,10 +113,10 @@ function askToken(why) {
   });
 }
 
-async function signIn() {
+async function signIn(first) {
   let why = '';
-  for (;;) {
-    const r = await request('GET', '/api/v1/whoami');
+  for (let attempt = 0; ; ++attempt) {
+    const r = attempt === 0 && first ? await first : await request('GET', '/api/v1/whoami');
     if (r.ok) {
       state.role = r.data.role;
       state.tokenRequired = !!r.data.tokenRequired;
@@ -173,6 +173,7 @@ function renderTiles() {
   const needle = state.filter.trim().toLowerCase();
   const rooms = [...state.rooms.values()].filter((r) => r.room.toLowerCase().includes(needle));
   list.replaceChildren(...rooms.map(tile));
+  if (rooms.length) markOnce('rooms-usable');
   const empty = $('empty');
   empty.hidden = rooms.length > 0;
   empty.textContent = state.rooms.size === 0 ? tr('No rooms are configured in the service.') : tr('No room matches “%1”.', state.filter);
@@ -428,7 +429,10 @@ async function renderRoom(name) {
   state.roomName = name;
   state.bindings.clear();
   document.title = `QRM-460 — ${name}`;
-  const r = await request('GET', roomPath(name));
+  const prefetched = state.prefetch && state.prefetch.name === name ? state.prefetch.result : null;
+  state.prefetch = null;
+  let r = prefetched ? await prefetched : null;
+  if (!r || !r.ok) r = await request('GET', roomPath(name));
   if (state.roomName !== name) return;
   if (!r.ok) {
     if (r.status === 401) return signOut();
@@ -450,8 +454,14 @@ async function renderRoom(name) {
     ]),
   ]));
   if (state.role === 'technician') renderTechnician();
-  fillBindings();
+  else fillBindings();
   applyRoomState();
+  markOnce('room-usable');
+}
+
+// For measuring how soon a page is usable (Performance API).
+function markOnce(name) {
+  if (!performance.getEntriesByName(name, 'mark').length) performance.mark(name);
 }
 
 function summaryOf(detail) {
@@ -630,9 +640,18 @@ async function onStreamState(up) {
 
 // ---- routing and start ------------------------------------------------------------------------------------
 
-function route() {
+function roomInHash() {
   const m = /^#\/room\/(.+)$/.exec(location.hash);
-  if (m) renderRoom(decodeURIComponent(m[1]));
+  try {
+    return m ? decodeURIComponent(m[1]) : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+function route() {
+  const room = roomInHash();
+  if (room) renderRoom(room);
   else renderOverview();
   renderHeader();
 }
@@ -646,8 +665,15 @@ async function start() {
   });
   $('signout').addEventListener('click', signOut);
   renderHeader();
-  await signIn();
-  const [settings] = await Promise.all([request('GET', '/api/v1/settings'), loadRooms()]);
+  // Everything the first page needs at once: with a token needed but missing, all of it is asked again after
+  // the sign-in.
+  const room = roomInHash();
+  if (room) state.prefetch = { name: room, result: request('GET', roomPath(room)) };
+  const early = [request('GET', '/api/v1/settings'), loadRooms()];
+  const whoami = request('GET', '/api/v1/whoami');
+  await signIn(whoami);
+  let [settings, rooms] = await Promise.all(early);
+  if (!settings.ok || !rooms.ok) [settings] = await Promise.all([request('GET', '/api/v1/settings'), loadRooms()]);
   if (settings.ok) {
     state.meta = settings.data;
     state.metaBy = new Map(settings.data.map((m) => [m.name, m]));
