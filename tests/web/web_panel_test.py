@@ -1,0 +1,497 @@
+#!/usr/bin/python3
+"""The web panel in a real browser (headless Chromium through Selenium), against a running qrm460d.
+
+Each behaviour is one function test_*; run all, or some with --only. The service's address, the tokens and
+the simulated units' logs come from arguments or the environment, so the same tests run against the service
+with simulated units and against a stand-in during development.
+
+  tests/web/web_panel_test.py --url http://127.0.0.1:8460 \\
+      --room "Room 1" --other-room "Room 2" \\
+      --sim-log "Room 1=/tmp/sim1.log" \\
+      --lose-cmd "kill $(cat /tmp/sim2.pid)" --restore-cmd "qrm460-sim --tcp 4002 --log > /tmp/sim2.log & echo $! > /tmp/sim2.pid" \\
+      --staff-token S --technician-token T --screenshots docs/web
+
+Environment: QRM_WEB_URL, QRM_WEB_ROOM, QRM_WEB_OTHER_ROOM, QRM_WEB_SIM_LOGS ("ROOM=PATH;ROOM=PATH"),
+QRM_WEB_LOSE_CMD, QRM_WEB_RESTORE_CMD, QRM_WEB_STOP_SERVICE_CMD, QRM_WEB_START_SERVICE_CMD, QRM_STAFF_TOKEN,
+QRM_TECHNICIAN_TOKEN, QRM_WEB_SCREENSHOTS. In the commands, {room} stands for the room's name (shell-quoted)
+and {room_url} for it percent-encoded.
+Needs: apt-get install -y chromium chromium-driver python3-selenium
+"""
+
+import argparse
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import urllib.error
+import urllib.parse
+import urllib.request
+
+from selenium import webdriver
+from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException, TimeoutException
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+PHONE = (360, 640)
+TABLET = (1280, 800)
+# A technician's setting that staff must never see, and one the unit takes live.
+TECHNICIAN_SETTING = 'music1.57hz'
+
+
+class Context:
+    def __init__(self, args):
+        self.args = args
+        self.url = args.url.rstrip('/')
+        self.drivers = []
+
+    # --- the API, as a script would use it --------------------------------------------------------------
+
+    def api(self, method, path, body=None, token=None, content_type='application/json'):
+        token = self.args.technician_token if token is None else token
+        data = None
+        headers = {'Accept-Language': 'en'}
+        if body is not None:
+            data = body.encode() if isinstance(body, str) else json.dumps(body).encode()
+            headers['Content-Type'] = content_type
+        if token:
+            headers['Authorization'] = 'Bearer ' + token
+        req = urllib.request.Request(self.url + path, data=data, method=method, headers=headers)
+        try:
+            with urllib.request.urlopen(req, timeout=30) as r:
+                raw = r.read()
+                return r.status, raw
+        except urllib.error.HTTPError as e:
+            return e.code, e.read()
+
+    def room_path(self, room, rest=''):
+        return '/api/v1/rooms/' + urllib.parse.quote(room, safe='') + rest
+
+    def setting(self, room, name):
+        status, raw = self.api('GET', self.room_path(room))
+        assert status == 200, (status, raw)
+        return json.loads(raw)['settings'][name]
+
+    # --- browsers ---------------------------------------------------------------------------------------
+
+    def browser(self, size=PHONE, lang='en', token=None):
+        o = Options()
+        o.add_argument('--headless=new')
+        o.add_argument('--no-sandbox')
+        o.add_argument('--disable-dev-shm-usage')
+        o.add_argument('--lang=' + ('zh-CN' if lang == 'zh' else 'en-US'))
+        o.add_experimental_option('prefs', {'intl.accept_languages': 'zh-CN,zh' if lang == 'zh' else 'en-US,en'})
+        o.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        if self.args.chromium:
+            o.binary_location = self.args.chromium
+        service = Service(self.args.chromedriver) if self.args.chromedriver else None
+        d = webdriver.Chrome(options=o, service=service) if service else webdriver.Chrome(options=o)
+        self.drivers.append(d)
+        resize(d, size)
+        token = self.args.technician_token if token is None else token
+        d.get(self.url + '/')
+        if token:
+            d.execute_script('localStorage.setItem("qrm460.token", arguments[0])', token)
+        d.execute_script('localStorage.removeItem("qrm460.lang")')
+        # The next page loads afresh with the token (a change of the hash alone would not reload it).
+        d.get('about:blank')
+        d.get_log('browser')
+        return d
+
+    def open_room(self, d, room):
+        d.get(self.url + '/#/room/' + urllib.parse.quote(room, safe=''))
+        wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#room [data-setting="master.music"]'))
+        wait(d, lambda: d.find_element(By.CSS_SELECTOR, '#room [data-setting="master.music"]').get_attribute('aria-valuetext'))
+
+    def close(self):
+        for d in self.drivers:
+            try:
+                d.quit()
+            except Exception:
+                pass
+        self.drivers = []
+
+    def run(self, command, room):
+        command = command.replace('{room_url}', urllib.parse.quote(room, safe='')).replace('{room}', shlex.quote(room))
+        subprocess.run(command, shell=True, check=True, timeout=30)
+
+
+def resize(d, size):
+    width, height = size
+    d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                      {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 800})
+
+
+def wait(d, condition, timeout=5.0, message=''):
+    # The page redraws tiles and controls as events come: an element found a moment ago may be gone.
+    def check(_):
+        try:
+            return condition()
+        except (StaleElementReferenceException, NoSuchElementException):
+            return False
+    try:
+        return WebDriverWait(d, timeout, poll_frequency=0.02).until(check)
+    except TimeoutException:
+        raise AssertionError('timed out after %.1f s: %s' % (timeout, message)) from None
+
+
+def toast(d):
+    t = d.find_element(By.ID, 'toast')
+    return t.text if t.is_displayed() else ''
+
+
+def control(d, name):
+    return d.find_element(By.CSS_SELECTOR, '#room [data-setting="%s"]' % name)
+
+
+def sim_log(ctx, room):
+    for entry in ctx.args.sim_log:
+        name, _, path = entry.partition('=')
+        if name == room:
+            return path
+    return None
+
+
+def console_errors(d):
+    return [e for e in d.get_log('browser') if e['level'] == 'SEVERE']
+
+
+def count_patches(d):
+    """Counts the page's PATCH requests and how many were under way at once, from now on."""
+    d.execute_script('''
+      window.__patches = {sent: 0, open: 0, most: 0, bodies: []};
+      const real = window.fetch;
+      window.fetch = async (url, init) => {
+        const p = window.__patches;
+        if (!init || init.method !== 'PATCH') return real(url, init);
+        p.sent++; p.open++; p.most = Math.max(p.most, p.open); p.bodies.push(init.body);
+        try { return await real(url, init); } finally { p.open--; }
+      };''')
+
+
+# --- behaviours -------------------------------------------------------------------------------------------
+
+def test_overview_tiles_and_filter(ctx):
+    d = ctx.browser(PHONE)
+    d.get(ctx.url + '/')
+    room = ctx.args.room
+    tile = wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room="%s"]' % room))[0]
+    _, raw = ctx.api('GET', '/api/v1/rooms')
+    rooms = json.loads(raw)
+    assert len(d.find_elements(By.CSS_SELECTOR, '[data-room]')) == len(rooms)
+    held = next(r for r in rooms if r['room'] == room)
+    if held['master']:
+        assert str(held['master']['music']) in tile.text, tile.text
+    f = d.find_element(By.ID, 'filter')
+    f.send_keys(room)
+    wait(d, lambda: all(room.lower() in e.get_attribute('data-room').lower()
+                        for e in d.find_elements(By.CSS_SELECTOR, '[data-room]')))
+    f.send_keys('zzz-no-such-room')
+    wait(d, lambda: not d.find_elements(By.CSS_SELECTOR, '[data-room]') and d.find_element(By.ID, 'empty').is_displayed())
+    f.send_keys(Keys.CONTROL, 'a')
+    f.send_keys(Keys.BACKSPACE)
+    wait(d, lambda: len(d.find_elements(By.CSS_SELECTOR, '[data-room]')) == len(rooms))
+    d.find_element(By.CSS_SELECTOR, '[data-room="%s"]' % room).click()
+    wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#room h1') and d.find_element(By.CSS_SELECTOR, '#room h1').text == room)
+
+
+def test_keyboard_slider_sends_patch(ctx):
+    room = ctx.args.room
+    d = ctx.browser(PHONE)
+    ctx.open_room(d, room)
+    s = control(d, 'master.music')
+    before = int(s.get_attribute('value'))
+    key = Keys.ARROW_RIGHT if before < int(s.get_attribute('max')) else Keys.ARROW_LEFT
+    log = sim_log(ctx, room)
+    log_size = os.path.getsize(log) if log else 0
+    s.send_keys(key)
+    after = before + (1 if key == Keys.ARROW_RIGHT else -1)
+    wait(d, lambda: ctx.setting(room, 'master.music')['value'] == after, 3, 'the service holds the new value')
+    wait(d, lambda: d.find_element(By.CSS_SELECTOR, '#room .fader.big output').text == str(after))
+    if log:
+        frame = 'CD,02,06,00,00,%02X' % after
+        def logged():
+            with open(log) as f:
+                f.seek(log_size)
+                return frame in f.read().upper().replace(' ', ',')
+        wait(d, logged, 3, 'the unit got ' + frame)
+
+
+def test_drag_sends_only_the_latest_value(ctx):
+    room = ctx.args.room
+    d = ctx.browser(TABLET)
+    ctx.open_room(d, room)
+    s = control(d, 'master.echo')
+    d.execute_script('arguments[0].scrollIntoView({block: "center"})', s)
+    count_patches(d)
+    lo, hi = int(s.get_attribute('min')), int(s.get_attribute('max'))
+    s.send_keys(Keys.HOME)
+    target = min(hi, lo + 15)
+    for _ in range(target - lo):
+        s.send_keys(Keys.ARROW_RIGHT)
+    wait(d, lambda: ctx.setting(room, 'master.echo')['value'] == target, 5, 'the last value reaches the service')
+    wait(d, lambda: d.execute_script('return window.__patches.open') == 0)
+    p = d.execute_script('return window.__patches')
+    assert p['most'] == 1, p
+    assert p['sent'] <= target - lo + 1, p
+    assert json.loads(p['bodies'][-1]) == {'master.echo': target}, p
+    assert s.get_attribute('value') == str(target)
+
+
+def test_edit_in_one_browser_shows_in_another(ctx):
+    room = ctx.args.room
+    a = ctx.browser(PHONE)
+    b = ctx.browser(TABLET)
+    ctx.open_room(a, room)
+    ctx.open_room(b, room)
+    sa, sb = control(a, 'master.mic'), control(b, 'master.mic')
+    before = int(sa.get_attribute('value'))
+    key = Keys.ARROW_RIGHT if before < int(sa.get_attribute('max')) else Keys.ARROW_LEFT
+    expected = str(before + (1 if key == Keys.ARROW_RIGHT else -1))
+    sa.send_keys(key)
+    started = time.monotonic()
+    wait(b, lambda: sb.get_attribute('value') == expected, 1.0, 'the second browser shows the edit within a second')
+    print('    seen in the second browser after %.0f ms' % ((time.monotonic() - started) * 1000))
+    # A mute by the second browser shows in the first, on the tile too.
+    mute_b = control(b, 'mute')
+    was = mute_b.get_attribute('aria-checked')
+    mute_b.click()
+    wait(a, lambda: control(a, 'mute').get_attribute('aria-checked') != was, 1.0)
+    control(b, 'mute').click()
+    wait(a, lambda: control(a, 'mute').get_attribute('aria-checked') == was, 3.0)
+
+
+def test_refused_value_springs_back_and_says_why(ctx):
+    room = ctx.args.room
+    d = ctx.browser(PHONE)
+    ctx.open_room(d, room)
+    select = control(d, 'select.music')
+    before = select.get_attribute('value')
+    # A choice the service does not have: as a stale page would offer after the service changed.
+    d.execute_script('const o = document.createElement("option"); o.value = o.textContent = "MUSIC9"; arguments[0].append(o)', select)
+    Select(select).select_by_value('MUSIC9')
+    wait(d, lambda: toast(d), 3, 'the refusal shows')
+    assert 'select.music' in toast(d) or 'MUSIC9' in toast(d), toast(d)
+    wait(d, lambda: control(d, 'select.music').get_attribute('value') == before, 2, 'the choice springs back')
+
+
+def test_lost_and_connected_room(ctx):
+    if not (ctx.args.lose_cmd and ctx.args.restore_cmd):
+        return 'skipped: give --lose-cmd and --restore-cmd'
+    room = ctx.args.other_room
+    d = ctx.browser(PHONE)
+    d.get(ctx.url + '/')
+    sel = '[data-room="%s"]' % room
+    wait(d, lambda: 'state-connected' in d.find_element(By.CSS_SELECTOR, sel).get_attribute('class'), 20)
+    ctx.run(ctx.args.lose_cmd, room)
+    wait(d, lambda: 'state-lost' in d.find_element(By.CSS_SELECTOR, sel).get_attribute('class'), 20, 'the room shows lost')
+    tile = d.find_element(By.CSS_SELECTOR, sel)
+    assert re.search(r'lost since \d', tile.text), tile.text
+    # Inside the room: greyed, says since when, and takes no change.
+    tile.click()
+    wait(d, lambda: d.find_elements(By.ID, 'room-notice') and d.find_element(By.ID, 'room-notice').is_displayed())
+    assert 'lost since' in d.find_element(By.ID, 'room-notice').text
+    assert not control(d, 'master.music').is_enabled()
+    ctx.run(ctx.args.restore_cmd, room)
+    wait(d, lambda: control(d, 'master.music').is_enabled(), 30, 'the room is connected again')
+    assert not d.find_element(By.ID, 'room-notice').is_displayed()
+
+
+def test_staff_sees_no_technician_control_and_is_refused(ctx):
+    if not ctx.args.staff_token:
+        return 'skipped: give --staff-token'
+    room = ctx.args.room
+    d = ctx.browser(PHONE, token='')
+    d.get(ctx.url + '/')
+    # A wrong token is refused and asked again; the right one is kept.
+    field = wait(d, lambda: d.find_elements(By.ID, 'token'))[0]
+    field.send_keys('not-a-token' + Keys.ENTER)
+    wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '.signin .error'), 5, 'a wrong token is told')
+    d.find_element(By.ID, 'token').send_keys(ctx.args.staff_token + Keys.ENTER)
+    wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room]'))
+    ctx.open_room(d, room)
+    shown = {e.get_attribute('data-setting') for e in d.find_elements(By.CSS_SELECTOR, '[data-setting]')}
+    staff = {'master.music', 'master.mic', 'master.echo', 'mute', 'key', 'input', 'select.music', 'select.mic', 'select.echo'}
+    assert shown == staff, shown
+    assert not d.find_elements(By.ID, 'technician') and not d.find_elements(By.ID, 'read')
+    # Forced from the page's own script with the staff token: the service refuses, nothing changes.
+    before = ctx.setting(room, TECHNICIAN_SETTING)['value']
+    status = d.execute_async_script('''
+      const done = arguments[arguments.length - 1];
+      fetch(arguments[0], {method: 'PATCH', headers: {'Content-Type': 'application/json',
+        Authorization: 'Bearer ' + localStorage.getItem('qrm460.token')}, body: JSON.stringify({[arguments[1]]: arguments[2]})})
+        .then((r) => done(r.status), () => done(0));''',
+        ctx.room_path(room, '/settings'), TECHNICIAN_SETTING, 0 if before else 1)
+    assert status == 403, status
+    assert ctx.setting(room, TECHNICIAN_SETTING)['value'] == before
+    status, _ = ctx.api('POST', ctx.room_path(room, '/read'), token=ctx.args.staff_token)
+    assert status == 403, status
+    # What staff may do still works.
+    s = control(d, 'master.music')
+    before = int(s.get_attribute('value'))
+    s.send_keys(Keys.ARROW_LEFT if before > int(s.get_attribute('min')) else Keys.ARROW_RIGHT)
+    wait(d, lambda: ctx.setting(room, 'master.music')['value'] != before, 3)
+
+
+def test_upload_shows_the_difference_and_reaches_the_unit(ctx):
+    room = ctx.args.room
+    status, raw = ctx.api('GET', ctx.room_path(room, '/config'))
+    assert status == 200, status
+    text = raw.decode()
+    # Change two settings: the diff must name exactly these, and the unit must hold the file after.
+    changed = {}
+    def change(m):
+        key, value = m.group(1), int(m.group(2))
+        if key.lower() in ('music0.0', 'mic0.1'):
+            changed[key] = 12 if value != 12 else 8
+            return '%s=%d' % (key, changed[key])
+        return m.group(0)
+    wanted = re.sub(r'(?m)^([A-Za-z]+\d*\.?\d*)=(\d+)(?=\r?$)', change, text)
+    assert len(changed) == 2, changed
+    with tempfile.NamedTemporaryFile('w', suffix='.txt', delete=False, newline='') as f:
+        f.write(wanted)
+        path = f.name
+    d = ctx.browser(TABLET)
+    ctx.open_room(d, room)
+    d.execute_script('''window.__most = 0; const bar = document.getElementById('progressbar');
+      new MutationObserver(() => { window.__most = Math.max(window.__most, bar.value); })
+        .observe(bar, {attributes: true});''')
+    d.find_element(By.ID, 'import').send_keys(path)
+    rows = wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#diff tbody tr'), 5, 'the diff shows')
+    names = sorted(r.find_element(By.TAG_NAME, 'th').text for r in rows)
+    assert names == ['mic1.134hz', 'music1.57hz'], names
+    d.find_element(By.ID, 'confirm-upload').click()
+    wait(d, lambda: 'Uploaded' in toast(d), 30, 'the upload ends')
+    status, raw = ctx.api('GET', ctx.room_path(room, '/config'))
+    assert raw.decode() == wanted, 'the unit holds the file byte for byte'
+    assert d.execute_script('return window.__most') > 0, 'progress was shown'
+    assert control(d, 'music1.57hz').get_attribute('value') == str(changed.get('Music0.0', changed.get('music0.0')))
+    os.unlink(path)
+    # A file of another kind is refused before anything is sent.
+    with tempfile.NamedTemporaryFile('w', suffix='.txt', delete=False) as f:
+        f.write('[Main]\nType=QRM-999\n')
+        path = f.name
+    d.find_element(By.ID, 'import').send_keys(path)
+    wait(d, lambda: 'not a QRM-460 configuration file' in toast(d), 3)
+    assert not d.find_element(By.ID, 'dialog').is_displayed()
+    os.unlink(path)
+
+
+def test_read_all_and_save(ctx):
+    room = ctx.args.room
+    d = ctx.browser(TABLET)
+    ctx.open_room(d, room)
+    d.find_element(By.ID, 'read').click()
+    wait(d, lambda: 'Read from the unit' in toast(d), 30, 'the read ends')
+
+
+def test_service_lost_shows_banner_and_reconnects(ctx):
+    if not (ctx.args.stop_service_cmd and ctx.args.start_service_cmd):
+        return 'skipped: give --stop-service-cmd and --start-service-cmd'
+    d = ctx.browser(PHONE)
+    ctx.open_room(d, ctx.args.room)
+    ctx.run(ctx.args.stop_service_cmd, ctx.args.room)
+    wait(d, lambda: d.find_element(By.ID, 'banner').is_displayed(), 3, 'the banner shows at once')
+    ctx.run(ctx.args.start_service_cmd, ctx.args.room)
+    wait(d, lambda: not d.find_element(By.ID, 'banner').is_displayed(), 20, 'it reconnects by itself')
+    s = control(d, 'master.music')
+    before = int(s.get_attribute('value'))
+    s.send_keys(Keys.ARROW_LEFT if before > int(s.get_attribute('min')) else Keys.ARROW_RIGHT)
+    wait(d, lambda: ctx.setting(ctx.args.room, 'master.music')['value'] != before, 3)
+
+
+def check_layout(d, where):
+    # Nothing wider than the screen, and every control a finger can hit.
+    width = d.execute_script('return document.documentElement.scrollWidth - innerWidth')
+    assert width <= 0, '%s: %d px wider than the screen' % (where, width)
+    small = d.execute_script('''
+      const targets = [...document.querySelectorAll('button, select, input[type=range], input[type=search], .choice span, a.back')];
+      return targets.filter((e) => e.offsetParent !== null).map((e) => [e.getAttribute('data-setting') || e.id || e.textContent,
+        e.getBoundingClientRect().width, e.getBoundingClientRect().height]).filter(([, w, h]) => w < 44 || h < 44);''')
+    assert not small, '%s: smaller than 44 px: %s' % (where, small[:5])
+    unlabelled = d.execute_script('''
+      return [...document.querySelectorAll('[data-setting]')].filter((e) => {
+        const byLabel = e.labels && e.labels.length && e.labels[0].textContent.trim();
+        return !(byLabel || e.getAttribute('aria-label') || e.textContent.trim());
+      }).map((e) => e.getAttribute('data-setting'));''')
+    assert not unlabelled, '%s: no label: %s' % (where, unlabelled)
+
+
+def test_layouts_and_screenshots(ctx):
+    folder = ctx.args.screenshots
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+    room = ctx.args.room
+    for lang in ('en', 'zh'):
+        d = ctx.browser(PHONE, lang=lang)
+        d.get(ctx.url + '/')
+        wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room]'))
+        assert d.execute_script('return document.documentElement.lang').startswith('zh' if lang == 'zh' else 'en')
+        check_layout(d, 'rooms ' + lang)
+        if folder:
+            d.save_screenshot(os.path.join(folder, 'rooms-phone-%s.png' % lang))
+        ctx.open_room(d, room)
+        word = '返回房间列表' if lang == 'zh' else 'Back to the rooms'
+        assert word in d.find_element(By.CSS_SELECTOR, '.back').text
+        for name, size in (('phone', PHONE), ('phone-landscape', PHONE[::-1]), ('tablet', TABLET), ('tablet-portrait', TABLET[::-1])):
+            resize(d, size)
+            time.sleep(0.2)
+            check_layout(d, '%s %s' % (name, lang))
+            if folder and name in ('phone', 'tablet'):
+                d.save_screenshot(os.path.join(folder, 'room-%s-%s.png' % (name, lang)))
+        # The switch changes the language in place.
+        d.find_element(By.ID, 'lang').click()
+        other = 'Back to the rooms' if lang == 'zh' else '返回房间列表'
+        wait(d, lambda: other in d.find_element(By.CSS_SELECTOR, '.back').text)
+        errors = console_errors(d)
+        assert not errors, errors
+
+
+def main():
+    env = os.environ.get
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument('--url', default=env('QRM_WEB_URL', 'http://127.0.0.1:8460'))
+    p.add_argument('--room', default=env('QRM_WEB_ROOM', 'Room 1'), help='the room most tests use')
+    p.add_argument('--other-room', default=env('QRM_WEB_OTHER_ROOM', 'Room 2'), help='the room that is lost and back')
+    p.add_argument('--sim-log', action='append', default=[s for s in env('QRM_WEB_SIM_LOGS', '').split(';') if s],
+                   help='ROOM=PATH of a simulated unit started with --log')
+    p.add_argument('--lose-cmd', default=env('QRM_WEB_LOSE_CMD'), help='stops the unit of {room}')
+    p.add_argument('--restore-cmd', default=env('QRM_WEB_RESTORE_CMD'), help='starts the unit of {room} again')
+    p.add_argument('--stop-service-cmd', default=env('QRM_WEB_STOP_SERVICE_CMD'))
+    p.add_argument('--start-service-cmd', default=env('QRM_WEB_START_SERVICE_CMD'))
+    p.add_argument('--staff-token', default=env('QRM_STAFF_TOKEN', ''))
+    p.add_argument('--technician-token', default=env('QRM_TECHNICIAN_TOKEN', ''))
+    p.add_argument('--screenshots', default=env('QRM_WEB_SCREENSHOTS', ''), help='folder for the screenshots')
+    p.add_argument('--only', default='', help='comma-separated parts of test names to run')
+    p.add_argument('--chromium', default=env('CHROMIUM', ''))
+    p.add_argument('--chromedriver', default=env('CHROMEDRIVER', '/usr/bin/chromedriver' if os.path.exists('/usr/bin/chromedriver') else ''))
+    args = p.parse_args()
+    ctx = Context(args)
+    tests = [(n, f) for n, f in globals().items() if n.startswith('test_') and callable(f)]
+    if args.only:
+        tests = [(n, f) for n, f in tests if any(o in n for o in args.only.split(','))]
+    failed = 0
+    for name, test in tests:
+        started = time.monotonic()
+        try:
+            note = test(ctx)
+            print('%s %s (%.1f s)%s' % ('SKIP' if note else 'PASS', name, time.monotonic() - started, ': ' + note if note else ''))
+        except Exception:
+            failed += 1
+            print('FAIL %s' % name)
+            traceback.print_exc()
+        finally:
+            ctx.close()
+    print('%d of %d failed' % (failed, len(tests)))
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,687 @@
+// The web panel: the rooms of the venue, and one room's controls for staff and technicians, all through the
+// service's API and its event stream.
+
+import { chooseLanguage, formatSince, language, setLanguage, tr } from './i18n.js';
+import { Events, request, roomPath, setToken, token } from './api.js';
+import { Binding, choices, dropdown, el, fixed, slider, toggle, valueOf } from './controls.js';
+import { diffConfig } from './config.js';
+
+const GROUPS = ['music', 'mic', 'echo'];
+const GROUP_WORDS = { music: 'MUSIC', mic: 'MIC', echo: 'ECHO' };
+// The presets in use, as the panel's drop-downs list them, for a service that does not list them itself.
+const CHOICES = {
+  'select.music': ['MUSIC1', 'MUSIC2', 'MUSIC3', 'MUSIC4', 'MUSIC5', 'MUSIC6'],
+  'select.mic': ['MIC1', 'MIC2', 'MIC3', 'MIC4', 'MIC5', 'MIC6'],
+  'select.echo': ['KTV1', 'KTV2', 'EFF1', 'EFF2'],
+};
+const MUSIC_EQ = 8; // the first eight music settings are the EQ page (seven bands and the output), the rest C/SUB
+const MAX_FILE = 64 * 1024;
+
+const state = {
+  role: null,
+  tokenRequired: false,
+  meta: [],
+  metaBy: new Map(),
+  rooms: new Map(),
+  roomName: null,
+  detail: null,
+  bindings: new Map(),
+  musicPage: 'eq',
+  shown: { music: null, mic: null, echo: null }, // presets shown when none is chosen yet
+  progress: null,
+  filter: '',
+  events: null,
+  prefetch: null,
+};
+
+const $ = (id) => document.getElementById(id);
+const view = () => $('view');
+
+// ---- messages ---------------------------------------------------------------------------------------------
+
+let toastTimer = 0;
+function toast(text, kind = 'error') {
+  const t = $('toast');
+  t.textContent = text;
+  t.className = `toast ${kind}`;
+  t.hidden = false;
+  clearTimeout(toastTimer);
+  toastTimer = setTimeout(() => { t.hidden = true; }, kind === 'error' ? 8000 : 3000);
+}
+
+// What to tell of a failed request, in the language shown.
+function failureText(result) {
+  const e = result.error || {};
+  if (e.error === 'unreachable') return tr('The service cannot be reached. Check the network, then try again.');
+  if (result.status === 403 && !e.message) return tr('Your role may not do this.');
+  if (e.error === 'unit-timeout') {
+    const applied = Object.keys(e.applied || {});
+    return `${e.message || ''} ${tr('The unit did not answer. Values it took: %1', applied.length ? applied.join(', ') : tr('none'))}`.trim();
+  }
+  return e.message ? tr('The service refused: %1', e.message) : `HTTP ${result.status}`;
+}
+
+function refused(result) {
+  if (result.status === 401) {
+    signOut();
+    return;
+  }
+  toast(failureText(result));
+}
+
+function setBanner(show) {
+  const b = $('banner');
+  b.textContent = tr('The service cannot be reached. Reconnecting…');
+  b.hidden = !show;
+}
+
+// ---- the header -------------------------------------------------------------------------------------------
+
+function renderHeader() {
+  const lang = $('lang');
+  lang.textContent = language() === 'zh' ? 'English' : '中文';
+  lang.setAttribute('aria-label', `${tr('Language')}: ${language() === 'zh' ? 'English' : '中文'}`);
+  lang.setAttribute('lang', language() === 'zh' ? 'en' : 'zh-CN');
+  const out = $('signout');
+  out.textContent = tr('Sign out');
+  out.hidden = !token();
+  $('who').textContent = state.role && state.tokenRequired ? tr('Signed in as %1', tr(state.role)) : '';
+  $('brand').setAttribute('aria-label', `QRM-460 — ${tr('Rooms')}`);
+  if (!$('banner').hidden) setBanner(true);
+}
+
+// ---- sign-in ----------------------------------------------------------------------------------------------
+
+function askToken(why) {
+  return new Promise((resolve) => {
+    const input = el('input', { id: 'token', type: 'password', autocomplete: 'current-password', required: true, spellcheck: 'false' });
+    const form = el('form', { class: 'signin', onsubmit: (e) => {
+      e.preventDefault();
+      if (!input.value.trim()) return;
+      setToken(input.value.trim());
+      resolve();
+    } }, [
+      el('h1', { text: tr('Sign in') }),
+      el('p', { text: tr('Enter the token you were given for this panel.') }),
+      why ? el('p', { class: 'error', role: 'alert', text: why }) : null,
+      el('label', { for: 'token', text: tr('Token') }),
+      input,
+      el('button', { type: 'submit', class: 'primary', text: tr('Sign in') }),
+    ]);
+    view().replaceChildren(form);
+    input.focus();
+  });
+}
+
+async function signIn(first) {
+  let why = '';
+  for (let attempt = 0; ; ++attempt) {
+    const r = attempt === 0 && first ? await first : await request('GET', '/api/v1/whoami');
+    if (r.ok) {
+      state.role = r.data.role;
+      state.tokenRequired = !!r.data.tokenRequired;
+      renderHeader();
+      return;
+    }
+    if (r.status === 401) {
+      if (token()) why = tr('The token was not accepted. Check it and enter it again.');
+      setToken('');
+      renderHeader();
+      await askToken(why);
+    } else if (r.status === 429) {
+      setToken('');
+      await askToken(tr('Too many failed attempts. Wait a minute, then try again.'));
+    } else {
+      setBanner(true);
+      await new Promise((res) => setTimeout(res, 2000));
+    }
+  }
+}
+
+function signOut() {
+  setToken('');
+  if (state.events) state.events.stop();
+  location.hash = '#/';
+  location.reload();
+}
+
+// ---- rooms overview ---------------------------------------------------------------------------------------
+
+function stateText(room) {
+  const word = tr(room.state || 'searching');
+  if (room.state === 'lost') return tr('lost since %1', formatSince(room.since));
+  return room.since ? `${word} · ${tr('since %1', formatSince(room.since))}` : word;
+}
+
+function tile(room) {
+  const masters = GROUPS.map((g) => el('span', { class: 'master' }, [
+    el('span', { class: 'group', text: GROUP_WORDS[g] }),
+    el('span', { class: 'value', text: room.master && room.master[g] !== null && room.master[g] !== undefined ? String(room.master[g]) : '–' }),
+  ]));
+  return el('li', {}, el('button', { type: 'button', class: `tile state-${room.state}`, 'data-room': room.room,
+    onclick: () => { location.hash = `#/room/${encodeURIComponent(room.room)}`; } }, [
+    el('span', { class: 'tile-name', text: room.room }),
+    el('span', { class: 'tile-state', text: stateText(room) }),
+    el('span', { class: 'masters' }, masters),
+    room.mute ? el('span', { class: 'badge mute', text: tr('Mute') }) : null,
+  ]));
+}
+
+function renderTiles() {
+  const list = $('tiles');
+  if (!list) return;
+  const needle = state.filter.trim().toLowerCase();
+  const rooms = [...state.rooms.values()].filter((r) => r.room.toLowerCase().includes(needle));
+  list.replaceChildren(...rooms.map(tile));
+  if (rooms.length) markOnce('rooms-usable');
+  const empty = $('empty');
+  empty.hidden = rooms.length > 0;
+  empty.textContent = state.rooms.size === 0 ? tr('No rooms are configured in the service.') : tr('No room matches “%1”.', state.filter);
+}
+
+function renderOverview() {
+  state.roomName = null;
+  state.detail = null;
+  state.bindings.clear();
+  document.title = `QRM-460 — ${tr('Rooms')}`;
+  const filter = el('input', { type: 'search', id: 'filter', value: state.filter, 'aria-label': tr('Filter rooms by name'),
+    placeholder: tr('Filter rooms by name'), oninput: (e) => { state.filter = e.target.value; renderTiles(); } });
+  view().replaceChildren(el('section', { class: 'overview' }, [
+    el('h1', { text: tr('Rooms') }),
+    filter,
+    el('ul', { class: 'tiles', id: 'tiles' }),
+    el('p', { class: 'empty', id: 'empty', hidden: true }),
+  ]));
+  renderTiles();
+}
+
+async function loadRooms() {
+  const r = await request('GET', '/api/v1/rooms');
+  if (!r.ok) return r;
+  state.rooms = new Map(r.data.map((room) => [room.room, room]));
+  return r;
+}
+
+// ---- one room ---------------------------------------------------------------------------------------------
+
+function patch(name) {
+  return (wire) => request('PATCH', roomPath(state.roomName, '/settings'), { [name]: wire });
+}
+
+function bind(name) {
+  const binding = new Binding(name, { send: patch(name), show: () => {}, onRefused: refused });
+  if (!state.bindings.has(name)) state.bindings.set(name, []);
+  state.bindings.get(name).push(binding);
+  return binding;
+}
+
+function settingValue(name) {
+  const s = state.detail && state.detail.settings ? state.detail.settings[name] : undefined;
+  return valueOf(name, s);
+}
+
+function fillBindings() {
+  for (const [name, list] of state.bindings) for (const b of list) b.update(settingValue(name));
+  updateRanges();
+}
+
+// The master volumes move within their power-on minimum and maximum, as on the panel.
+function updateRanges() {
+  for (const g of GROUPS) {
+    const lo = settingValue(`poweron.${g}.min`);
+    const hi = settingValue(`poweron.${g}.max`);
+    for (const b of state.bindings.get(`master.${g}`) || []) {
+      if (b.setRange) b.setRange(Number.isInteger(lo) ? lo : 0, Number.isInteger(hi) ? hi : 80);
+    }
+  }
+}
+
+function meta(name) {
+  return state.metaBy.get(name) || { name, max: 80, readouts: null, live: true };
+}
+
+function choiceList(name) {
+  const m = state.metaBy.get(name);
+  return m && m.readouts && m.readouts.length ? m.readouts : CHOICES[name];
+}
+
+function keyOptions() {
+  const readouts = meta('key').readouts || ['flat1', 'flat2', 'flat3', 'flat4', 'flat5', 'natural', 'sharp1', 'sharp2', 'sharp3', 'sharp4', 'sharp5'];
+  const options = readouts.map((text, value) => {
+    const m = /^(flat|sharp)(\d)$/.exec(text);
+    if (!m) return { value, text: '♮', aria: tr('music key %1', tr('natural')), order: 0 };
+    const n = Number(m[2]);
+    return m[1] === 'flat'
+      ? { value, text: `♭${n}`, aria: tr('music key %1', tr('flat %1', n)), order: -n }
+      : { value, text: `♯${n}`, aria: tr('music key %1', tr('sharp %1', n)), order: n };
+  });
+  return options.sort((a, b) => a.order - b.order);
+}
+
+function staffSection() {
+  const masters = GROUPS.map((g) => {
+    const name = `master.${g}`;
+    const row = slider(meta(name), GROUP_WORDS[g], bind(name), { big: true });
+    row.querySelector('label').append(el('span', { class: 'sr-only', text: ` ${tr('master volume')}` }));
+    return row;
+  });
+  const mute = toggle(meta('mute'), tr('Mute'), bind('mute'), { big: true });
+  const selects = [['select.music', 'Music preset'], ['select.mic', 'Microphone preset'], ['select.echo', 'Echo program']]
+    .map(([name, label]) => dropdown(name, tr(label), choiceList(name), bind(name), tr('not chosen')));
+  const key = choices('key', tr('Key'), keyOptions(), bind('key'), { cls: 'keys' });
+  const input = choices('input', tr('Input'), (meta('input').readouts || ['AUTO', 'BGM', 'AUX']).map((text, value) => ({ value, text })),
+    bind('input'), { cls: 'inputs' });
+  return el('section', { class: 'staff', 'aria-label': tr('master volume') }, [
+    el('div', { class: 'masters-block' }, [...masters, mute]),
+    el('div', { class: 'selects-block' }, [...selects, key, input]),
+  ]);
+}
+
+// The preset a technician's page shows: the one in use, else the one picked last on this page.
+function shownPreset(kind) {
+  const chosen = settingValue(`select.${kind}`);
+  const list = choiceList(`select.${kind}`);
+  if (chosen && list.includes(chosen)) return chosen;
+  return state.shown[kind] || list[0];
+}
+
+function presetSettings(preset) {
+  const prefix = `${preset.toLowerCase()}.`;
+  return state.meta.filter((m) => m.name.startsWith(prefix));
+}
+
+function settingControl(m) {
+  const label = m.parameter || m.name;
+  if (!m.live) return fixed(m, label, bind(m.name));
+  if (m.max === 1 && m.readouts && m.readouts.includes('on')) return toggle(m, label, bind(m.name));
+  return slider(m, label, bind(m.name));
+}
+
+function presetPicker(kind) {
+  // Picks which preset the page shows; choosing also puts it in use, as the panel's drop-down does.
+  const name = `select.${kind}`;
+  const binding = bind(name);
+  const wrap = dropdown(name, tr({ music: 'Music preset', mic: 'Microphone preset', echo: 'Echo program' }[kind]),
+    choiceList(name), binding, tr('not chosen'));
+  const select = wrap.querySelector('select');
+  select.addEventListener('change', () => {
+    state.shown[kind] = select.value;
+    renderTechnician();
+  });
+  binding.show(shownPreset(kind));
+  const update = binding.update.bind(binding);
+  binding.update = (v) => {
+    update(v);
+    if (v && v !== binding.preset) renderTechnician();
+  };
+  binding.preset = shownPreset(kind);
+  return wrap;
+}
+
+function musicBlock() {
+  const preset = shownPreset('music');
+  const settings = presetSettings(preset);
+  const page = state.musicPage;
+  const shown = page === 'eq' ? settings.slice(0, MUSIC_EQ) : settings.slice(MUSIC_EQ);
+  const pageGroup = 'musicpage';
+  const pageButton = (value, label) => el('label', { class: 'choice' }, [
+    el('input', { type: 'radio', name: pageGroup, value, checked: page === value,
+      onchange: () => { state.musicPage = value; renderTechnician(); } }),
+    el('span', { text: label }),
+  ]);
+  return el('section', { class: 'block', 'aria-labelledby': 'music-h' }, [
+    el('h2', { id: 'music-h', text: 'MUSIC' }),
+    presetPicker('music'),
+    el('fieldset', { class: 'choices pages' }, [el('legend', { class: 'sr-only', text: `${preset}` }), pageButton('eq', tr('EQ')), pageButton('csub', tr('C/SUB'))]),
+    el('div', { class: 'faders' }, shown.map(settingControl)),
+  ]);
+}
+
+function presetBlock(kind, title) {
+  const preset = shownPreset(kind);
+  return el('section', { class: 'block', 'aria-labelledby': `${kind}-h` }, [
+    el('h2', { id: `${kind}-h`, text: title }),
+    presetPicker(kind),
+    el('div', { class: 'faders' }, presetSettings(preset).map(settingControl)),
+  ]);
+}
+
+function powerOnBlock() {
+  const rows = GROUPS.map((g) => el('div', { class: 'poweron-row' }, [
+    el('h3', { text: GROUP_WORDS[g] }),
+    ...['min', 'max', 'mode'].map((k) => fixed(meta(`poweron.${g}.${k}`), tr({ min: 'Min', max: 'Max', mode: 'Mode' }[k]), bind(`poweron.${g}.${k}`))),
+  ]));
+  return el('section', { class: 'block', 'aria-labelledby': 'poweron-h' }, [
+    el('h2', { id: 'poweron-h', text: tr('Power-on') }),
+    ...rows,
+    el('p', { class: 'note', text: tr('Sent only with an upload: import a file with the new value, or save, edit and upload.') }),
+  ]);
+}
+
+function deviceBlock() {
+  return el('section', { class: 'block', 'aria-labelledby': 'device-h' }, [
+    el('h2', { id: 'device-h', text: tr('Device') }),
+    toggle(meta('exciter'), tr('Exciter'), bind('exciter')),
+    fixed(meta('lock'), tr('Lock'), bind('lock')),
+  ]);
+}
+
+function transferBlock() {
+  const file = el('input', { type: 'file', id: 'import', accept: '.txt,text/plain', class: 'sr-only',
+    onchange: (e) => { const f = e.target.files[0]; e.target.value = ''; if (f) importFile(f); } });
+  const progress = el('div', { class: 'progress', id: 'progress', hidden: true }, [
+    el('label', { for: 'progressbar', id: 'progress-label' }),
+    el('progress', { id: 'progressbar', max: 100, value: 0, 'aria-label': tr('transfer progress') }),
+  ]);
+  return el('section', { class: 'block transfer' }, [
+    el('div', { class: 'actions' }, [
+      el('button', { type: 'button', id: 'read', class: 'action', text: tr('Read'), onclick: readAll }),
+      el('button', { type: 'button', id: 'save', class: 'action', text: tr('Save'), onclick: saveConfig }),
+      el('label', { for: 'import', class: 'action button-like', id: 'import-label', tabindex: '-1' }, [tr('Import')]),
+      file,
+    ]),
+    progress,
+  ]);
+}
+
+function renderTechnician() {
+  const host = $('technician');
+  if (!host) return;
+  for (const [name, list] of state.bindings) {
+    const kept = list.filter((b) => !host.contains(b.root));
+    if (kept.length) state.bindings.set(name, kept);
+    else state.bindings.delete(name);
+  }
+  host.replaceChildren(
+    el('h2', { class: 'sr-only', text: tr('All settings') }),
+    transferBlock(),
+    el('div', { class: 'blocks' }, [musicBlock(), presetBlock('mic', 'MIC'), presetBlock('echo', 'ECHO'), powerOnBlock(), deviceBlock()]),
+  );
+  fillBindings();
+  showProgress();
+  applyRoomState();
+}
+
+function roomNotice(room) {
+  switch (room.state) {
+  case 'connected': return '';
+  case 'lost': return tr('The unit of this room is lost since %1. Changes are not possible until it is back.', formatSince(room.since));
+  case 'busy': return tr('A transfer runs. Changes are possible when it ends.');
+  case 'passthrough': return tr('A panel holds this unit. Changes are possible when it lets go.');
+  default: return tr('The unit of this room is not connected. Changes are not possible until it is.');
+  }
+}
+
+function applyRoomState() {
+  const room = state.rooms.get(state.roomName);
+  const box = $('room');
+  if (!room || !box) return;
+  box.className = `room state-${room.state}`;
+  $('room-state').textContent = stateText(room);
+  const notice = $('room-notice');
+  notice.textContent = roomNotice(room);
+  notice.hidden = !notice.textContent;
+  const live = $('controls');
+  if (live) live.disabled = room.state !== 'connected';
+}
+
+async function renderRoom(name) {
+  state.roomName = name;
+  state.bindings.clear();
+  document.title = `QRM-460 — ${name}`;
+  const prefetched = state.prefetch && state.prefetch.name === name ? state.prefetch.result : null;
+  state.prefetch = null;
+  let r = prefetched ? await prefetched : null;
+  if (!r || !r.ok) r = await request('GET', roomPath(name));
+  if (state.roomName !== name) return;
+  if (!r.ok) {
+    if (r.status === 401) return signOut();
+    view().replaceChildren(el('p', { class: 'error', role: 'alert', text: failureText(r) }),
+      el('a', { href: '#/', class: 'back', text: `← ${tr('Back to the rooms')}` }));
+    return;
+  }
+  state.detail = r.data;
+  state.rooms.set(name, { ...(state.rooms.get(name) || {}), ...summaryOf(r.data) });
+  view().replaceChildren(el('section', { id: 'room' }, [
+    el('a', { href: '#/', class: 'back', text: `← ${tr('Back to the rooms')}` }),
+    el('h1', { text: name }),
+    el('p', { class: 'room-state', id: 'room-state' }),
+    el('p', { class: 'notice', id: 'room-notice', role: 'status', hidden: true }),
+    el('fieldset', { id: 'controls', class: 'controls' }, [
+      el('legend', { class: 'sr-only', text: name }),
+      staffSection(),
+      state.role === 'technician' ? el('div', { id: 'technician', class: 'technician' }) : null,
+    ]),
+  ]));
+  if (state.role === 'technician') renderTechnician();
+  else fillBindings();
+  applyRoomState();
+  markOnce('room-usable');
+}
+
+// For measuring how soon a page is usable (Performance API).
+function markOnce(name) {
+  if (!performance.getEntriesByName(name, 'mark').length) performance.mark(name);
+}
+
+function summaryOf(detail) {
+  const { settings, ...summary } = detail;
+  return summary;
+}
+
+// ---- transfers --------------------------------------------------------------------------------------------
+
+function showProgress() {
+  const p = state.progress;
+  const box = $('progress');
+  if (!box) return;
+  if (!p || p.room !== state.roomName) {
+    box.hidden = true;
+    return;
+  }
+  box.hidden = false;
+  $('progress-label').textContent = p.transfer === 'upload' ? tr('Uploading…') : tr('Reading…');
+  const bar = $('progressbar');
+  bar.max = p.total || 1;
+  bar.value = p.done;
+  bar.setAttribute('aria-valuetext', `${p.done} / ${p.total}`);
+}
+
+async function readAll() {
+  const name = state.roomName;
+  const r = await request('POST', roomPath(name, '/read'));
+  if (!r.ok) return refused(r);
+  if (state.roomName === name) {
+    await refreshRoom();
+    toast(tr('Read from the unit.'), 'info');
+  }
+}
+
+async function saveConfig() {
+  const name = state.roomName;
+  const r = await request('GET', roomPath(name, '/config'));
+  if (!r.ok) return refused(r);
+  const blob = new Blob([r.data], { type: 'text/plain' });
+  const url = URL.createObjectURL(blob);
+  const a = el('a', { href: url, download: `${name}.txt`, class: 'sr-only' });
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+async function importFile(file) {
+  if (file.size > MAX_FILE) return toast(tr('The file is larger than a configuration file can be.'));
+  let text;
+  try {
+    text = await file.text();
+  } catch (e) {
+    return toast(tr('The file could not be read: %1', e.message));
+  }
+  const diff = diffConfig(text, state.meta, state.detail.settings);
+  if (diff.type === undefined || diff.type.trim() !== 'QRM-460') return toast(tr('The file you imported is not a %1 configuration file.', 'QRM-460'));
+  confirmUpload(file.name, text, diff);
+}
+
+function confirmUpload(fileName, text, diff) {
+  const dialog = $('dialog');
+  const rows = diff.rows.map((d) => el('tr', {}, [el('th', { scope: 'row', text: d.name }), el('td', { text: d.unit }), el('td', { text: d.file })]));
+  const upload = el('button', { type: 'button', class: 'primary', id: 'confirm-upload', text: tr('Upload'), onclick: async () => {
+    dialog.close();
+    const name = state.roomName;
+    const r = await request('PUT', roomPath(name, '/config'), text, 'text/plain; charset=utf-8');
+    if (!r.ok) return refused(r);
+    if (state.roomName === name) await refreshRoom();
+    toast(tr('Uploaded to the unit.'), 'info');
+  } });
+  dialog.replaceChildren(
+    el('h2', { id: 'dialog-title', text: tr('Upload %1 to %2?', fileName, state.roomName) }),
+    el('p', { text: diff.rows.length ? tr('%1 of %2 settings differ', diff.rows.length, diff.compared) : tr('No setting differs: uploading changes nothing.') }),
+    diff.rows.length ? el('div', { class: 'difftable' }, el('table', { id: 'diff' }, [
+      el('thead', {}, el('tr', {}, [el('th', { scope: 'col', text: tr('Setting') }), el('th', { scope: 'col', text: tr('Unit') }), el('th', { scope: 'col', text: tr('File') })])),
+      el('tbody', {}, rows),
+    ])) : null,
+    el('div', { class: 'dialog-actions' }, [
+      el('button', { type: 'button', text: tr('Cancel'), onclick: () => dialog.close() }),
+      upload,
+    ]),
+  );
+  dialog.setAttribute('aria-labelledby', 'dialog-title');
+  dialog.showModal();
+  upload.focus();
+}
+
+async function refreshRoom() {
+  const name = state.roomName;
+  if (!name) return;
+  const r = await request('GET', roomPath(name));
+  if (!r.ok || state.roomName !== name) return;
+  state.detail = r.data;
+  state.rooms.set(name, { ...(state.rooms.get(name) || {}), ...summaryOf(r.data) });
+  fillBindings();
+  applyRoomState();
+}
+
+// ---- events -----------------------------------------------------------------------------------------------
+
+function onSettings(message) {
+  const room = state.rooms.get(message.room);
+  if (room) {
+    for (const [name, entry] of Object.entries(message.settings || {})) {
+      const m = /^master\.(\w+)$/.exec(name);
+      if (m && entry) room.master = { ...(room.master || {}), [m[1]]: entry.value };
+      if (name === 'mute' && entry) room.mute = entry.value === 1;
+    }
+  }
+  if (message.room === state.roomName && state.detail) {
+    Object.assign(state.detail.settings, message.settings);
+    for (const [name, entry] of Object.entries(message.settings || {})) {
+      for (const b of state.bindings.get(name) || []) b.update(valueOf(name, entry));
+    }
+    if (Object.keys(message.settings || {}).some((n) => n.startsWith('poweron.'))) updateRanges();
+  }
+  if (!state.roomName) renderTiles();
+}
+
+function onEvent(message) {
+  switch (message.type) {
+  case 'hello':
+    if (message.role && message.role !== state.role) {
+      state.role = message.role;
+      renderHeader();
+      route();
+    }
+    break;
+  case 'room': {
+    const { type, ...room } = message;
+    state.rooms.set(room.room, { ...(state.rooms.get(room.room) || {}), ...room });
+    if (state.roomName === room.room) applyRoomState();
+    else if (!state.roomName) renderTiles();
+    break;
+  }
+  case 'settings':
+    onSettings(message);
+    break;
+  case 'progress':
+    state.progress = message;
+    showProgress();
+    if (message.done >= message.total) {
+      setTimeout(() => {
+        if (state.progress === message) {
+          state.progress = null;
+          showProgress();
+        }
+      }, 800);
+    }
+    break;
+  case 'rooms':
+    loadRooms().then(() => { if (!state.roomName) renderTiles(); });
+    break;
+  default:
+    break;
+  }
+}
+
+let wasDown = false;
+async function onStreamState(up) {
+  setBanner(!up);
+  if (!up) {
+    wasDown = true;
+    return;
+  }
+  if (wasDown) {
+    // Events were missed while the stream was down: take the whole picture again.
+    wasDown = false;
+    await loadRooms();
+    if (state.roomName) await refreshRoom();
+    else renderTiles();
+  }
+}
+
+// ---- routing and start ------------------------------------------------------------------------------------
+
+function roomInHash() {
+  const m = /^#\/room\/(.+)$/.exec(location.hash);
+  try {
+    return m ? decodeURIComponent(m[1]) : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+function route() {
+  const room = roomInHash();
+  if (room) renderRoom(room);
+  else renderOverview();
+  renderHeader();
+}
+
+async function start() {
+  setLanguage(chooseLanguage());
+  $('lang').addEventListener('click', () => {
+    setLanguage(language() === 'zh' ? 'en' : 'zh', true);
+    renderHeader();
+    route();
+  });
+  $('signout').addEventListener('click', signOut);
+  renderHeader();
+  // Everything the first page needs at once: with a token needed but missing, all of it is asked again after
+  // the sign-in.
+  const room = roomInHash();
+  if (room) state.prefetch = { name: room, result: request('GET', roomPath(room)) };
+  const early = [request('GET', '/api/v1/settings'), loadRooms()];
+  const whoami = request('GET', '/api/v1/whoami');
+  await signIn(whoami);
+  let [settings, rooms] = await Promise.all(early);
+  if (!settings.ok || !rooms.ok) [settings] = await Promise.all([request('GET', '/api/v1/settings'), loadRooms()]);
+  if (settings.ok) {
+    state.meta = settings.data;
+    state.metaBy = new Map(settings.data.map((m) => [m.name, m]));
+  }
+  state.events = new Events({ onMessage: onEvent, onState: onStreamState, onRefused: signOut });
+  state.events.start();
+  window.addEventListener('hashchange', route);
+  route();
+}
+
+start();

@@ -1,0 +1,119 @@
+// English and Chinese, chosen from the browser's language and switchable. Where the desktop panel has a word,
+// the same word is used here; the unit's own names (MUSIC, MIC1, AUTO, Mute on its front) stay as they are.
+
+const zh = {
+  'Rooms': '房间',
+  'Filter rooms by name': '按名称筛选房间',
+  'No room matches “%1”.': '没有名称包含“%1”的房间。',
+  'No rooms are configured in the service.': '服务中没有配置房间。',
+  'connected': '连接成功',
+  'searching': '正在查找设备',
+  'lost': '已断开',
+  'busy': '正在传输',
+  'passthrough': '面板直连中',
+  'lost since %1': '自 %1 起断开',
+  'since %1': '自 %1 起',
+  'The unit of this room is lost since %1. Changes are not possible until it is back.':
+    '这个房间的设备自 %1 起断开。设备恢复前无法修改。',
+  'The unit of this room is not connected. Changes are not possible until it is.': '这个房间的设备没有连接。连接前无法修改。',
+  'A transfer runs. Changes are possible when it ends.': '正在传输。传输结束后才能修改。',
+  'A panel holds this unit. Changes are possible when it lets go.': '控制面板正在直连这台设备。面板断开后才能修改。',
+  'The service cannot be reached. Reconnecting…': '无法连接服务，正在重新连接…',
+  'Sign in': '登录',
+  'Token': '令牌',
+  'Enter the token you were given for this panel.': '请输入分配给你的令牌。',
+  'The token was not accepted. Check it and enter it again.': '令牌无效。请检查后重新输入。',
+  'Too many failed attempts. Wait a minute, then try again.': '失败次数太多。请等一分钟后再试。',
+  'Sign out': '退出登录',
+  'Back to the rooms': '返回房间列表',
+  'Language': '语言',
+  'master volume': '主音量',
+  'Music preset': '音乐预设',
+  'Microphone preset': '话筒预设',
+  'Echo program': '回声程序',
+  'Key': '变调',
+  'Input': '输入选择',
+  'Mute': '静音',
+  'Lock': '锁定',
+  'Exciter': '激励',
+  'flat %1': '降 %1',
+  'natural': '还原',
+  'sharp %1': '升 %1',
+  'music key %1': '音乐变调 %1',
+  'not chosen': '未选择',
+  'EQ': '均衡',
+  'C/SUB': '辅助',
+  'Power-on': '开机',
+  'Min': '最小',
+  'Max': '最大',
+  'Mode': '模式',
+  'Device': '设备',
+  'All settings': '全部设置',
+  'Read': '读取',
+  'Save': '保存',
+  'Import': '导入',
+  'Upload': '上传',
+  'Cancel': '取消',
+  'Reading…': '读取中…',
+  'Uploading…': '上传中…',
+  'transfer progress': '传输进度',
+  'Read from the unit.': '已从设备读取。',
+  'Uploaded to the unit.': '已上传到设备。',
+  'Sent only with an upload: import a file with the new value, or save, edit and upload.':
+    '只能随上传发送：导入含新值的配置文件，或保存、修改后再上传。',
+  'Upload %1 to %2?': '把 %1 上传到 %2？',
+  '%1 of %2 settings differ': '%2 项设置中有 %1 项不同',
+  'No setting differs: uploading changes nothing.': '没有不同的设置：上传不会改变什么。',
+  'Setting': '设置',
+  'Unit': '设备',
+  'File': '配置文件',
+  'The file you imported is not a %1 configuration file.': '您导入的文件不是%1的配置文件。',
+  'The file could not be read: %1': '无法读取这个文件：%1',
+  'The file is larger than a configuration file can be.': '文件太大，不是配置文件',
+  'The service refused: %1': '服务拒绝了：%1',
+  'The service cannot be reached. Check the network, then try again.': '无法连接服务。请检查网络后再试。',
+  'The unit did not answer. Values it took: %1': '设备没有应答。已接受的值：%1',
+  'none': '无',
+  'Your role may not do this.': '你的角色不能进行这项操作。',
+  'Signed in as %1': '已登录：%1',
+  'staff': '前台',
+  'technician': '技术员',
+  'Close': '关闭',
+};
+
+let current = 'en';
+
+export function chooseLanguage() {
+  const stored = localStorage.getItem('qrm460.lang');
+  if (stored === 'en' || stored === 'zh') return stored;
+  const wanted = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || 'en'];
+  return wanted.some((l) => l.toLowerCase().startsWith('zh')) ? 'zh' : 'en';
+}
+
+export function setLanguage(lang, remember = false) {
+  current = lang === 'zh' ? 'zh' : 'en';
+  if (remember) localStorage.setItem('qrm460.lang', current);
+  document.documentElement.lang = current === 'zh' ? 'zh-CN' : 'en';
+}
+
+export function language() {
+  return current;
+}
+
+// The text in the language shown, with %1, %2… replaced by the arguments.
+export function tr(text, ...args) {
+  const t = current === 'zh' && zh[text] !== undefined ? zh[text] : text;
+  return t.replace(/%(\d)/g, (m, i) => (args[i - 1] !== undefined ? String(args[i - 1]) : m));
+}
+
+// A time the service gave (ISO 8601, UTC) as people of the shown language read it: the time of day when it
+// is today, else the date and time.
+export function formatSince(iso) {
+  if (!iso) return '';
+  const when = new Date(iso);
+  if (Number.isNaN(when.getTime())) return iso;
+  const locale = current === 'zh' ? 'zh-CN' : 'en-GB';
+  const today = new Date().toDateString() === when.toDateString();
+  const opts = today ? { hour: '2-digit', minute: '2-digit' } : { month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' };
+  return when.toLocaleString(locale, opts);
+}
