@@ -4,6 +4,7 @@
 #include "service/http/http_server.h"
 #include "service/venue.h"
 #include "sim/quit_on_signal.h"
+#include "web/web_files.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -183,6 +184,8 @@ int main(int argc, char** argv) {
     }
 
     HttpServer server(access);
+    for (const qrm::web::WebFile& file : qrm::web::webFiles())
+        server.addStaticFile(file.urlPath, file.contentType, file.body);
     Venue venue(server);
     venue.setTokensRequired(access.required());
     QObject::connect(&venue, &Venue::journal, &venue, [](const QString& line) { say(line); });
