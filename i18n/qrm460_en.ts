@@ -1192,6 +1192,166 @@ refused the value.
         <source>The token is not valid. Check it, or ask for a new one.</source>
         <translation>The token is not valid. Check it, or ask for a new one.</translation>
     </message>
+    <message>
+        <source>Holds every QRM-460 of a venue and answers over HTTP and WebSocket.</source>
+        <translation>Holds every QRM-460 of a venue and answers over HTTP and WebSocket.</translation>
+    </message>
+    <message>
+        <source>The rooms file (default %1).</source>
+        <translation>The rooms file (default %1).</translation>
+    </message>
+    <message>
+        <source>Address and port to serve (default 127.0.0.1:8460).</source>
+        <translation>Address and port to serve (default 127.0.0.1:8460).</translation>
+    </message>
+    <message>
+        <source>The tokens file (default %1).</source>
+        <translation>The tokens file (default %1).</translation>
+    </message>
+    <message>
+        <source>Add a new token of ROLE (staff or technician) and print it.</source>
+        <translation>Add a new token of ROLE (staff or technician) and print it.</translation>
+    </message>
+    <message>
+        <source>Give room n a raw TCP port PORT0+n-1 for a panel.</source>
+        <translation>Give room n a raw TCP port PORT0+n-1 for a panel.</translation>
+    </message>
+    <message>
+        <source>TLS certificate (PEM).</source>
+        <translation>TLS certificate (PEM).</translation>
+    </message>
+    <message>
+        <source>TLS private key (PEM).</source>
+        <translation>TLS private key (PEM).</translation>
+    </message>
+    <message>
+        <source>Language of the journal (en, zh).</source>
+        <translation>Language of the journal (en, zh).</translation>
+    </message>
+    <message>
+        <source>; run qrm460d --help to see the options.</source>
+        <translation>; run qrm460d --help to see the options.</translation>
+    </message>
+    <message>
+        <source>qrm460d takes no arguments but options, not &quot;%1&quot;; run qrm460d --help to see them.</source>
+        <translation>qrm460d takes no arguments but options, not &quot;%1&quot;; run qrm460d --help to see them.</translation>
+    </message>
+    <message>
+        <source>no role &quot;%1&quot;; the roles are staff and technician</source>
+        <translation>no role &quot;%1&quot;; the roles are staff and technician</translation>
+    </message>
+    <message>
+        <source>cannot add a token to %1: %2</source>
+        <translation>cannot add a token to %1: %2</translation>
+    </message>
+    <message>
+        <source>A %1 token was added to %2. It is shown once, here; give it to whoever signs in with it:</source>
+        <translation>A %1 token was added to %2. It is shown once, here; give it to whoever signs in with it:</translation>
+    </message>
+    <message>
+        <source>--listen takes ADDR:PORT, such as 127.0.0.1:8460 or 0.0.0.0:8460, not &quot;%1&quot;</source>
+        <translation>--listen takes ADDR:PORT, such as 127.0.0.1:8460 or 0.0.0.0:8460, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--passthrough takes a TCP port from 1 to 65535, not &quot;%1&quot;</source>
+        <translation>--passthrough takes a TCP port from 1 to 65535, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--cert and --key go together</source>
+        <translation>--cert and --key go together</translation>
+    </message>
+    <message>
+        <source>serving %1 needs a tokens file, and %2 does not exist; create it with &apos;qrm460d --add-token technician&apos;</source>
+        <translation>serving %1 needs a tokens file, and %2 does not exist; create it with &apos;qrm460d --add-token technician&apos;</translation>
+    </message>
+    <message>
+        <source>the tokens file %1 is refused: %2</source>
+        <translation>the tokens file %1 is refused: %2</translation>
+    </message>
+    <message>
+        <source>cannot serve %1:%2: %3</source>
+        <translation>cannot serve %1:%2: %3</translation>
+    </message>
+    <message>
+        <source>serving %1 rooms on %2:%3%4</source>
+        <translation>serving %1 rooms on %2:%3%4</translation>
+    </message>
+    <message>
+        <source> (tokens required)</source>
+        <translation> (tokens required)</translation>
+    </message>
+    <message>
+        <source>the rooms file was not read again: %1</source>
+        <translation>the rooms file was not read again: %1</translation>
+    </message>
+    <message>
+        <source>the rooms file was read again: %1 rooms</source>
+        <translation>the rooms file was read again: %1 rooms</translation>
+    </message>
+    <message>
+        <source>there is no such resource</source>
+        <translation>there is no such resource</translation>
+    </message>
+    <message>
+        <source>there is no room of that name</source>
+        <translation>there is no room of that name</translation>
+    </message>
+    <message>
+        <source>a read or an upload of this room is running; try again when it has ended</source>
+        <translation>a read or an upload of this room is running; try again when it has ended</translation>
+    </message>
+    <message>
+        <source>a client holds this room&apos;s raw port; try again when it has left</source>
+        <translation>a client holds this room&apos;s raw port; try again when it has left</translation>
+    </message>
+    <message>
+        <source>the room&apos;s unit is not connected; check its power, cable and network</source>
+        <translation>the room&apos;s unit is not connected; check its power, cable and network</translation>
+    </message>
+    <message>
+        <source>the unit stopped answering; check its power and cable, then try again</source>
+        <translation>the unit stopped answering; check its power and cable, then try again</translation>
+    </message>
+    <message>
+        <source>your role may not do this; ask a technician</source>
+        <translation>your role may not do this; ask a technician</translation>
+    </message>
+    <message>
+        <source>this is not a QRM-460 configuration file</source>
+        <translation>this is not a QRM-460 configuration file</translation>
+    </message>
+    <message>
+        <source>the file holds a value its setting cannot take</source>
+        <translation>the file holds a value its setting cannot take</translation>
+    </message>
+    <message>
+        <source>the body must be one JSON object of setting names and values</source>
+        <translation>the body must be one JSON object of setting names and values</translation>
+    </message>
+    <message>
+        <source>a setting is named twice</source>
+        <translation>a setting is named twice</translation>
+    </message>
+    <message>
+        <source>there is no setting of this name; GET /api/v1/settings lists them</source>
+        <translation>there is no setting of this name; GET /api/v1/settings lists them</translation>
+    </message>
+    <message>
+        <source>your role may not change this setting; ask a technician</source>
+        <translation>your role may not change this setting; ask a technician</translation>
+    </message>
+    <message>
+        <source>this setting reaches the unit only with an upload of all settings (PUT …/config)</source>
+        <translation>this setting reaches the unit only with an upload of all settings (PUT …/config)</translation>
+    </message>
+    <message>
+        <source>the setting does not take this value</source>
+        <translation>the setting does not take this value</translation>
+    </message>
+    <message>
+        <source>the unit refused the music key and keeps its own</source>
+        <translation>the unit refused the music key and keeps its own</translation>
+    </message>
 </context>
 <context>
     <name>Sim</name>
@@ -1638,6 +1798,61 @@ Options:
     <message>
         <source>无法保存通信记录到 %1：%2。请选择其他位置再试。</source>
         <translation>Cannot save the communication log to %1: %2. Choose another place and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>qrm::service::RoomSession</name>
+    <message>
+        <source>%1: the unit did not echo the keep-alive byte; the link is dropped</source>
+        <translation>%1: the unit did not echo the keep-alive byte; the link is dropped</translation>
+    </message>
+    <message>
+        <source>%1: the port went away: %2</source>
+        <translation>%1: the port went away: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2 does not answer as a QRM-460: %3</source>
+        <translation>%1: %2 does not answer as a QRM-460: %3</translation>
+    </message>
+    <message>
+        <source>the port cannot be set to 9600 baud 8N1</source>
+        <translation>the port cannot be set to 9600 baud 8N1</translation>
+    </message>
+    <message>
+        <source>it answers with model byte %1</source>
+        <translation>it answers with model byte %1</translation>
+    </message>
+    <message>
+        <source>no answer to the identification</source>
+        <translation>no answer to the identification</translation>
+    </message>
+    <message>
+        <source>%1: the read of all settings stopped: the unit did not answer</source>
+        <translation>%1: the read of all settings stopped: the unit did not answer</translation>
+    </message>
+    <message>
+        <source>%1: the unit answered a value its setting cannot hold; that setting keeps the value held before</source>
+        <translation>%1: the unit answered a value its setting cannot hold; that setting keeps the value held before</translation>
+    </message>
+    <message>
+        <source>%1: a client holds the raw port</source>
+        <translation>%1: a client holds the raw port</translation>
+    </message>
+    <message>
+        <source>%1: the client of the raw port left; reading the unit&apos;s settings again</source>
+        <translation>%1: the client of the raw port left; reading the unit&apos;s settings again</translation>
+    </message>
+    <message>
+        <source>%1: connected (%2)</source>
+        <translation>%1: connected (%2)</translation>
+    </message>
+    <message>
+        <source>%1: link lost (%2); trying again</source>
+        <translation>%1: link lost (%2); trying again</translation>
+    </message>
+    <message>
+        <source>%1: searching for the unit (%2)</source>
+        <translation>%1: searching for the unit (%2)</translation>
     </message>
 </context>
 <context>

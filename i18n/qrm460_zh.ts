@@ -1183,6 +1183,166 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
         <source>The token is not valid. Check it, or ask for a new one.</source>
         <translation>令牌无效。请检查令牌，或申请一个新的令牌。</translation>
     </message>
+    <message>
+        <source>Holds every QRM-460 of a venue and answers over HTTP and WebSocket.</source>
+        <translation>管理场所内的每一台 QRM-460，并通过 HTTP 和 WebSocket 应答。</translation>
+    </message>
+    <message>
+        <source>The rooms file (default %1).</source>
+        <translation>房间文件（默认 %1）。</translation>
+    </message>
+    <message>
+        <source>Address and port to serve (default 127.0.0.1:8460).</source>
+        <translation>提供服务的地址和端口（默认 127.0.0.1:8460）。</translation>
+    </message>
+    <message>
+        <source>The tokens file (default %1).</source>
+        <translation>令牌文件（默认 %1）。</translation>
+    </message>
+    <message>
+        <source>Add a new token of ROLE (staff or technician) and print it.</source>
+        <translation>添加一个角色为 ROLE（staff 或 technician）的新令牌并显示它。</translation>
+    </message>
+    <message>
+        <source>Give room n a raw TCP port PORT0+n-1 for a panel.</source>
+        <translation>为第 n 个房间提供原始 TCP 端口 PORT0+n-1，供控制面板使用。</translation>
+    </message>
+    <message>
+        <source>TLS certificate (PEM).</source>
+        <translation>TLS 证书（PEM）。</translation>
+    </message>
+    <message>
+        <source>TLS private key (PEM).</source>
+        <translation>TLS 私钥（PEM）。</translation>
+    </message>
+    <message>
+        <source>Language of the journal (en, zh).</source>
+        <translation>日志的语言（en、zh）。</translation>
+    </message>
+    <message>
+        <source>; run qrm460d --help to see the options.</source>
+        <translation>；运行 qrm460d --help 查看选项。</translation>
+    </message>
+    <message>
+        <source>qrm460d takes no arguments but options, not &quot;%1&quot;; run qrm460d --help to see them.</source>
+        <translation>qrm460d 只接受选项，不接受参数“%1”；运行 qrm460d --help 查看选项。</translation>
+    </message>
+    <message>
+        <source>no role &quot;%1&quot;; the roles are staff and technician</source>
+        <translation>没有角色“%1”；角色有 staff 和 technician</translation>
+    </message>
+    <message>
+        <source>cannot add a token to %1: %2</source>
+        <translation>无法向 %1 添加令牌：%2</translation>
+    </message>
+    <message>
+        <source>A %1 token was added to %2. It is shown once, here; give it to whoever signs in with it:</source>
+        <translation>已向 %2 添加一个 %1 令牌。它只在这里显示一次；请交给用它登录的人：</translation>
+    </message>
+    <message>
+        <source>--listen takes ADDR:PORT, such as 127.0.0.1:8460 or 0.0.0.0:8460, not &quot;%1&quot;</source>
+        <translation>--listen 需要 地址:端口，例如 127.0.0.1:8460 或 0.0.0.0:8460，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--passthrough takes a TCP port from 1 to 65535, not &quot;%1&quot;</source>
+        <translation>--passthrough 需要 1 到 65535 之间的 TCP 端口，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--cert and --key go together</source>
+        <translation>--cert 和 --key 必须一起使用</translation>
+    </message>
+    <message>
+        <source>serving %1 needs a tokens file, and %2 does not exist; create it with &apos;qrm460d --add-token technician&apos;</source>
+        <translation>在 %1 上提供服务需要令牌文件，而 %2 不存在；请用“qrm460d --add-token technician”创建它</translation>
+    </message>
+    <message>
+        <source>the tokens file %1 is refused: %2</source>
+        <translation>令牌文件 %1 被拒绝：%2</translation>
+    </message>
+    <message>
+        <source>cannot serve %1:%2: %3</source>
+        <translation>无法在 %1:%2 上提供服务：%3</translation>
+    </message>
+    <message>
+        <source>serving %1 rooms on %2:%3%4</source>
+        <translation>正在 %2:%3 上为 %1 个房间提供服务%4</translation>
+    </message>
+    <message>
+        <source> (tokens required)</source>
+        <translation>（需要令牌）</translation>
+    </message>
+    <message>
+        <source>the rooms file was not read again: %1</source>
+        <translation>没有重新读取房间文件：%1</translation>
+    </message>
+    <message>
+        <source>the rooms file was read again: %1 rooms</source>
+        <translation>已重新读取房间文件：%1 个房间</translation>
+    </message>
+    <message>
+        <source>there is no such resource</source>
+        <translation>没有这个资源</translation>
+    </message>
+    <message>
+        <source>there is no room of that name</source>
+        <translation>没有这个名称的房间</translation>
+    </message>
+    <message>
+        <source>a read or an upload of this room is running; try again when it has ended</source>
+        <translation>此房间正在读取或上传；请在结束后再试</translation>
+    </message>
+    <message>
+        <source>a client holds this room&apos;s raw port; try again when it has left</source>
+        <translation>有客户端占用此房间的原始端口；请在它离开后再试</translation>
+    </message>
+    <message>
+        <source>the room&apos;s unit is not connected; check its power, cable and network</source>
+        <translation>此房间的设备未连接；请检查设备的电源、连线和网络</translation>
+    </message>
+    <message>
+        <source>the unit stopped answering; check its power and cable, then try again</source>
+        <translation>设备停止应答；请检查设备的电源和连线，然后再试一次</translation>
+    </message>
+    <message>
+        <source>your role may not do this; ask a technician</source>
+        <translation>您的角色不能执行此操作；请联系技术人员</translation>
+    </message>
+    <message>
+        <source>this is not a QRM-460 configuration file</source>
+        <translation>这不是 QRM-460 的配置文件</translation>
+    </message>
+    <message>
+        <source>the file holds a value its setting cannot take</source>
+        <translation>文件中有一个设置无法接受的值</translation>
+    </message>
+    <message>
+        <source>the body must be one JSON object of setting names and values</source>
+        <translation>请求体必须是一个由设置名称和值组成的 JSON 对象</translation>
+    </message>
+    <message>
+        <source>a setting is named twice</source>
+        <translation>有一个设置出现了两次</translation>
+    </message>
+    <message>
+        <source>there is no setting of this name; GET /api/v1/settings lists them</source>
+        <translation>没有这个名称的设置；GET /api/v1/settings 列出所有设置</translation>
+    </message>
+    <message>
+        <source>your role may not change this setting; ask a technician</source>
+        <translation>您的角色不能更改此设置；请联系技术人员</translation>
+    </message>
+    <message>
+        <source>this setting reaches the unit only with an upload of all settings (PUT …/config)</source>
+        <translation>此设置只能随全部设置一起上传到设备（PUT …/config）</translation>
+    </message>
+    <message>
+        <source>the setting does not take this value</source>
+        <translation>此设置不接受这个值</translation>
+    </message>
+    <message>
+        <source>the unit refused the music key and keeps its own</source>
+        <translation>设备拒绝了音乐音调，保留它自己的音调</translation>
+    </message>
 </context>
 <context>
     <name>Sim</name>
@@ -1620,6 +1780,61 @@ QRM-460 卡拉OK效果器的控制面板：自动找到效果器，显示它的�
     <message>
         <source>无法保存通信记录到 %1：%2。请选择其他位置再试。</source>
         <translation>无法保存通信记录到 %1：%2。请选择其他位置再试。</translation>
+    </message>
+</context>
+<context>
+    <name>qrm::service::RoomSession</name>
+    <message>
+        <source>%1: the unit did not echo the keep-alive byte; the link is dropped</source>
+        <translation>%1：设备没有回送保活字节；已断开连接</translation>
+    </message>
+    <message>
+        <source>%1: the port went away: %2</source>
+        <translation>%1：端口已消失：%2</translation>
+    </message>
+    <message>
+        <source>%1: %2 does not answer as a QRM-460: %3</source>
+        <translation>%1：%2 没有像 QRM-460 那样应答：%3</translation>
+    </message>
+    <message>
+        <source>the port cannot be set to 9600 baud 8N1</source>
+        <translation>无法将端口设置为 9600 波特 8N1</translation>
+    </message>
+    <message>
+        <source>it answers with model byte %1</source>
+        <translation>它以型号字节 %1 应答</translation>
+    </message>
+    <message>
+        <source>no answer to the identification</source>
+        <translation>识别请求没有应答</translation>
+    </message>
+    <message>
+        <source>%1: the read of all settings stopped: the unit did not answer</source>
+        <translation>%1：全部设置的读取已停止：设备没有应答</translation>
+    </message>
+    <message>
+        <source>%1: the unit answered a value its setting cannot hold; that setting keeps the value held before</source>
+        <translation>%1：设备应答了一个设置无法容纳的值；该设置保留之前的值</translation>
+    </message>
+    <message>
+        <source>%1: a client holds the raw port</source>
+        <translation>%1：有客户端占用原始端口</translation>
+    </message>
+    <message>
+        <source>%1: the client of the raw port left; reading the unit&apos;s settings again</source>
+        <translation>%1：原始端口的客户端已离开；正在重新读取设备的设置</translation>
+    </message>
+    <message>
+        <source>%1: connected (%2)</source>
+        <translation>%1：已连接（%2）</translation>
+    </message>
+    <message>
+        <source>%1: link lost (%2); trying again</source>
+        <translation>%1：连接中断（%2）；正在重试</translation>
+    </message>
+    <message>
+        <source>%1: searching for the unit (%2)</source>
+        <translation>%1：正在查找设备（%2）</translation>
     </message>
 </context>
 <context>

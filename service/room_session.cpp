@@ -100,6 +100,21 @@ void RoomSession::retire() {
         deleteLater();
 }
 
+QString RoomSession::journalLine(RoomState state) const {
+    switch (state) {
+    case RoomState::Connected:
+        return tr("%1: connected (%2)").arg(room_, address_);
+    case RoomState::Lost:
+        return tr("%1: link lost (%2); trying again").arg(room_, address_);
+    case RoomState::Searching:
+        return tr("%1: searching for the unit (%2)").arg(room_, address_);
+    case RoomState::Passthrough: // told when the client asks for the line
+    case RoomState::Busy:
+        break;
+    }
+    return {};
+}
+
 void RoomSession::setState(RoomState state) {
     if (state_ == state)
         return;
@@ -110,8 +125,10 @@ void RoomSession::setState(RoomState state) {
         !(isBusyOrHeld && state_ == RoomState::Connected))
         since_ = QDateTime::currentDateTimeUtc();
     state_ = state;
-    if (state == RoomState::Connected || state == RoomState::Lost || state == RoomState::Searching)
-        emit journal(tr("%1: %2 (%3)").arg(room_, stateName(state), address_));
+    // Back from a transfer or a held line the unit was connected all along: no news for the journal.
+    const bool stillConnected = wasBusyOrHeld && state == RoomState::Connected;
+    if (const QString line = journalLine(state); !line.isEmpty() && !stillConnected)
+        emit journal(line);
     emit stateChanged();
 }
 

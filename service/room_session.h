@@ -120,6 +120,7 @@ private:
     struct Job;
 
     void setState(RoomState state);
+    QString journalLine(RoomState state) const;
     void tryConnect();
     void onIdentified(bool answered);
     void onLinkDown();
