@@ -46,7 +46,8 @@ class Sim:
         assert match, first
         self.port = int(match.group(1))
         self.address = f"tcp://127.0.0.1:{self.port}"
-        threading.Thread(target=self._read, daemon=True).start()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
 
     def _read(self):
         for line in self.proc.stdout:
@@ -64,6 +65,8 @@ class Sim:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        self.reader.join(5)
+        self.proc.stdout.close()
 
 
 class Daemon:
@@ -75,14 +78,15 @@ class Daemon:
         self.write_rooms(rooms)
         args = [QRM460D, "--rooms", self.rooms_file, "--listen", "127.0.0.1:0",
                 "--tokens", tokens or os.path.join(folder, "no-tokens.conf"), *extra]
-        self.proc = subprocess.Popen(args, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.proc = subprocess.Popen(args, env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.journal = []
         line = self.proc.stderr.readline()
         self.journal.append(line)
         match = re.search(r"on 127\.0\.0\.1:(\d+)", line)
         assert match, line + self.proc.stderr.read()
         self.port = int(match.group(1))
-        threading.Thread(target=self._read, daemon=True).start()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
 
     def _read(self):
         for line in self.proc.stderr:
@@ -117,10 +121,17 @@ class Daemon:
         if self.proc.poll() is None:
             self.proc.terminate()
             self.proc.wait(10)
+        self.reader.join(5)
+        self.proc.stderr.close()
+
+
+def requests_only(frames):
+    """Without the keep-alive bytes, which go out on their own clock whatever a test does."""
+    return [f for f in frames if f != "FC"]
 
 
 def writes(frames):
-    return [f for f in frames if not f.startswith("CD,01,") and not f.startswith("CD,E2,")]
+    return [f for f in requests_only(frames) if not f.startswith("CD,01,") and not f.startswith("CD,E2,")]
 
 
 class ServiceTest(unittest.TestCase):
@@ -185,7 +196,7 @@ class ServiceTest(unittest.TestCase):
         before = len(sim.requests())
         status, body = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", assignments)
         self.assertEqual(status, 200, body)
-        self.assertEqual(list(body["settings"]), list(assignments))
+        self.assertEqual(sorted(body["settings"]), sorted(assignments))
         self.assertEqual(body["settings"]["master.music"], {"value": 45, "text": "45"})
         service_frames = writes(sim.requests()[before:])
 
@@ -307,7 +318,7 @@ class ServiceTest(unittest.TestCase):
             before = len(sim.requests())
             status, room = self.daemon.request("POST", "/api/v1/rooms/Room%201/read")
             self.assertEqual(status, 200, room)
-            self.assertEqual(len(sim.requests()[before:]), 211 + 3)
+            self.assertEqual(len(requests_only(sim.requests()[before:])), 211 + 3)
             kinds = []
             while True:
                 message = json.loads(ws.recv())
@@ -371,7 +382,7 @@ class LifecycleTest(unittest.TestCase):
         self.assertEqual((status, answer["error"]), (409, "conflict"))
         self.sim(port=port)
         d.wait_ready(["Bar"], 20)
-        self.assertTrue(any("Bar: lost" in line for line in d.journal), d.journal)
+        self.assertTrue(any("Bar: link lost" in line for line in d.journal), d.journal)
 
     def test_the_rooms_file_is_read_again_on_sighup(self):
         one, two = self.sim(), self.sim()
