@@ -192,8 +192,9 @@ Venue::Venue(HttpServer& server, link::LinkTiming timing, QObject* parent)
     : QObject(parent), server_(server), timing_(timing) {
     server_.handler = [this](const HttpRequest& request, Reply reply) { handle(request, std::move(reply)); };
     connect(&server_, &HttpServer::eventClientJoined, this, [this](quint64 id) {
-        server_.sendTo(id, QJsonDocument(QJsonObject{{"type", "hello"}, {"role", roleName(server_.eventClientRole(id))}})
-                               .toJson(QJsonDocument::Compact));
+        server_.sendTo(
+            id, QJsonDocument(QJsonObject{{"type", "hello"}, {"role", roleName(server_.eventClientRole(id))}})
+                    .toJson(QJsonDocument::Compact));
         for (const auto& room : rooms_) {
             QJsonObject message = QJsonDocument::fromJson(roomJson(*room, false)).object();
             message.insert(QStringLiteral("type"), QStringLiteral("room"));
