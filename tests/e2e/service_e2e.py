@@ -244,6 +244,8 @@ class E2E:
             else:
                 args.append(word)
         args[args.index("--rooms") + 1] = rooms
+        # The machine's own tokens file, if any, is not the test's: without one, loopback asks no token.
+        args[args.index("--tokens") + 1] = os.path.join(self.scratch, "no-tokens.conf")
         # The last --listen counts: the machine's 8460 may be taken.
         args += ["--listen", "127.0.0.1:0", "--lang", "en"]
         env = dict(self.env)
