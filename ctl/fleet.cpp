@@ -133,7 +133,7 @@ QString roomFileName(const QString& room) {
     return shortened + mark;
 }
 
-bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* problem) {
+bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* problem, EmptyFleet empty) {
     // As the port list: a FIFO or a huge file must not hold the tool.
     Result<QByteArray> content = link::readListFile(path);
     if (!content) {
@@ -167,7 +167,7 @@ bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* probl
         }
         units << e;
     }
-    if (units.isEmpty()) {
+    if (units.isEmpty() && empty == EmptyFleet::Refused) {
         *problem = Ctl::tr("%1 lists no unit; write one address a line").arg(path);
         return false;
     }

@@ -15,8 +15,12 @@ struct FleetEntry {
 
 // The units of a --ports file: one address a line, then an optional room name; a line starting with '#' is a
 // comment.
-// False, with `problem` saying which line is wrong and why, for a file that cannot be used.
-bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* problem);
+// False, with `problem` saying which line is wrong and why, for a file that cannot be used. A file of
+// comments alone is refused unless `empty` allows it: a command has nothing to do, but a service may wait for
+// rooms.
+enum class EmptyFleet { Refused, Allowed };
+bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* problem,
+                   EmptyFleet empty = EmptyFleet::Refused);
 
 // A room's name as a file name: what a file system or a shell would stumble over becomes '_', and a name too
 // long for a file name is shortened.

@@ -163,7 +163,8 @@ std::optional<QStringList> orderedKeys(const QByteArray& text) {
 
 bool readRoomsFile(const QString& path, std::vector<RoomEntry>& rooms, QString* problem) {
     QList<ctl::FleetEntry> entries;
-    if (!ctl::readFleetFile(path, entries, problem))
+    // The package's rooms file lists no room yet: the service starts, and a SIGHUP brings the rooms in.
+    if (!ctl::readFleetFile(path, entries, problem, ctl::EmptyFleet::Allowed))
         return false;
     QSet<QString> names;
     QSet<QString> addresses;

@@ -21,7 +21,8 @@ struct RoomEntry {
 };
 
 // The rooms file: the format of qrm460-ctl's --ports. False, with why, for a file that cannot be used
-// (a bad line, two rooms of one name, two rooms on one unit).
+// (a bad line, two rooms of one name, two rooms on one unit). A file of comments alone is a venue of no
+// rooms.
 bool readRoomsFile(const QString& path, std::vector<RoomEntry>& rooms, QString* problem);
 
 class Venue : public QObject {

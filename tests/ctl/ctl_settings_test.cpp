@@ -399,6 +399,32 @@ TEST(CtlFleet, UnitsListKeepsRoomNamesWhole) {
     EXPECT_EQ(roomFileName(units[0].room), QStringLiteral("Room__5"));
 }
 
+// A list of comments alone gives a command nothing to do, so it is refused; the service may start on one.
+TEST(CtlFleet, CommentsAloneAreRefusedUnlessAllowed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rooms.conf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# no room yet\n#/dev/ttyUSB0 Room 1\n\n");
+    }
+    QList<FleetEntry> units;
+    QString problem;
+    EXPECT_FALSE(readFleetFile(path, units, &problem));
+    EXPECT_TRUE(problem.contains(QLatin1String("lists no unit"))) << problem.toStdString();
+    problem.clear();
+    EXPECT_TRUE(readFleetFile(path, units, &problem, EmptyFleet::Allowed)) << problem.toStdString();
+    EXPECT_TRUE(units.isEmpty());
+    // Allowing an empty list excuses nothing else.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("not-a-port Room 2\n");
+    }
+    EXPECT_FALSE(readFleetFile(path, units, &problem, EmptyFleet::Allowed));
+    EXPECT_TRUE(problem.contains(QLatin1String(":4:"))) << problem.toStdString();
+}
+
 // A room's file name fits a file system's 255 bytes with ".txt", and two long rooms alike in their first
 // words still get files of their own.
 TEST(CtlFleet, LongRoomNamesGetShortDistinctFileNames) {

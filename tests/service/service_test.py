@@ -403,6 +403,20 @@ class LifecycleTest(unittest.TestCase):
         wait_for(lambda: any("not read again" in line for line in d.journal), 5, "the refusal in the journal")
         self.assertEqual(set(d.rooms()), {"B"})
 
+    def test_a_venue_without_rooms_starts_and_takes_rooms_on_sighup(self):
+        # The package's rooms file lists no room: the system service must start with it all the same.
+        d = self.daemon([])
+        self.assertEqual(d.request("GET", "/api/v1/rooms"), (200, []))
+        sim = self.sim()
+        d.write_rooms([("A", sim)])
+        d.proc.send_signal(signal.SIGHUP)
+        d.wait_ready(["A"])
+        d.write_rooms([])
+        d.proc.send_signal(signal.SIGHUP)
+        wait_for(lambda: d.rooms() == {}, 5, "every room gone")
+        d.stop()
+        self.assertEqual(d.proc.returncode, 0)
+
     def test_tokens_and_roles(self):
         tokens = os.path.join(self.tmp.name, "tokens.conf")
 
