@@ -72,6 +72,23 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
+def sched(pids):
+    """Summed over the processes: nanoseconds on a CPU, nanoseconds runnable but waiting for one, and how
+    many times they were put on one (the kernel's schedstat)."""
+    total = [0, 0, 0]
+    for pid in pids:
+        with open(f"/proc/{pid}/schedstat", encoding="ascii") as f:
+            for i, n in enumerate(f.read().split()[:3]):
+                total[i] += int(n)
+    return total
+
+
+def waits(before, after):
+    """From two sched() readings: ms waited for a CPU in all, and on average each time it got one."""
+    waited, slices = after[1] - before[1], max(1, after[2] - before[2])
+    return {"cpu_wait_ms": waited / 1e6, "cpu_wait_per_run_ms": waited / 1e6 / slices}
+
+
 def memory_kib(pid):
     found = {}
     with open(f"/proc/{pid}/status", encoding="ascii") as f:
@@ -196,22 +213,27 @@ def room_path(name, tail=""):
 
 
 def measure_idle(service, sims, seconds):
+    """The CPU share by the scheduler's nanoseconds (utime+stime, in ticks of 10 ms, is kept for
+    comparison) and the resident memory."""
     pids = [s.proc.pid for s in sims]
     start_wall = time.monotonic()
-    start_cpu = cpu_seconds(service.proc.pid)
-    start_sims = sum(cpu_seconds(p) for p in pids)
+    start_ticks = cpu_seconds(service.proc.pid)
+    start = sched([service.proc.pid]), sched(pids)
     time.sleep(seconds)
     wall = time.monotonic() - start_wall
-    cpu = cpu_seconds(service.proc.pid) - start_cpu
-    sims_cpu = sum(cpu_seconds(p) for p in pids) - start_sims
+    ticks = cpu_seconds(service.proc.pid) - start_ticks
+    cpu = (sched([service.proc.pid])[0] - start[0][0]) / 1e9
+    sims_cpu = (sched(pids)[0] - start[1][0]) / 1e9
     rss, hwm = memory_kib(service.proc.pid)
-    return {"seconds": round(wall, 2), "cpu_percent": 100 * cpu / wall, "rss_mib": rss / 1024,
-            "peak_rss_mib": hwm / 1024, "sims_cpu_percent": 100 * sims_cpu / wall}
+    return {"seconds": round(wall, 2), "cpu_percent": 100 * cpu / wall, "stat_cpu_percent": 100 * ticks / wall,
+            "rss_mib": rss / 1024, "peak_rss_mib": hwm / 1024, "sims_cpu_percent": 100 * sims_cpu / wall,
+            "sims_rss_mib": sum(memory_kib(p)[0] for p in pids) / 1024}
 
 
 def measure_patch_to_wire(service, sim, room, count):
     """From the PATCH's send to its frame's arrival at the unit, by the unit's own monotonic stamp."""
     conn = service.connection()
+    before = sched([service.proc.pid])
     delays, answers = [], []
     previous = None
     for i in range(count):
@@ -240,7 +262,8 @@ def measure_patch_to_wire(service, sim, room, count):
     conn.close()
     return {"count": count, "median_ms": 1000 * statistics.median(delays),
             "p99_ms": 1000 * percentile(delays, 99), "max_ms": 1000 * max(delays),
-            "answer_median_ms": 1000 * statistics.median(answers)}
+            "answer_median_ms": 1000 * statistics.median(answers),
+            "service": waits(before, sched([service.proc.pid]))}
 
 
 def timed_reads(service, rooms):
@@ -292,9 +315,19 @@ def measure_reads(service, sims, rooms, repeats):
     one, every, cost = [], [], []
     late = {"one": [], "all": []}
     turn = {"one": [], "all": []}
+    service_sched = {"one": [0, 0, 0], "all": [0, 0, 0]}
+    sims_sched = {"one": [0, 0, 0], "all": [0, 0, 0]}
+
+    def add(key, before, service_after, sims_after):
+        for i in range(3):
+            service_sched[key][i] += service_after[i] - before[0][i]
+            sims_sched[key][i] += sims_after[i] - before[1][i]
+
     for _ in range(repeats):
         mark = len(sims[0].lines)
+        before = sched([service.proc.pid]), sched(pids)
         one.append(timed_reads(service, rooms[:1]))
+        add("one", before, sched([service.proc.pid]), sched(pids))
         a, b = frame_timing(sims[0], mark)
         late["one"] += a
         turn["one"] += b
@@ -302,7 +335,9 @@ def measure_reads(service, sims, rooms, repeats):
     for _ in range(repeats):
         mark = len(sims[0].lines)
         cpu, sims_cpu = cpu_seconds(service.proc.pid), sum(cpu_seconds(p) for p in pids)
+        before = sched([service.proc.pid]), sched(pids)
         every.append(timed_reads(service, rooms))
+        add("all", before, sched([service.proc.pid]), sched(pids))
         cost.append((cpu_seconds(service.proc.pid) - cpu, sum(cpu_seconds(p) for p in pids) - sims_cpu))
         a, b = frame_timing(sims[0], mark)
         late["all"] += a
@@ -312,7 +347,12 @@ def measure_reads(service, sims, rooms, repeats):
               "ratio": statistics.median(every) / statistics.median(one), "repeats": repeats,
               "all_service_cpu_percent": 100 * sum(c[0] for c in cost) / sum(every),
               "all_sims_cpu_percent": 100 * sum(c[1] for c in cost) / sum(every)}
+    walls = {"one": sum(one), "all": sum(every)}
     for key in ("one", "all"):
+        for who, counts in (("service", service_sched[key]), ("sims", sims_sched[key])):
+            result[f"{key}_{who}_cpu_wait_per_run_ms"] = waits([0, 0, 0], counts)["cpu_wait_per_run_ms"]
+        # The share of the read's time qrm460d was ready to run but had no CPU.
+        result[f"{key}_service_cpu_wait_percent"] = 100 * service_sched[key][1] / 1e9 / walls[key]
         if late[key] and turn[key]:
             result[f"{key}_answer_late_median_ms"] = 1000 * statistics.median(late[key])
             result[f"{key}_turn_median_ms"] = 1000 * statistics.median(turn[key])
@@ -444,6 +484,7 @@ def print_table(results):
     notes = [
         ("unit's answer -> event at the clients, p99 (ms)", f"{fan.get('after_ack_p99_ms', float('nan')):.2f}"),
         ("simulators' own CPU while idle (% of a core, all)", f"{idle['sims_cpu_percent']:.2f}"),
+        ("simulators' resident memory (MiB, all)", f"{idle['sims_rss_mib']:.0f}"),
         (f"CPU during the {units}-room read: qrm460d / simulators (%)",
          f"{reads['all_service_cpu_percent']:.0f} / {reads['all_sims_cpu_percent']:.0f}"),
     ]
@@ -454,6 +495,15 @@ def print_table(results):
             ("per frame, answer -> next request: alone / all (ms)",
              f"{reads['one_turn_median_ms']:.2f} / {reads['all_turn_median_ms']:.2f}"),
         ]
+    notes += [
+        ("qrm460d's wait for a CPU per run: PATCHes (ms)", f"{patch['service']['cpu_wait_per_run_ms']:.3f}"),
+        ("the same, one-room read / all-room read (ms)",
+         f"{reads['one_service_cpu_wait_per_run_ms']:.3f} / {reads['all_service_cpu_wait_per_run_ms']:.3f}"),
+        ("qrm460d ready but without a CPU, one / all-room read (%)",
+         f"{reads['one_service_cpu_wait_percent']:.0f} / {reads['all_service_cpu_wait_percent']:.0f}"),
+        ("a simulator's wait per run, one / all-room read (ms)",
+         f"{reads['one_sims_cpu_wait_per_run_ms']:.3f} / {reads['all_sims_cpu_wait_per_run_ms']:.3f}"),
+    ]
     width = max(len(r[0]) for r in rows + notes)
     print(f"qrm460d with {results['units']} simulated units on {os.cpu_count()} cores; load average before "
           f"{results['load_before']}, after {results['load_after']}")
@@ -525,11 +575,11 @@ def main():
                 s.stop()
     results["load_after"] = load_average()
     results["targets"] = TARGETS
-    print_table(results)
     if args.json:
         with open(args.json, "w", encoding="utf-8") as f:
             json.dump(results, f, indent=2)
             f.write("\n")
+    print_table(results)
     return 0
 
 
