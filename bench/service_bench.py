@@ -235,12 +235,8 @@ def measure_patch_to_wire(service, sim, room, count):
     conn = service.connection()
     before = sched([service.proc.pid])
     delays, answers = [], []
-    previous = None
     for i in range(count):
-        value = 30 + i % 40
-        if value == previous:
-            value += 1
-        previous = value
+        value = 30 + i % 40  # never the value before: each PATCH sends its frame
         frame = f"CD,02,06,00,00,{value:02X}"
         mark = len(sim.lines)
         # Some spread between requests, so that they meet the keep-alive of the link at every phase.
