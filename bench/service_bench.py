@@ -395,6 +395,7 @@ class EventClients:
 
 def measure_fanout(service, sim, room, clients, rounds, units):
     events = EventClients(service, clients, units)
+    before = sched([service.proc.pid])
     delays, after_ack = [], []
     try:
         for r in range(rounds):
@@ -431,7 +432,8 @@ def measure_fanout(service, sim, room, clients, rounds, units):
     finally:
         events.close()
     result = {"clients": clients, "rounds": rounds, "median_ms": 1000 * statistics.median(delays),
-              "p99_ms": 1000 * percentile(delays, 99), "max_ms": 1000 * max(delays)}
+              "p99_ms": 1000 * percentile(delays, 99), "max_ms": 1000 * max(delays),
+              "service": waits(before, sched([service.proc.pid]))}
     if after_ack:
         result["after_ack_p99_ms"] = 1000 * percentile(after_ack, 99)
     return result
@@ -492,7 +494,8 @@ def print_table(results):
              f"{reads['one_turn_median_ms']:.2f} / {reads['all_turn_median_ms']:.2f}"),
         ]
     notes += [
-        ("qrm460d's wait for a CPU per run: PATCHes (ms)", f"{patch['service']['cpu_wait_per_run_ms']:.3f}"),
+        ("qrm460d's wait for a CPU per run: PATCHes / fan-out (ms)",
+         f"{patch['service']['cpu_wait_per_run_ms']:.3f} / {fan['service']['cpu_wait_per_run_ms']:.3f}"),
         ("the same, one-room read / all-room read (ms)",
          f"{reads['one_service_cpu_wait_per_run_ms']:.3f} / {reads['all_service_cpu_wait_per_run_ms']:.3f}"),
         ("qrm460d ready but without a CPU, one / all-room read (%)",
