@@ -419,23 +419,22 @@ def measure_fanout(service, sim, room, clients, rounds, units):
             sender.join(10)
             if not outcome or outcome[0][0] != 200:
                 raise BenchError(f"PATCH master.echo={value} failed: {outcome}")
-            # The unit's acknowledgement: the first answer logged after the frame arrived.
-            requests = [f for f in sim.frames_after(mark, "<-") if f[2] == frame]
-            if not requests:
-                raise BenchError(f"the frame {frame} is not in the unit's log")
-            acks = [f for f in sim.frames_after(requests[0][0], "->") if f[2] == "33"]
+            # The unit's acknowledgement: the first answer logged after the frame arrived. Its log is read
+            # by a thread of ours, which may not have got that far yet.
+            requests = wait_for(lambda: [f for f in sim.frames_after(mark, "<-") if f[2] == frame], 5,
+                                f"the frame {frame} in the unit's log")
+            acks = wait_for(lambda: [f for f in sim.frames_after(requests[0][0], "->") if f[2] == "33"], 5,
+                            "the unit's answer to it in its log")
             for t in got.values():
                 delays.append(t - sent["t"])
-                if acks:
-                    after_ack.append(t - acks[0][1])
+                after_ack.append(t - acks[0][1])
             time.sleep(0.1)
     finally:
         events.close()
     result = {"clients": clients, "rounds": rounds, "median_ms": 1000 * statistics.median(delays),
               "p99_ms": 1000 * percentile(delays, 99), "max_ms": 1000 * max(delays),
               "service": waits(before, sched([service.proc.pid]))}
-    if after_ack:
-        result["after_ack_p99_ms"] = 1000 * percentile(after_ack, 99)
+    result["after_ack_p99_ms"] = 1000 * percentile(after_ack, 99)
     return result
 
 
@@ -480,7 +479,7 @@ def print_table(results):
          verdict(fan["p99_ms"], TARGETS["fanout_p99_ms"])),
     ]
     notes = [
-        ("unit's answer -> event at the clients, p99 (ms)", f"{fan.get('after_ack_p99_ms', float('nan')):.2f}"),
+        ("unit's answer -> event at the clients, p99 (ms)", f"{fan['after_ack_p99_ms']:.2f}"),
         ("simulators' own CPU while idle (% of a core, all)", f"{idle['sims_cpu_percent']:.2f}"),
         ("simulators' resident memory (MiB, all)", f"{idle['sims_rss_mib']:.0f}"),
         (f"CPU during the {units}-room read: qrm460d / simulators (%)",
