@@ -234,13 +234,14 @@ def measure_patch_to_wire(service, sim, room, count):
     """From the PATCH's send to its frame's arrival at the unit, by the unit's own monotonic stamp."""
     conn = service.connection()
     before = sched([service.proc.pid])
-    delays, answers = [], []
+    delays, answers, slowest = [], [], []
     for i in range(count):
         value = 30 + i % 40  # never the value before: each PATCH sends its frame
         frame = f"CD,02,06,00,00,{value:02X}"
         mark = len(sim.lines)
         # Some spread between requests, so that they meet the keep-alive of the link at every phase.
         time.sleep(0.02 + (i * 7 % 11) / 200)
+        waited = sched([service.proc.pid])[1]
         sent = time.monotonic()
         try:
             status, body = service.request("PATCH", room_path(room, "/settings"), {"master.music": value}, conn)
@@ -249,17 +250,22 @@ def measure_patch_to_wire(service, sim, room, count):
             status, body = service.request("PATCH", room_path(room, "/settings"), {"master.music": value},
                                            conn)
         answered = time.monotonic()
+        waited = sched([service.proc.pid])[1] - waited
         if status != 200:
             raise BenchError(f"PATCH master.music={value} answered {status}: {body}")
         found = wait_for(lambda: [f for f in sim.frames_after(mark, "<-") if f[2] == frame], 5,
                          f"the frame {frame} in the unit's log")
         delays.append(found[0][1] - sent)
         answers.append(answered - sent)
+        slowest.append((found[0][1] - sent, waited))
     conn.close()
+    # For the slowest: how long qrm460d was ready to run but had no CPU, from the send to the answer.
+    slowest = sorted(slowest, reverse=True)[:max(2, count // 100)]
     return {"count": count, "median_ms": 1000 * statistics.median(delays),
             "p99_ms": 1000 * percentile(delays, 99), "max_ms": 1000 * max(delays),
             "answer_median_ms": 1000 * statistics.median(answers),
-            "service": waits(before, sched([service.proc.pid]))}
+            "service": waits(before, sched([service.proc.pid])),
+            "slowest_ms_and_service_cpu_wait_ms": [[1000 * d, w / 1e6] for d, w in slowest]}
 
 
 def timed_reads(service, rooms):
@@ -501,6 +507,8 @@ def print_table(results):
          f"{reads['one_service_cpu_wait_percent']:.0f} / {reads['all_service_cpu_wait_percent']:.0f}"),
         ("a simulator's wait per run, one / all-room read (ms)",
          f"{reads['one_sims_cpu_wait_per_run_ms']:.3f} / {reads['all_sims_cpu_wait_per_run_ms']:.3f}"),
+        ("the slowest PATCHes: delay (qrm460d's wait for a CPU) (ms)",
+         ", ".join(f"{d:.0f} ({w:.0f})" for d, w in patch["slowest_ms_and_service_cpu_wait_ms"])),
     ]
     width = max(len(r[0]) for r in rows + notes)
     print(f"qrm460d with {results['units']} simulated units on {os.cpu_count()} cores; load average before "
