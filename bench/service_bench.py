@@ -241,7 +241,7 @@ def measure_patch_to_wire(service, sim, room, count):
         mark = len(sim.lines)
         # Some spread between requests, so that they meet the keep-alive of the link at every phase.
         time.sleep(0.02 + (i * 7 % 11) / 200)
-        waited = sched([service.proc.pid])[1]
+        service_before, sim_before = sched([service.proc.pid]), sched([sim.proc.pid])
         sent = time.monotonic()
         try:
             status, body = service.request("PATCH", room_path(room, "/settings"), {"master.music": value}, conn)
@@ -250,22 +250,24 @@ def measure_patch_to_wire(service, sim, room, count):
             status, body = service.request("PATCH", room_path(room, "/settings"), {"master.music": value},
                                            conn)
         answered = time.monotonic()
-        waited = sched([service.proc.pid])[1] - waited
+        service_after, sim_after = sched([service.proc.pid]), sched([sim.proc.pid])
         if status != 200:
             raise BenchError(f"PATCH master.music={value} answered {status}: {body}")
         found = wait_for(lambda: [f for f in sim.frames_after(mark, "<-") if f[2] == frame], 5,
                          f"the frame {frame} in the unit's log")
         delays.append(found[0][1] - sent)
         answers.append(answered - sent)
-        slowest.append((found[0][1] - sent, waited))
+        # From the send to the answer: qrm460d's time on a CPU and waiting for one, the unit's wait for one.
+        slowest.append((found[0][1] - sent, service_after[0] - service_before[0],
+                        service_after[1] - service_before[1], sim_after[1] - sim_before[1]))
     conn.close()
-    # For the slowest: how long qrm460d was ready to run but had no CPU, from the send to the answer.
     slowest = sorted(slowest, reverse=True)[:max(2, count // 100)]
     return {"count": count, "median_ms": 1000 * statistics.median(delays),
             "p99_ms": 1000 * percentile(delays, 99), "max_ms": 1000 * max(delays),
             "answer_median_ms": 1000 * statistics.median(answers),
             "service": waits(before, sched([service.proc.pid])),
-            "slowest_ms_and_service_cpu_wait_ms": [[1000 * d, w / 1e6] for d, w in slowest]}
+            "slowest": [{"ms": 1000 * d, "service_cpu_ms": c / 1e6, "service_cpu_wait_ms": w / 1e6,
+                         "unit_cpu_wait_ms": u / 1e6} for d, c, w, u in slowest]}
 
 
 def timed_reads(service, rooms):
@@ -507,8 +509,9 @@ def print_table(results):
          f"{reads['one_service_cpu_wait_percent']:.0f} / {reads['all_service_cpu_wait_percent']:.0f}"),
         ("a simulator's wait per run, one / all-room read (ms)",
          f"{reads['one_sims_cpu_wait_per_run_ms']:.3f} / {reads['all_sims_cpu_wait_per_run_ms']:.3f}"),
-        ("the slowest PATCHes: delay (qrm460d's wait for a CPU) (ms)",
-         ", ".join(f"{d:.0f} ({w:.0f})" for d, w in patch["slowest_ms_and_service_cpu_wait_ms"])),
+        ("slowest PATCHes, ms (qrm460d on a CPU / waiting for one; the unit waiting)",
+         ", ".join(f"{x['ms']:.0f} ({x['service_cpu_ms']:.1f}/{x['service_cpu_wait_ms']:.1f}; "
+                   f"{x['unit_cpu_wait_ms']:.1f})" for x in patch["slowest"])),
     ]
     width = max(len(r[0]) for r in rows + notes)
     print(f"qrm460d with {results['units']} simulated units on {os.cpu_count()} cores; load average before "
