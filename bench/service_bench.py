@@ -414,8 +414,10 @@ def measure_fanout(service, sim, room, clients, rounds, units):
             outcome = []
 
             def patch(v=value, s=sent, o=outcome):
+                conn = service.connection()  # connected first: the time counts from the request
                 s["t"] = time.monotonic()
-                o.append(service.request("PATCH", room_path(room, "/settings"), {"master.echo": v}))
+                o.append(service.request("PATCH", room_path(room, "/settings"), {"master.echo": v}, conn))
+                conn.close()
 
             def changed(m, v=value):
                 return (m.get("type") == "settings" and m.get("room") == room
