@@ -1540,6 +1540,9 @@ Options:
   --fe-every SECONDS  send the key-reset byte FE every SECONDS seconds
   --log               print each request and answer in hexadecimal with a time
                       stamp
+  --log-monotonic     the same, stamped with the system&apos;s monotonic clock in
+                      seconds to the microsecond (to line up with other
+                      programs&apos; timings)
   --state FILE        start from the settings of a configuration file saved by
                       the panel
   --dump FILE         write the unit&apos;s settings to a configuration file when it
@@ -1572,6 +1575,9 @@ Options:
   --fe-every SECONDS  send the key-reset byte FE every SECONDS seconds
   --log               print each request and answer in hexadecimal with a time
                       stamp
+  --log-monotonic     the same, stamped with the system&apos;s monotonic clock in
+                      seconds to the microsecond (to line up with other
+                      programs&apos; timings)
   --state FILE        start from the settings of a configuration file saved by
                       the panel
   --dump FILE         write the unit&apos;s settings to a configuration file when it

@@ -1531,6 +1531,9 @@ Options:
   --fe-every SECONDS  send the key-reset byte FE every SECONDS seconds
   --log               print each request and answer in hexadecimal with a time
                       stamp
+  --log-monotonic     the same, stamped with the system&apos;s monotonic clock in
+                      seconds to the microsecond (to line up with other
+                      programs&apos; timings)
   --state FILE        start from the settings of a configuration file saved by
                       the panel
   --dump FILE         write the unit&apos;s settings to a configuration file when it
@@ -1557,6 +1560,7 @@ Options:
   --refuse-key        对音乐变调的写入应答 00（拒绝变调）
   --fe-every SECONDS  每隔 SECONDS 秒发送变调复位字节 FE
   --log               以十六进制打印每个请求和应答，并带时间戳
+  --log-monotonic     同上，但时间戳取系统单调时钟的秒数，精确到微秒（便于与其他程序的计时对照）
   --state FILE        从控制面板保存的配置文件中的设置开始
   --dump FILE         停止时把设备的设置写入配置文件
   -h, --help          显示本帮助

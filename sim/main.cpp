@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 using namespace qrm::sim;
@@ -34,10 +35,20 @@ void fail(const QString& text) {
     printLine(stderr, QStringLiteral("qrm460-sim: ") + text);
 }
 
-void logBytes(const char* direction, const QByteArray& bytes) {
+// The time of day reads best; the monotonic clock in microseconds lets a benchmark line a frame's arrival
+// up with its own clock (CLOCK_MONOTONIC, as Python's time.monotonic()).
+QString logStamp(bool monotonic) {
+    if (!monotonic)
+        return QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return QStringLiteral("%1.%2").arg(t.tv_sec).arg(t.tv_nsec / 1000, 6, 10, QLatin1Char('0'));
+}
+
+void logBytes(bool monotonic, const char* direction, const QByteArray& bytes) {
     printLine(stdout, QStringLiteral("%1  %2 %3")
-                          .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")),
-                               QLatin1String(direction), QString::fromLatin1(bytes.toHex(',').toUpper())));
+                          .arg(logStamp(monotonic), QLatin1String(direction),
+                               QString::fromLatin1(bytes.toHex(',').toUpper())));
 }
 
 } // namespace
@@ -118,11 +129,13 @@ int main(int argc, char** argv) {
         app.exit(1);
     });
     if (options.log) {
+        const bool monotonic = options.logMonotonic;
         QObject::connect(&unit, &PtyUnit::requestReceived, &app,
-                         [](const QByteArray& b) { logBytes("<-", b); });
-        QObject::connect(&unit, &PtyUnit::answered, &app, [](const QByteArray& b) { logBytes("->", b); });
+                         [monotonic](const QByteArray& b) { logBytes(monotonic, "<-", b); });
+        QObject::connect(&unit, &PtyUnit::answered, &app,
+                         [monotonic](const QByteArray& b) { logBytes(monotonic, "->", b); });
         QObject::connect(&unit, &PtyUnit::unsolicitedSent, &app,
-                         [](const QByteArray& b) { logBytes("->", b); });
+                         [monotonic](const QByteArray& b) { logBytes(monotonic, "->", b); });
     }
 
     QTimer keyReset;

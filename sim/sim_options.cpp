@@ -47,6 +47,9 @@ QString helpText() {
                    "  --fe-every SECONDS  send the key-reset byte FE every SECONDS seconds\n"
                    "  --log               print each request and answer in hexadecimal with a time\n"
                    "                      stamp\n"
+                   "  --log-monotonic     the same, stamped with the system's monotonic clock in\n"
+                   "                      seconds to the microsecond (to line up with other\n"
+                   "                      programs' timings)\n"
                    "  --state FILE        start from the settings of a configuration file saved by\n"
                    "                      the panel\n"
                    "  --dump FILE         write the unit's settings to a configuration file when it\n"
@@ -89,7 +92,7 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             return result;
         }
         if (arg == QLatin1String("--no-pace") || arg == QLatin1String("--refuse-key") ||
-            arg == QLatin1String("--log")) {
+            arg == QLatin1String("--log") || arg == QLatin1String("--log-monotonic")) {
             if (!noValue())
                 return fail(Sim::tr("%1 takes no value").arg(arg));
             if (arg == QLatin1String("--no-pace"))
@@ -98,6 +101,8 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                 o.unit.refuseKey = true;
             else
                 o.log = true;
+            if (arg == QLatin1String("--log-monotonic"))
+                o.logMonotonic = true;
             continue;
         }
 

@@ -14,8 +14,9 @@ struct SimOptions {
     int answerDelayMs = 0;     // added to every answer's time
     double feEverySeconds = 0; // 0: never
     bool log = false;
-    QString stateFile; // configuration file the unit starts from; empty: factory values
-    QString dumpFile;  // configuration file the unit's state is written to on exit; empty: none
+    bool logMonotonic = false; // log time stamps from the monotonic clock, to the microsecond
+    QString stateFile;         // configuration file the unit starts from; empty: factory values
+    QString dumpFile;          // configuration file the unit's state is written to on exit; empty: none
     // On the network instead of the port directory: a TCP port (0 picks a free one), -1 for none.
     int tcpPort = -1;
     bool rfc2217 = false; // Telnet with the COM-port option rather than raw TCP

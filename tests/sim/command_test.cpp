@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -153,6 +154,28 @@ TEST_F(SimCommand, LogShowsRequestsAndAnswersWithTimeStamps) {
     EXPECT_TRUE(stamp.match(lines[0]).hasMatch()) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(QLatin1String("  <- CD,E2,00,00,00,6E"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(QLatin1String("  -> 70"))) << lines[1].toStdString();
+}
+
+TEST_F(SimCommand, MonotonicLogStampsLineUpWithTheCallersClock) {
+    const auto seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    QProcess& p = startRunning({"--port", "5", "--log-monotonic", "--no-pace"});
+    PanelEnd panel(comPath(5));
+    const double sent = seconds();
+    ASSERT_TRUE(panel.write(kIdentify));
+    EXPECT_EQ(panel.read(1), hex("6E"));
+    const double answered = seconds();
+    ASSERT_TRUE(p.canReadLine() || p.waitForReadyRead(5000));
+    const QString line = QString::fromLocal8Bit(p.readLine()).chopped(1);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^(\\d+\\.\\d{6})  <- CD,E2,00,00,00,6E$")).match(line);
+    ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+    const double stamp = m.captured(1).toDouble();
+    EXPECT_GE(stamp, sent) << line.toStdString();
+    EXPECT_LE(stamp, answered) << line.toStdString();
 }
 
 TEST_F(SimCommand, SendsKeyResetPeriodically) {

@@ -44,12 +44,22 @@ TEST(SimOptions, EveryOptionIsTaken) {
     EXPECT_EQ(p.options.dumpFile, "out.txt");
 }
 
+TEST(SimOptions, AMonotonicLogIsALog) {
+    const ParsedArguments plain = parse({"--log"});
+    EXPECT_TRUE(plain.options.log);
+    EXPECT_FALSE(plain.options.logMonotonic);
+    const ParsedArguments p = parse({"--tcp", "0", "--log-monotonic"});
+    ASSERT_EQ(p.status, ParsedArguments::Status::Run) << p.error.toStdString();
+    EXPECT_TRUE(p.options.log);
+    EXPECT_TRUE(p.options.logMonotonic);
+}
+
 TEST(SimOptions, HelpNamesEveryOption) {
     EXPECT_EQ(parse({"--help"}).status, ParsedArguments::Status::Help);
     EXPECT_EQ(parse({"--port", "3", "-h"}).status, ParsedArguments::Status::Help);
-    for (const char* option :
-         {"--port N", "--model HEX", "--no-pace", "--silent-after N", "--no-echo-after N", "--refuse-key",
-          "--fe-every SECONDS", "--log", "--state FILE", "--dump FILE", "--answer-delay MS"})
+    for (const char* option : {"--port N", "--model HEX", "--no-pace", "--silent-after N",
+                               "--no-echo-after N", "--refuse-key", "--fe-every SECONDS", "--log",
+                               "--log-monotonic", "--state FILE", "--dump FILE", "--answer-delay MS"})
         EXPECT_TRUE(helpText().contains(QLatin1String(option))) << option;
 }
 
@@ -72,6 +82,7 @@ TEST(SimOptions, BadArgumentsAreNamed) {
         {{"--answer-delay", "-5"}, "--answer-delay needs a number of milliseconds from 0 to 60000"},
         {{"--answer-delay=60001"}, "--answer-delay needs a number of milliseconds from 0 to 60000"},
         {{"--log=yes"}, "--log takes no value"},
+        {{"--log-monotonic=1"}, "--log-monotonic takes no value"},
         {{"--state"}, "--state needs a value"},
         {{"--dump="}, "--dump needs a file name"},
         {{"--bogus"}, "unknown option --bogus"},
