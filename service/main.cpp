@@ -1,6 +1,7 @@
 // qrm460d: holds every QRM-460 of a venue and answers over HTTP and WebSocket.
 
 #include "i18n/language.h"
+#include "link/timing.h"
 #include "service/http/http_server.h"
 #include "service/venue.h"
 #include "sim/quit_on_signal.h"
@@ -186,7 +187,11 @@ int main(int argc, char** argv) {
     HttpServer server(access);
     for (const qrm::web::WebFile& file : qrm::web::webFiles())
         server.addStaticFile(file.urlPath, file.contentType, file.body);
-    Venue venue(server);
+    // Answers are sorted the moment they arrive; the pump's tick only drains a backlog no real unit builds,
+    // and dozens of rooms ticking every 15 ms would keep a core awake in an idle venue.
+    qrm::link::LinkTiming timing;
+    timing.pumpMs = 250;
+    Venue venue(server, timing);
     venue.setTokensRequired(access.required());
     QObject::connect(&venue, &Venue::journal, &venue, [](const QString& line) { say(line); });
     HttpServer::Options options;
