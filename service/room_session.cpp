@@ -65,7 +65,11 @@ RoomSession::RoomSession(QString room, QString address, link::LinkTiming timing,
         engine_.setLinkUp(false);
         port_.ClosePort();
     });
-    connect(&engine_, &link::TransactionEngine::keepAliveEcho, &watchdog_, &QTimer::stop);
+    connect(&engine_, &link::TransactionEngine::keepAliveEcho, this, [this] {
+        watchdog_.stop();
+        if (holdSink_ && !holding_ && !running_)
+            finishJob(); // the hold waited for this echo
+    });
     connect(&engine_, &link::TransactionEngine::linkUpChanged, this, [this](bool up) {
         if (!up)
             onLinkDown();
@@ -247,6 +251,9 @@ void RoomSession::finishJob() {
         setState(RoomState::Connected);
     transfer_ = false;
     if (holdSink_ && engine_.linkUp() && !holding_) {
+        // A keep-alive's echo still on its way would reach the client as a stray byte.
+        if (watchdog_.isActive())
+            return;
         holding_ = true;
         keepAlive_.stop();
         watchdog_.stop();

@@ -204,8 +204,11 @@ TEST_F(RoomSessionTest, AClientOfTheRawPortHoldsTheLineAndTheSettingsAreReadAfte
     unit.unit().clearRequests();
     session->writeRaw(frame({0xCD, 0xE2, 0, 0, 0, protocol::Model}));
     ASSERT_TRUE(waitUntil([&] { return toClient.contains(char(protocol::Model)); }, 2'000));
-    // Counted once the client's answer is back: a keep-alive sent just before the hold has been echoed by then.
+    // Counted once the client's answer is back: a keep-alive sent just before the hold has been echoed by
+    // then.
     const int echoes = unit.unit().echoesSent();
+    EXPECT_FALSE(toClient.contains(char(protocol::KeepAlive)))
+        << "the client gets no echo of the service's keep-alive";
     QTest::qWait(3 * t.keepAliveMs);
     EXPECT_EQ(unit.unit().echoesSent(), echoes) << "no keep-alive while the client holds the line";
     EXPECT_EQ(session->state(), RoomState::Passthrough) << "the watchdog leaves a held line alone";
