@@ -7,6 +7,7 @@
 #include "ctl/steps.h"
 #include "ctl/unit_link.h"
 #include "i18n/fault_text.h"
+#include "link/comm_log.h"
 #include "link/connection_manager.h"
 #include "link/port_map.h"
 #include "transfer/config_file.h"
@@ -59,7 +60,7 @@ int runPorts() {
             state = Ctl::tr("opens; no unit: %1").arg(i18n::faultText(*r.peer));
         else if (r.modelByte)
             state = Ctl::tr("opens; answers model byte %1 (not a QRM-460)")
-                        .arg(QString::number(*r.modelByte, 16).rightJustified(2, QLatin1Char('0')).toUpper());
+                        .arg(link::CommLog::byteHex(*r.modelByte));
         else
             state = Ctl::tr("opens; no answer to the identification");
         found = found || r.identified();

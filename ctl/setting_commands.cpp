@@ -4,6 +4,7 @@
 #include "ctl/steps.h"
 #include "ctl/unit_link.h"
 #include "i18n/fault_text.h"
+#include "link/comm_log.h"
 #include "params/factory_defaults.h"
 #include "transfer/config_file.h"
 
@@ -79,10 +80,6 @@ bool send(link::TransactionEngine& engine, const params::EditRequest& r) {
 
 bool sendRead(link::TransactionEngine& engine, const transfer::FrameBytes& f) {
     return engine.send({f, protocol::Answer::OneByte});
-}
-
-QString hexByte(int b) {
-    return QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
 }
 
 // The assignments of one command as one change: a power-on minimum and maximum given together are checked
@@ -224,7 +221,8 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
             return lost(a, Ctl::tr("the setting"));
         if (request.answer == protocol::Answer::OneByte && engine.replyByte(0) != protocol::Ack) {
             tell(Ctl::tr("the unit refused %1 %2 (it answered %3 instead of %4) and keeps its key")
-                     .arg(s.name, s.readout(value), hexByte(engine.replyByte(0)), hexByte(protocol::Ack)));
+                     .arg(s.name, s.readout(value), link::CommLog::byteHex(engine.replyByte(0)),
+                          link::CommLog::byteHex(protocol::Ack)));
             return ExitRefused;
         }
         tell(Ctl::tr("%1 = %2 (sent %3)").arg(s.name, s.describe(value), frameText(request)));
@@ -333,9 +331,9 @@ std::optional<Assignment> parseAssignment(const QString& word, QString* why) {
 }
 
 QString frameText(const params::EditRequest& r) {
-    QStringList bytes{hexByte(protocol::FrameStart)};
+    QStringList bytes{link::CommLog::byteHex(protocol::FrameStart)};
     for (int b : {r.frame.b1, r.frame.b2, r.frame.b3, r.frame.b4, r.frame.b5})
-        bytes << hexByte(b);
+        bytes << link::CommLog::byteHex(b);
     return bytes.join(QLatin1Char(' '));
 }
 

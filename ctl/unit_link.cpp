@@ -2,6 +2,7 @@
 
 #include "ctl/ctl_text.h"
 #include "i18n/fault_text.h"
+#include "link/comm_log.h"
 #include "link/connection_manager.h"
 #include "link/port_map.h"
 
@@ -19,10 +20,6 @@ namespace {
 // Worded when used, not at start-up: the translation is installed only once main() runs.
 QString seePorts() {
     return Ctl::tr("'qrm460-ctl ports' shows what each port holds");
-}
-
-QString hexByte(int b) {
-    return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace
@@ -124,7 +121,8 @@ bool UnitLink::keepIfQrm460(PortReport& report, const QString& where, QString* p
     else if (report.modelByte)
         *problem = Ctl::tr("the device on %1 answers the identification with model byte %2, not the "
                            "QRM-460's %3; this tool works with the QRM-460 only")
-                       .arg(where, hexByte(*report.modelByte), hexByte(protocol::Model));
+                       .arg(where, link::CommLog::byteHex(*report.modelByte),
+                            link::CommLog::byteHex(protocol::Model));
     else
         *problem = Ctl::tr("nothing on %1 answered the identification request; check that the unit is "
                            "switched on and its cable is on this port")

@@ -2,6 +2,7 @@
 
 #include "i18n/fault_text.h"
 #include "i18n/language.h"
+#include "link/comm_log.h"
 #include "link/port_map.h"
 #include "sim/net_unit.h"
 #include "sim/port_link.h"
@@ -146,10 +147,8 @@ int main(int argc, char** argv) {
         keyReset.start();
     }
 
-    printLine(stdout,
-              Sim::tr("qrm460-sim: unit (model %1) on %2; Ctrl-C stops it")
-                  .arg(QString::number(options.unit.model, 16).toUpper().rightJustified(2, QLatin1Char('0')),
-                       where));
+    printLine(stdout, Sim::tr("qrm460-sim: unit (model %1) on %2; Ctrl-C stops it")
+                          .arg(qrm::link::CommLog::byteHex(options.unit.model), where));
     int rc = app.exec();
     link.release();
     if (!options.dumpFile.isEmpty() && !dumpStateFile(options.dumpFile, unit.unit().state(), &error)) {
