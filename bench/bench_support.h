@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/protocol.h"
+#include "link/timing.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -8,8 +11,8 @@
 namespace qrm::bench {
 
 // One request frame and its one-byte answer on a 9600-baud 8N1 line: 7 bytes of 10 bits.
-inline constexpr double kExchangeMs = 7 * 10 * 1000.0 / 9600;
-inline constexpr double kZeroPauseMs = 1500;
+inline constexpr double kExchangeMs = 7 * 10 * 1000.0 / qrm::protocol::Baud;
+inline constexpr double kZeroPauseMs = link::LinkTiming{}.zeroPauseMs;
 inline double wireTimeMs(int frames) {
     return frames * kExchangeMs;
 }

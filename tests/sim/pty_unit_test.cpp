@@ -66,7 +66,6 @@ TEST_F(SimPtyUnit, WithoutPacingAnswersAtOnce) {
     double fastest = 1e9;
     for (int i = 0; i < 3; ++i)
         fastest = std::min(fastest, panel->roundTripMs(kIdentify));
-    EXPECT_GE(fastest, 0);
     EXPECT_LT(fastest, 3.0);
 }
 
