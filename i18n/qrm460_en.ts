@@ -1352,6 +1352,74 @@ refused the value.
         <source>the unit refused the music key and keeps its own</source>
         <translation>the unit refused the music key and keeps its own</translation>
     </message>
+    <message>
+        <source>group or others may read or write it (mode %1); it must be 0600 or stricter</source>
+        <translation>group or others may read or write it (mode %1); it must be 0600 or stricter</translation>
+    </message>
+    <message>
+        <source>cannot examine it: %1</source>
+        <translation>cannot examine it: %1</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>cannot open it: %1</source>
+        <translation>cannot open it: %1</translation>
+    </message>
+    <message>
+        <source>larger than 1 MiB: not a tokens file</source>
+        <translation>larger than 1 MiB: not a tokens file</translation>
+    </message>
+    <message>
+        <source>cannot read it: %1</source>
+        <translation>cannot read it: %1</translation>
+    </message>
+    <message>
+        <source>line %1 is not &quot;staff HASH&quot; or &quot;technician HASH&quot; with HASH the 64 hex digits of a token&apos;s SHA-256</source>
+        <translation>line %1 is not &quot;staff HASH&quot; or &quot;technician HASH&quot; with HASH the 64 hex digits of a token&apos;s SHA-256</translation>
+    </message>
+    <message>
+        <source>holds no token</source>
+        <translation>holds no token</translation>
+    </message>
+    <message>
+        <source>cannot create the folder</source>
+        <translation>cannot create the folder</translation>
+    </message>
+    <message>
+        <source>cannot write it: %1</source>
+        <translation>cannot write it: %1</translation>
+    </message>
+    <message>
+        <source>the address is in use by another program</source>
+        <translation>the address is in use by another program</translation>
+    </message>
+    <message>
+        <source>cannot listen on %1: %2</source>
+        <translation>cannot listen on %1: %2</translation>
+    </message>
+    <message>
+        <source>TLS needs both a certificate file and a key file</source>
+        <translation>TLS needs both a certificate file and a key file</translation>
+    </message>
+    <message>
+        <source>TLS is not available: Qt&apos;s OpenSSL backend did not load</source>
+        <translation>TLS is not available: Qt&apos;s OpenSSL backend did not load</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>the certificate file %1 holds no certificate (PEM or DER)</source>
+        <translation>the certificate file %1 holds no certificate (PEM or DER)</translation>
+    </message>
+    <message>
+        <source>the key file %1 holds no private key in PEM (RSA, EC or DSA) without a passphrase</source>
+        <translation>the key file %1 holds no private key in PEM (RSA, EC or DSA) without a passphrase</translation>
+    </message>
 </context>
 <context>
     <name>Sim</name>

@@ -1343,6 +1343,74 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
         <source>the unit refused the music key and keeps its own</source>
         <translation>设备拒绝了音乐音调，保留它自己的音调</translation>
     </message>
+    <message>
+        <source>group or others may read or write it (mode %1); it must be 0600 or stricter</source>
+        <translation>同组或其他用户可以读写它（权限 %1）；权限必须是 0600 或更严格</translation>
+    </message>
+    <message>
+        <source>cannot examine it: %1</source>
+        <translation>无法检查它：%1</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>cannot open it: %1</source>
+        <translation>无法打开它：%1</translation>
+    </message>
+    <message>
+        <source>larger than 1 MiB: not a tokens file</source>
+        <translation>大于 1 MiB：不是令牌文件</translation>
+    </message>
+    <message>
+        <source>cannot read it: %1</source>
+        <translation>无法读取它：%1</translation>
+    </message>
+    <message>
+        <source>line %1 is not &quot;staff HASH&quot; or &quot;technician HASH&quot; with HASH the 64 hex digits of a token&apos;s SHA-256</source>
+        <translation>第 %1 行不是“staff HASH”或“technician HASH”（HASH 为令牌的 SHA-256 的 64 位十六进制数字）</translation>
+    </message>
+    <message>
+        <source>holds no token</source>
+        <translation>不含任何令牌</translation>
+    </message>
+    <message>
+        <source>cannot create the folder</source>
+        <translation>无法创建文件夹</translation>
+    </message>
+    <message>
+        <source>cannot write it: %1</source>
+        <translation>无法写入它：%1</translation>
+    </message>
+    <message>
+        <source>the address is in use by another program</source>
+        <translation>该地址正被其他程序使用</translation>
+    </message>
+    <message>
+        <source>cannot listen on %1: %2</source>
+        <translation>无法在 %1 上监听：%2</translation>
+    </message>
+    <message>
+        <source>TLS needs both a certificate file and a key file</source>
+        <translation>TLS 需要证书文件和密钥文件两者</translation>
+    </message>
+    <message>
+        <source>TLS is not available: Qt&apos;s OpenSSL backend did not load</source>
+        <translation>TLS 不可用：Qt 的 OpenSSL 后端没有加载</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>the certificate file %1 holds no certificate (PEM or DER)</source>
+        <translation>证书文件 %1 不含证书（PEM 或 DER）</translation>
+    </message>
+    <message>
+        <source>the key file %1 holds no private key in PEM (RSA, EC or DSA) without a passphrase</source>
+        <translation>密钥文件 %1 不含没有口令的 PEM 私钥（RSA、EC 或 DSA）</translation>
+    </message>
 </context>
 <context>
     <name>Sim</name>

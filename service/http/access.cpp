@@ -1,5 +1,8 @@
 #include "service/http/access.h"
 
+#include "i18n/system_reason.h"
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +29,7 @@ constexpr qint64 maxTokensFileSize = 1024 * 1024;
 constexpr qsizetype maxRememberedPeers = 10000;
 
 QString systemWords(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return i18n::systemReason(error);
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -62,9 +65,26 @@ QString modeText(mode_t mode) {
 Failure modeFailure(const QString& path, mode_t mode) {
     return Failure(
         Fault::NoPermission, path,
-        QStringLiteral("group or others may read or write it (mode %1); it must be 0600 or stricter")
+        QCoreApplication::translate(
+            "Service", "group or others may read or write it (mode %1); it must be 0600 or stricter")
             .arg(modeText(mode)),
         0, static_cast<int>(mode & 07777));
+}
+
+// A tokens file is a regular file that no one but its owner may read or write.
+Result<struct stat> examine(const Fd& fd, const QString& path) {
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        const int error = errno;
+        return Failure(
+            Fault::Other, path,
+            QCoreApplication::translate("Service", "cannot examine it: %1").arg(systemWords(error)), error);
+    }
+    if (!S_ISREG(st.st_mode))
+        return Failure(Fault::NotAFile, path, QCoreApplication::translate("Service", "not a regular file"));
+    if ((st.st_mode & 077) != 0)
+        return modeFailure(path, st.st_mode);
+    return st;
 }
 
 } // namespace
@@ -91,21 +111,17 @@ Result<> Access::load(const QString& path) {
     const Fd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         const int error = errno;
-        return Failure(Fault::Other, path, QStringLiteral("cannot open it: %1").arg(systemWords(error)),
+        return Failure(Fault::Other, path,
+                       QCoreApplication::translate("Service", "cannot open it: %1").arg(systemWords(error)),
                        error);
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        const int error = errno;
-        return Failure(Fault::Other, path, QStringLiteral("cannot examine it: %1").arg(systemWords(error)),
-                       error);
-    }
-    if (!S_ISREG(st.st_mode))
-        return Failure(Fault::NotAFile, path, QStringLiteral("not a regular file"));
-    if ((st.st_mode & 077) != 0)
-        return modeFailure(path, st.st_mode);
+    const Result<struct stat> examined = examine(fd, path);
+    if (!examined)
+        return examined.failure();
+    const struct stat& st = *examined;
     if (st.st_size > maxTokensFileSize)
-        return Failure(Fault::BadData, path, QStringLiteral("larger than 1 MiB: not a tokens file"));
+        return Failure(Fault::BadData, path,
+                       QCoreApplication::translate("Service", "larger than 1 MiB: not a tokens file"));
 
     QByteArray content;
     std::array<char, 8192> chunk{};
@@ -115,14 +131,16 @@ Result<> Access::load(const QString& path) {
             continue;
         if (got < 0) {
             const int error = errno;
-            return Failure(Fault::Other, path, QStringLiteral("cannot read it: %1").arg(systemWords(error)),
-                           error);
+            return Failure(
+                Fault::Other, path,
+                QCoreApplication::translate("Service", "cannot read it: %1").arg(systemWords(error)), error);
         }
         if (got == 0)
             break;
         content.append(chunk.data(), got);
         if (content.size() > maxTokensFileSize)
-            return Failure(Fault::BadData, path, QStringLiteral("larger than 1 MiB: not a tokens file"));
+            return Failure(Fault::BadData, path,
+                           QCoreApplication::translate("Service", "larger than 1 MiB: not a tokens file"));
     }
 
     std::vector<Entry> entries;
@@ -141,16 +159,16 @@ Result<> Access::load(const QString& path) {
                                  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
                              });
         if (!role || !hexOnly || hash.size() != 32)
-            return Failure(
-                Fault::BadData, path,
-                QStringLiteral("line %1 is not \"staff HASH\" or \"technician HASH\" with HASH the "
-                               "64 hex digits of a token's SHA-256")
-                    .arg(number),
-                0, number);
+            return Failure(Fault::BadData, path,
+                           QCoreApplication::translate(
+                               "Service", "line %1 is not \"staff HASH\" or \"technician HASH\" with "
+                                          "HASH the 64 hex digits of a token's SHA-256")
+                               .arg(number),
+                           0, number);
         entries.push_back(Entry{*role, hash});
     }
     if (entries.empty())
-        return Failure(Fault::BadData, path, QStringLiteral("holds no token"));
+        return Failure(Fault::BadData, path, QCoreApplication::translate("Service", "holds no token"));
     entries_ = std::move(entries);
     required_ = true;
     return done();
@@ -209,7 +227,8 @@ qint64 Access::now() const {
 Result<QByteArray> Access::addToken(const QString& path, Role role) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        return Failure(Fault::NoSuchFolder, info.absolutePath(), QStringLiteral("cannot create the folder"));
+        return Failure(Fault::NoSuchFolder, info.absolutePath(),
+                       QCoreApplication::translate("Service", "cannot create the folder"));
 
     const QByteArray native = QFile::encodeName(path);
     const Fd fd(
@@ -217,18 +236,13 @@ Result<QByteArray> Access::addToken(const QString& path, Role role) {
     if (fd.get() < 0) {
         const int error = errno;
         return Failure(error == ELOOP ? Fault::NotAFile : Fault::Other, path,
-                       QStringLiteral("cannot open it: %1").arg(systemWords(error)), error);
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        const int error = errno;
-        return Failure(Fault::Other, path, QStringLiteral("cannot examine it: %1").arg(systemWords(error)),
+                       QCoreApplication::translate("Service", "cannot open it: %1").arg(systemWords(error)),
                        error);
     }
-    if (!S_ISREG(st.st_mode))
-        return Failure(Fault::NotAFile, path, QStringLiteral("not a regular file"));
-    if ((st.st_mode & 077) != 0)
-        return modeFailure(path, st.st_mode);
+    const Result<struct stat> examined = examine(fd, path);
+    if (!examined)
+        return examined.failure();
+    const struct stat& st = *examined;
 
     std::array<char, 32> random{};
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
@@ -250,15 +264,17 @@ Result<QByteArray> Access::addToken(const QString& path, Role role) {
             continue;
         if (written < 0) {
             const int error = errno;
-            return Failure(error == ENOSPC || error == EDQUOT ? Fault::DiskFull : Fault::Other, path,
-                           QStringLiteral("cannot write it: %1").arg(systemWords(error)), error);
+            return Failure(
+                error == ENOSPC || error == EDQUOT ? Fault::DiskFull : Fault::Other, path,
+                QCoreApplication::translate("Service", "cannot write it: %1").arg(systemWords(error)), error);
         }
         data += written;
         left -= written;
     }
     if (::fsync(fd.get()) != 0) {
         const int error = errno;
-        return Failure(Fault::Other, path, QStringLiteral("cannot write it: %1").arg(systemWords(error)),
+        return Failure(Fault::Other, path,
+                       QCoreApplication::translate("Service", "cannot write it: %1").arg(systemWords(error)),
                        error);
     }
     return token;

@@ -2,6 +2,7 @@
 
 #include "service/http/service_text.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
@@ -366,10 +367,12 @@ Result<> HttpServer::listen(const Options& options) {
     allowDescriptors(options.maxConnections + 256);
     if (!d->server->listen(options.address, options.port)) {
         const QString where = QStringLiteral("%1:%2").arg(options.address.toString()).arg(options.port);
-        const QString why = d->server->serverError() == QAbstractSocket::AddressInUseError
-                                ? QStringLiteral("the address is in use by another program")
-                                : d->server->errorString();
-        Failure failure(Fault::Other, where, QStringLiteral("cannot listen on %1: %2").arg(where, why));
+        const QString why =
+            d->server->serverError() == QAbstractSocket::AddressInUseError
+                ? QCoreApplication::translate("Service", "the address is in use by another program")
+                : d->server->errorString();
+        Failure failure(Fault::Other, where,
+                        QCoreApplication::translate("Service", "cannot listen on %1: %2").arg(where, why));
         d->server.reset();
         return failure;
     }
@@ -379,20 +382,23 @@ Result<> HttpServer::listen(const Options& options) {
 Result<> HttpServer::Impl::makeServer() {
     server.reset();
     if (options.certFile.isEmpty() != options.keyFile.isEmpty())
-        return Failure(Fault::Invalid, options.certFile.isEmpty() ? options.keyFile : options.certFile,
-                       QStringLiteral("TLS needs both a certificate file and a key file"));
+        return Failure(
+            Fault::Invalid, options.certFile.isEmpty() ? options.keyFile : options.certFile,
+            QCoreApplication::translate("Service", "TLS needs both a certificate file and a key file"));
     if (options.certFile.isEmpty()) {
         server = std::make_unique<QTcpServer>();
     } else {
         if (!QSslSocket::supportsSsl())
             return Failure(Fault::Other, options.certFile,
-                           QStringLiteral("TLS is not available: Qt's OpenSSL backend did not load"));
+                           QCoreApplication::translate(
+                               "Service", "TLS is not available: Qt's OpenSSL backend did not load"));
         const auto readAll = [](const QString& path) -> Result<QByteArray> {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
-                return Failure(file.error() == QFileDevice::PermissionsError ? Fault::NoPermission
-                                                                             : Fault::Other,
-                               path, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+                return Failure(
+                    file.error() == QFileDevice::PermissionsError ? Fault::NoPermission : Fault::Other, path,
+                    QCoreApplication::translate("Service", "cannot read %1: %2")
+                        .arg(path, file.errorString()));
             return file.read(1024 * 1024);
         };
         Result<QByteArray> certData = readAll(options.certFile);
@@ -403,7 +409,8 @@ Result<> HttpServer::Impl::makeServer() {
             chain = QSslCertificate::fromData(*certData, QSsl::Der);
         if (chain.isEmpty() || chain.first().isNull())
             return Failure(Fault::BadData, options.certFile,
-                           QStringLiteral("the certificate file %1 holds no certificate (PEM or DER)")
+                           QCoreApplication::translate(
+                               "Service", "the certificate file %1 holds no certificate (PEM or DER)")
                                .arg(options.certFile));
         Result<QByteArray> keyData = readAll(options.keyFile);
         if (!keyData)
@@ -415,11 +422,11 @@ Result<> HttpServer::Impl::makeServer() {
                 break;
         }
         if (key.isNull())
-            return Failure(
-                Fault::BadData, options.keyFile,
-                QStringLiteral("the key file %1 holds no private key in PEM (RSA, EC or DSA) without a "
-                               "passphrase")
-                    .arg(options.keyFile));
+            return Failure(Fault::BadData, options.keyFile,
+                           QCoreApplication::translate(
+                               "Service", "the key file %1 holds no private key in PEM (RSA, EC or DSA) "
+                                          "without a passphrase")
+                               .arg(options.keyFile));
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setLocalCertificateChain(chain);
         configuration.setPrivateKey(key);
