@@ -58,6 +58,11 @@ function failureText(result) {
     const applied = Object.keys(e.applied || {});
     return `${e.message || ''} ${tr('The unit did not answer. Values it took: %1', applied.length ? applied.join(', ') : tr('none'))}`.trim();
   }
+  if (e.setting) {
+    // Name the setting and what it takes: the service's message alone does not say which one of a request.
+    const why = tr('The service refused %1: %2', e.setting, e.message || `HTTP ${result.status}`);
+    return e.takes ? `${why} ${tr('It takes %1.', e.takes)}` : why;
+  }
   return e.message ? tr('The service refused: %1', e.message) : `HTTP ${result.status}`;
 }
 

@@ -71,6 +71,8 @@ const zh = {
   'The file could not be read: %1': '无法读取这个文件：%1',
   'The file is larger than a configuration file can be.': '文件太大，不是配置文件',
   'The service refused: %1': '服务拒绝了：%1',
+  'The service refused %1: %2': '服务拒绝了 %1：%2',
+  'It takes %1.': '可取值：%1。',
   'The service cannot be reached. Check the network, then try again.': '无法连接服务。请检查网络后再试。',
   'The unit did not answer. Values it took: %1': '设备没有应答。已接受的值：%1',
   'none': '无',

@@ -278,7 +278,7 @@ def test_refused_value_springs_back_and_says_why(ctx):
     d.execute_script('const o = document.createElement("option"); o.value = o.textContent = "MUSIC9"; arguments[0].append(o)', select)
     Select(select).select_by_value('MUSIC9')
     wait(d, lambda: toast(d), 3, 'the refusal shows')
-    assert 'select.music' in toast(d) or 'MUSIC9' in toast(d), toast(d)
+    assert 'select.music' in toast(d) and 'MUSIC6' in toast(d), toast(d)
     wait(d, lambda: control(d, 'select.music').get_attribute('value') == before, 2, 'the choice springs back')
 
 
@@ -401,6 +401,8 @@ def test_service_lost_shows_banner_and_reconnects(ctx):
     wait(d, lambda: d.find_element(By.ID, 'banner').is_displayed(), 3, 'the banner shows at once')
     ctx.run(ctx.args.start_service_cmd, ctx.args.room)
     wait(d, lambda: not d.find_element(By.ID, 'banner').is_displayed(), 20, 'it reconnects by itself')
+    # The service reads the unit again before it takes changes.
+    wait(d, lambda: control(d, 'master.music').is_enabled(), 20, 'the room is connected again')
     s = control(d, 'master.music')
     before = int(s.get_attribute('value'))
     s.send_keys(Keys.ARROW_LEFT if before > int(s.get_attribute('min')) else Keys.ARROW_RIGHT)
