@@ -90,7 +90,9 @@ function renderHeader() {
   const out = $('signout');
   out.textContent = tr('Sign out');
   out.hidden = !token();
-  $('who').textContent = state.role && state.tokenRequired ? tr('Signed in as %1', tr(state.role)) : '';
+  // The role alone fits a phone's header; a screen reader hears the whole sentence.
+  const signedIn = state.role && state.tokenRequired;
+  $('who').replaceChildren(...(signedIn ? [el('span', { class: 'sr-only', text: `${tr('Signed in as')} ` }), tr(state.role)] : []));
   $('brand').setAttribute('aria-label', `QRM-460 — ${tr('Rooms')}`);
   if (!$('banner').hidden) setBanner(true);
 }

@@ -77,7 +77,7 @@ const zh = {
   'The unit did not answer. Values it took: %1': '设备没有应答。已接受的值：%1',
   'none': '无',
   'Your role may not do this.': '你的角色不能进行这项操作。',
-  'Signed in as %1': '已登录：%1',
+  'Signed in as': '已登录：',
   'staff': '前台',
   'technician': '技术员',
   'Close': '关闭',
