@@ -22,6 +22,7 @@ import sys
 import tempfile
 import time
 import urllib.error
+import urllib.parse
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -170,6 +171,9 @@ def main():
             print('%s is not built; build qrm460d and qrm460-sim, or set QRM460D and QRM460_SIM' % program)
             return 2
 
+    # Ended by CTest's timeout or by hand, the run still stops what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     folder = tempfile.mkdtemp(prefix='qrm460-web-')
     setup = Setup(folder)
     try:
@@ -187,12 +191,21 @@ def main():
         started = time.monotonic()
         wait_for(lambda: rooms_ready(url, technician), 30, 'every room connected and read')
         print('service on %s, %d rooms read in %.1f s' % (url, len(ROOMS), time.monotonic() - started))
+        # The pictured room as a room in use looks: its presets chosen, the music up.
+        picture = {'select.music': 'MUSIC2', 'select.mic': 'MIC1', 'select.echo': 'KTV1', 'master.music': 46,
+                   'master.mic': 52, 'input': 'BGM'}
+        patched = urllib.request.Request(url + '/api/v1/rooms/' + urllib.parse.quote(ROOMS[2], safe='') + '/settings',
+                                         data=json.dumps(picture).encode(), method='PATCH',
+                                         headers={'Authorization': 'Bearer ' + technician,
+                                                  'Content-Type': 'application/json'})
+        with urllib.request.urlopen(patched, timeout=30) as r:
+            assert r.status == 200, r.status
         sys.stdout.flush()
         rc = 0
         if not args.no_tests:
             # The lost room's commands stop and start its unit on the same port; the service's, the service.
             command = [sys.executable, os.path.join(HERE, 'web_panel_test.py'), '--url', url,
-                       '--room', ROOMS[0], '--other-room', ROOMS[1],
+                       '--room', ROOMS[0], '--other-room', ROOMS[1], '--picture-room', ROOMS[2],
                        '--sim-log', '%s=%s' % (ROOMS[0], sims[0]['log']),
                        '--lose-cmd', sims[1]['stop'], '--restore-cmd', sims[1]['start'],
                        '--stop-service-cmd', daemon['stop'], '--start-service-cmd', daemon['start'],

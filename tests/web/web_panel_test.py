@@ -23,6 +23,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -390,6 +391,16 @@ def test_read_all_and_save(ctx):
     ctx.open_room(d, room)
     d.find_element(By.ID, 'read').click()
     wait(d, lambda: 'Read from the unit' in toast(d), 30, 'the read ends')
+    # Save downloads the file the service holds, as it is.
+    folder = tempfile.mkdtemp()
+    d.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': folder})
+    d.find_element(By.ID, 'save').click()
+    path = os.path.join(folder, room + '.txt')
+    wait(d, lambda: os.path.exists(path) and os.path.getsize(path) > 0, 5, 'the file is downloaded')
+    status, raw = ctx.api('GET', ctx.room_path(room, '/config'))
+    with open(path, 'rb') as f:
+        assert f.read() == raw, 'the download is the configuration file byte for byte'
+    shutil.rmtree(folder)
 
 
 def test_service_lost_shows_banner_and_reconnects(ctx):
@@ -427,33 +438,40 @@ def check_layout(d, where):
 
 
 def test_layouts_and_screenshots(ctx):
+    # Staff hold phones, technicians tablets: those are the pictures; every size is checked for both.
     folder = ctx.args.screenshots
     if folder:
         os.makedirs(folder, exist_ok=True)
-    room = ctx.args.room
-    for lang in ('en', 'zh'):
-        d = ctx.browser(PHONE, lang=lang)
-        d.get(ctx.url + '/')
-        wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room]'))
-        assert d.execute_script('return document.documentElement.lang').startswith('zh' if lang == 'zh' else 'en')
-        check_layout(d, 'rooms ' + lang)
-        if folder:
-            d.save_screenshot(os.path.join(folder, 'rooms-phone-%s.png' % lang))
-        ctx.open_room(d, room)
-        word = '返回房间列表' if lang == 'zh' else 'Back to the rooms'
-        assert word in d.find_element(By.CSS_SELECTOR, '.back').text
-        for name, size in (('phone', PHONE), ('phone-landscape', PHONE[::-1]), ('tablet', TABLET), ('tablet-portrait', TABLET[::-1])):
-            resize(d, size)
-            time.sleep(0.2)
-            check_layout(d, '%s %s' % (name, lang))
-            if folder and name in ('phone', 'tablet'):
-                d.save_screenshot(os.path.join(folder, 'room-%s-%s.png' % (name, lang)))
-        # The switch changes the language in place.
-        d.find_element(By.ID, 'lang').click()
-        other = 'Back to the rooms' if lang == 'zh' else '返回房间列表'
-        wait(d, lambda: other in d.find_element(By.CSS_SELECTOR, '.back').text)
-        errors = console_errors(d)
-        assert not errors, errors
+    room = ctx.args.picture_room or ctx.args.room
+    roles = [('staff', ctx.args.staff_token, 'phone')] if ctx.args.staff_token else []
+    roles.append(('technician', ctx.args.technician_token, 'tablet'))
+    for role, token, pictured in roles:
+        for lang in ('en', 'zh'):
+            d = ctx.browser(PHONE, lang=lang, token=token)
+            d.get(ctx.url + '/')
+            wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room]'))
+            assert d.execute_script('return document.documentElement.lang').startswith('zh' if lang == 'zh' else 'en')
+            check_layout(d, 'rooms %s %s' % (role, lang))
+            if folder and pictured == 'phone':
+                d.save_screenshot(os.path.join(folder, 'web-rooms-phone-%s.png' % lang))
+            ctx.open_room(d, room)
+            word = '返回房间列表' if lang == 'zh' else 'Back to the rooms'
+            assert word in d.find_element(By.CSS_SELECTOR, '.back').text
+            for name, size in (('phone', PHONE), ('phone-landscape', PHONE[::-1]), ('tablet', TABLET),
+                               ('tablet-portrait', TABLET[::-1])):
+                resize(d, size)
+                time.sleep(0.2)
+                check_layout(d, '%s %s %s' % (name, role, lang))
+                if folder and name == pictured:
+                    d.save_screenshot(os.path.join(folder, 'web-%s-%s.png' % (name, lang)))
+            # The switch changes the language in place.
+            d.find_element(By.ID, 'lang').click()
+            other = 'Back to the rooms' if lang == 'zh' else '返回房间列表'
+            wait(d, lambda: other in d.find_element(By.CSS_SELECTOR, '.back').text)
+            errors = console_errors(d)
+            assert not errors, errors
+            d.quit()
+            ctx.drivers.remove(d)
 
 
 def main():
@@ -471,6 +489,8 @@ def main():
     p.add_argument('--staff-token', default=env('QRM_STAFF_TOKEN', ''))
     p.add_argument('--technician-token', default=env('QRM_TECHNICIAN_TOKEN', ''))
     p.add_argument('--screenshots', default=env('QRM_WEB_SCREENSHOTS', ''), help='folder for the screenshots')
+    p.add_argument('--picture-room', default=env('QRM_WEB_PICTURE_ROOM', ''),
+                   help='the room of the layout checks and screenshots (default: --room)')
     p.add_argument('--only', default='', help='comma-separated parts of test names to run')
     p.add_argument('--chromium', default=env('CHROMIUM', ''))
     p.add_argument('--chromedriver', default=env('CHROMEDRIVER', '/usr/bin/chromedriver' if os.path.exists('/usr/bin/chromedriver') else ''))
