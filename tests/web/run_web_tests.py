@@ -37,9 +37,9 @@ ROOMS = ['Room 1', 'Room 2', '大厅 3']
 def missing_browser():
     chromium = os.environ.get('CHROMIUM') or shutil.which('chromium')
     driver = os.environ.get('CHROMEDRIVER') or shutil.which('chromedriver')
-    if not chromium:
+    if not chromium or not os.access(chromium, os.X_OK):
         return 'no chromium'
-    if not driver:
+    if not driver or not os.access(driver, os.X_OK):
         return 'no chromedriver'
     try:
         import selenium  # noqa: F401
