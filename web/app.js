@@ -374,8 +374,10 @@ function deviceBlock() {
 }
 
 function transferBlock() {
-  const file = el('input', { type: 'file', id: 'import', accept: '.txt,text/plain', class: 'sr-only',
-    onchange: (e) => { const f = e.target.files[0]; e.target.value = ''; if (f) importFile(f); } });
+  // The file input stays out of the way (and out of the tab order); a real button opens it, so the focus
+  // ring shows where a keyboard user is.
+  const file = el('input', { type: 'file', id: 'import', accept: '.txt,text/plain', class: 'sr-only', tabindex: '-1',
+    'aria-hidden': 'true', onchange: (e) => { const f = e.target.files[0]; e.target.value = ''; if (f) importFile(f); } });
   const progress = el('div', { class: 'progress', id: 'progress', hidden: true }, [
     el('label', { for: 'progressbar', id: 'progress-label' }),
     el('progress', { id: 'progressbar', max: 100, value: 0, 'aria-label': tr('transfer progress') }),
@@ -384,7 +386,7 @@ function transferBlock() {
     el('div', { class: 'actions' }, [
       el('button', { type: 'button', id: 'read', class: 'action', text: tr('Read'), onclick: readAll }),
       el('button', { type: 'button', id: 'save', class: 'action', text: tr('Save'), onclick: saveConfig }),
-      el('label', { for: 'import', class: 'action button-like', id: 'import-label', tabindex: '-1' }, [tr('Import')]),
+      el('button', { type: 'button', id: 'import-button', class: 'action', text: tr('Import'), onclick: () => file.click() }),
       file,
     ]),
     progress,
