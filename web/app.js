@@ -1,10 +1,11 @@
 // The web panel: the rooms of the venue, and one room's controls for staff and technicians, all through the
 // service's API and its event stream.
 
-import { chooseLanguage, formatSince, language, setLanguage, tr } from './i18n.js';
+import { formatSince, language, setLanguage, tr } from './i18n.js';
 import { Events, request, roomPath, setToken, token } from './api.js';
 import { Binding, choices, dropdown, el, fixed, slider, toggle, valueOf } from './controls.js';
 import { diffConfig } from './config.js';
+import { early, roomInHash } from './boot.js';
 
 const GROUPS = ['music', 'mic', 'echo'];
 const GROUP_WORDS = { music: 'MUSIC', mic: 'MIC', echo: 'ECHO' };
@@ -202,8 +203,8 @@ function renderOverview() {
   renderTiles();
 }
 
-async function loadRooms() {
-  const r = await request('GET', '/api/v1/rooms');
+async function loadRooms(asked = request('GET', '/api/v1/rooms')) {
+  const r = await asked;
   if (!r.ok) return r;
   state.rooms = new Map(r.data.map((room) => [room.room, room]));
   return r;
@@ -649,15 +650,6 @@ async function onStreamState(up) {
 
 // ---- routing and start ------------------------------------------------------------------------------------
 
-function roomInHash() {
-  const m = /^#\/room\/(.+)$/.exec(location.hash);
-  try {
-    return m ? decodeURIComponent(m[1]) : null;
-  } catch (e) {
-    return null;
-  }
-}
-
 function route() {
   const room = roomInHash();
   if (room) renderRoom(room);
@@ -666,7 +658,6 @@ function route() {
 }
 
 async function start() {
-  setLanguage(chooseLanguage());
   $('lang').addEventListener('click', () => {
     setLanguage(language() === 'zh' ? 'en' : 'zh', true);
     renderHeader();
@@ -674,14 +665,11 @@ async function start() {
   });
   $('signout').addEventListener('click', signOut);
   renderHeader();
-  // Everything the first page needs at once: with a token needed but missing, all of it is asked again after
-  // the sign-in.
-  const room = roomInHash();
-  if (room) state.prefetch = { name: room, result: request('GET', roomPath(room)) };
-  const early = [request('GET', '/api/v1/settings'), loadRooms()];
-  const whoami = request('GET', '/api/v1/whoami');
-  await signIn(whoami);
-  let [settings, rooms] = await Promise.all(early);
+  // Everything the first page needs was asked at once (boot.js): with a token needed but missing, all of it is
+  // asked again after the sign-in.
+  state.prefetch = early.room;
+  await signIn(early.whoami);
+  let [settings, rooms] = await Promise.all([early.settings, loadRooms(early.rooms)]);
   if (!settings.ok || !rooms.ok) [settings] = await Promise.all([request('GET', '/api/v1/settings'), loadRooms()]);
   if (settings.ok) {
     state.meta = settings.data;
