@@ -269,6 +269,49 @@ def test_edit_in_one_browser_shows_in_another(ctx):
     wait(a, lambda: control(a, 'mute').get_attribute('aria-checked') == was, 3.0)
 
 
+def choice(d, name, value):
+    """The button of one choice of a group of choices (the key, the input), by its raw value."""
+    radio = d.find_element(By.CSS_SELECTOR, '#room input[data-setting="%s"][value="%d"]' % (name, value))
+    return radio.find_element(By.XPATH, '..')
+
+
+def test_every_kind_of_control_reaches_the_unit(ctx):
+    # One of each kind of control, each moved as a person does it; the service must hold the read-out asked
+    # for and the page show it. The key and the input are the same kind (a group of choices) on purpose: they
+    # are the two staff choices the panel answers differently.
+    room = ctx.args.other_room
+    d = ctx.browser(TABLET)
+    ctx.open_room(d, room)
+    meta = {m['name']: m for m in json.loads(ctx.api('GET', '/api/v1/settings')[1])}
+    held = lambda name: ctx.setting(room, name)['text']
+    cases = [
+        ('key', lambda want: choice(d, 'key', meta['key']['readouts'].index(want)).click(),
+         'sharp2' if held('key') != 'sharp2' else 'flat1'),
+        ('input', lambda want: choice(d, 'input', meta['input']['readouts'].index(want)).click(),
+         'AUX' if held('input') != 'AUX' else 'AUTO'),
+        ('select.mic', lambda want: Select(control(d, 'select.mic')).select_by_value(want),
+         'MIC3' if held('select.mic') != 'MIC3' else 'MIC4'),
+        ('exciter', lambda want: control(d, 'exciter').click(), 'on' if held('exciter') != 'on' else 'off'),
+    ]
+    for name, act, want in cases:
+        d.execute_script('arguments[0].scrollIntoView({block: "center"})', control(d, name))
+        act(want)
+        wait(d, lambda: held(name) == want, 5, '%s becomes %s' % (name, want))
+    key = meta['key']['readouts'].index(cases[0][2])
+    assert d.find_element(By.CSS_SELECTOR, '#room input[data-setting="key"][value="%d"]' % key).is_selected()
+    # The music preset's second page holds the centre and subwoofer settings; a fader there sends too.
+    page = d.find_element(By.CSS_SELECTOR, 'input[name="musicpage"][value="csub"]').find_element(By.XPATH, '..')
+    d.execute_script('arguments[0].scrollIntoView({block: "center"})', page)
+    page.click()
+    shown = wait(d, lambda: [e for e in d.find_elements(By.CSS_SELECTOR, '#technician input[type=range][data-setting^="music"]')
+                             if 'c-bass' in e.get_attribute('data-setting')])[0]
+    name = shown.get_attribute('data-setting')
+    before = ctx.setting(room, name)['value']
+    shown.send_keys(Keys.ARROW_LEFT if before > 0 else Keys.ARROW_RIGHT)
+    wait(d, lambda: ctx.setting(room, name)['value'] != before, 3, name + ' changes')
+    assert not console_errors(d)
+
+
 def test_refused_value_springs_back_and_says_why(ctx):
     room = ctx.args.room
     d = ctx.browser(PHONE)
