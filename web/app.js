@@ -1,11 +1,10 @@
 // The web panel: the rooms of the venue, and one room's controls for staff and technicians, all through the
 // service's API and its event stream.
 
-import { formatSince, language, setLanguage, tr } from './i18n.js';
+import { chooseLanguage, formatSince, language, setLanguage, tr } from './i18n.js';
 import { Events, request, roomPath, setToken, token } from './api.js';
 import { Binding, choices, dropdown, el, fixed, slider, toggle, valueOf } from './controls.js';
 import { diffConfig } from './config.js';
-import { early, roomInHash } from './boot.js';
 
 const GROUPS = ['music', 'mic', 'echo'];
 const GROUP_WORDS = { music: 'MUSIC', mic: 'MIC', echo: 'ECHO' };
@@ -203,8 +202,8 @@ function renderOverview() {
   renderTiles();
 }
 
-async function loadRooms(asked = request('GET', '/api/v1/rooms')) {
-  const r = await asked;
+async function loadRooms() {
+  const r = await request('GET', '/api/v1/rooms');
   if (!r.ok) return r;
   state.rooms = new Map(r.data.map((room) => [room.room, room]));
   return r;
@@ -650,6 +649,15 @@ async function onStreamState(up) {
 
 // ---- routing and start ------------------------------------------------------------------------------------
 
+function roomInHash() {
+  const m = /^#\/room\/(.+)$/.exec(location.hash);
+  try {
+    return m ? decodeURIComponent(m[1]) : null;
+  } catch (e) {
+    return null;
+  }
+}
+
 function route() {
   const room = roomInHash();
   if (room) renderRoom(room);
@@ -658,6 +666,7 @@ function route() {
 }
 
 async function start() {
+  setLanguage(chooseLanguage());
   $('lang').addEventListener('click', () => {
     setLanguage(language() === 'zh' ? 'en' : 'zh', true);
     renderHeader();
@@ -665,11 +674,14 @@ async function start() {
   });
   $('signout').addEventListener('click', signOut);
   renderHeader();
-  // Everything the first page needs was asked at once (boot.js): with a token needed but missing, all of it is
-  // asked again after the sign-in.
-  state.prefetch = early.room;
-  await signIn(early.whoami);
-  let [settings, rooms] = await Promise.all([early.settings, loadRooms(early.rooms)]);
+  // Everything the first page needs at once: with a token needed but missing, all of it is asked again after
+  // the sign-in.
+  const room = roomInHash();
+  if (room) state.prefetch = { name: room, result: request('GET', roomPath(room)) };
+  const early = [request('GET', '/api/v1/settings'), loadRooms()];
+  const whoami = request('GET', '/api/v1/whoami');
+  await signIn(whoami);
+  let [settings, rooms] = await Promise.all(early);
   if (!settings.ok || !rooms.ok) [settings] = await Promise.all([request('GET', '/api/v1/settings'), loadRooms()]);
   if (settings.ok) {
     state.meta = settings.data;
