@@ -413,6 +413,9 @@ def test_upload_shows_the_difference_and_reaches_the_unit(ctx):
     assert names == ['mic1.134hz', 'music1.57hz'], names
     d.find_element(By.ID, 'confirm-upload').click()
     wait(d, lambda: 'Uploaded' in toast(d), 30, 'the upload ends')
+    # Read back from the unit itself, not from what the service remembers of the upload.
+    status, _ = ctx.api('POST', ctx.room_path(room, '/read'))
+    assert status == 200, status
     status, raw = ctx.api('GET', ctx.room_path(room, '/config'))
     assert raw.decode() == wanted, 'the unit holds the file byte for byte'
     assert d.execute_script('return window.__most') > 0, 'progress was shown'
