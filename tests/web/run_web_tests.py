@@ -222,7 +222,7 @@ def main():
                                       env=ENV).returncode
             rc = rc or measured
         if args.keep:
-            print('staff token %s\ntechnician token %s\nCtrl-C ends' % (staff, technician))
+            print('staff token %s\ntechnician token %s\nfolder %s\nCtrl-C ends' % (staff, technician, folder))
             sys.stdout.flush()
             try:
                 signal.pause()
