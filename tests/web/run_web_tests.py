@@ -32,6 +32,8 @@ ENV = dict(os.environ, LANG='C.UTF-8', LANGUAGE='en', LC_ALL='C.UTF-8')
 SKIP = 77
 # The first room takes most tests; the second is lost and back; the third has a name that needs encoding.
 ROOMS = ['Room 1', 'Room 2', '大厅 3']
+# A room added to the rooms file while the page is open, on a port where no unit answers.
+ADDED = 'Room 4'
 
 
 def missing_browser():
@@ -120,7 +122,10 @@ class Setup:
         argv = [QRM460D, '--rooms', rooms_file, '--tokens', tokens, '--listen', '127.0.0.1:%d' % port]
         start = self.start_line(argv, log, pidfile, append=True)
         self.run(start, pidfile)
-        return {'log': log, 'stop': self.stop_line(pidfile), 'start': start}
+        # The rooms file put in place from a copy, then read again (SIGHUP).
+        reread = lambda copy: 'cp %s %s && kill -HUP "$(cat %s)"' % (
+            shlex.quote(copy), shlex.quote(rooms_file), shlex.quote(pidfile))
+        return {'log': log, 'stop': self.stop_line(pidfile), 'start': start, 'reread': reread}
 
     def cleanup(self):
         for pidfile in self.pidfiles:
@@ -178,10 +183,11 @@ def main():
     setup = Setup(folder)
     try:
         sims = [setup.sim(i + 1) for i in range(len(ROOMS))]
-        rooms_file = setup.path('rooms.conf')
-        with open(rooms_file, 'w', encoding='utf-8') as f:
-            for name, sim in zip(ROOMS, sims):
-                f.write('tcp://127.0.0.1:%d %s\n' % (sim['port'], name))
+        rooms_file, as_started, one_more = setup.path('rooms.conf'), setup.path('rooms-0.conf'), setup.path('rooms-1.conf')
+        lines = ['tcp://127.0.0.1:%d %s\n' % (sim['port'], name) for name, sim in zip(ROOMS, sims)]
+        for path, extra in ((rooms_file, []), (as_started, []), (one_more, ['tcp://127.0.0.1:%d %s\n' % (free_port(), ADDED)])):
+            with open(path, 'w', encoding='utf-8') as f:
+                f.writelines(lines + extra)
         tokens = setup.path('tokens.conf')
         staff = setup.add_token(tokens, 'staff')
         technician = setup.add_token(tokens, 'technician')
@@ -209,6 +215,8 @@ def main():
                        '--sim-log', '%s=%s' % (ROOMS[0], sims[0]['log']),
                        '--lose-cmd', sims[1]['stop'], '--restore-cmd', sims[1]['start'],
                        '--stop-service-cmd', daemon['stop'], '--start-service-cmd', daemon['start'],
+                       '--add-room-cmd', daemon['reread'](one_more), '--added-room', ADDED,
+                       '--remove-room-cmd', daemon['reread'](as_started),
                        '--staff-token', staff, '--technician-token', technician]
             if args.screenshots:
                 command += ['--screenshots', args.screenshots]

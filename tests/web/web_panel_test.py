@@ -326,6 +326,25 @@ def test_refused_value_springs_back_and_says_why(ctx):
     wait(d, lambda: control(d, 'select.music').get_attribute('value') == before, 2, 'the choice springs back')
 
 
+def test_rooms_file_read_again(ctx):
+    if not (ctx.args.add_room_cmd and ctx.args.remove_room_cmd):
+        return 'skipped: give --add-room-cmd and --remove-room-cmd'
+    d = ctx.browser(PHONE)
+    d.get(ctx.url + '/')
+    added = '[data-room="%s"]' % ctx.args.added_room
+    wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room="%s"]' % ctx.args.room))
+    assert not d.find_elements(By.CSS_SELECTOR, added)
+    try:
+        ctx.run(ctx.args.add_room_cmd, ctx.args.added_room)
+        # No unit answers there: the new tile says it is being looked for.
+        wait(d, lambda: 'state-connected' not in d.find_element(By.CSS_SELECTOR, added).get_attribute('class'), 5,
+             'the added room shows, not connected')
+    finally:
+        ctx.run(ctx.args.remove_room_cmd, ctx.args.added_room)
+    wait(d, lambda: not d.find_elements(By.CSS_SELECTOR, added), 5, 'the removed room goes')
+    assert d.find_elements(By.CSS_SELECTOR, '[data-room="%s"]' % ctx.args.room)
+
+
 def test_lost_and_connected_room(ctx):
     if not (ctx.args.lose_cmd and ctx.args.restore_cmd):
         return 'skipped: give --lose-cmd and --restore-cmd'
@@ -530,6 +549,9 @@ def main():
                    help='ROOM=PATH of a simulated unit started with --log')
     p.add_argument('--lose-cmd', default=env('QRM_WEB_LOSE_CMD'), help='stops the unit of {room}')
     p.add_argument('--restore-cmd', default=env('QRM_WEB_RESTORE_CMD'), help='starts the unit of {room} again')
+    p.add_argument('--add-room-cmd', default=env('QRM_WEB_ADD_ROOM_CMD'), help='adds --added-room to the rooms file')
+    p.add_argument('--remove-room-cmd', default=env('QRM_WEB_REMOVE_ROOM_CMD'), help='takes it out again')
+    p.add_argument('--added-room', default=env('QRM_WEB_ADDED_ROOM', 'Room 4'))
     p.add_argument('--stop-service-cmd', default=env('QRM_WEB_STOP_SERVICE_CMD'))
     p.add_argument('--start-service-cmd', default=env('QRM_WEB_START_SERVICE_CMD'))
     p.add_argument('--staff-token', default=env('QRM_STAFF_TOKEN', ''))
