@@ -160,18 +160,22 @@ function stateText(room) {
   return room.since ? `${word} · ${tr('since %1', formatSince(room.since))}` : word;
 }
 
-function tile(room) {
+function tileContent(room) {
   const masters = GROUPS.map((g) => el('span', { class: 'master' }, [
     el('span', { class: 'group', text: GROUP_WORDS[g] }),
     el('span', { class: 'value', text: room.master && room.master[g] !== null && room.master[g] !== undefined ? String(room.master[g]) : '–' }),
   ]));
-  return el('li', {}, el('button', { type: 'button', class: `tile state-${room.state}`, 'data-room': room.room,
-    onclick: () => { location.hash = `#/room/${encodeURIComponent(room.room)}`; } }, [
+  return [
     el('span', { class: 'tile-name', text: room.room }),
     el('span', { class: 'tile-state', text: stateText(room) }),
     el('span', { class: 'masters' }, masters),
     room.mute ? el('span', { class: 'badge mute', text: tr('Mute') }) : null,
-  ]));
+  ].filter(Boolean);
+}
+
+function tile(room) {
+  return el('li', {}, el('button', { type: 'button', class: `tile state-${room.state}`, 'data-room': room.room,
+    onclick: () => { location.hash = `#/room/${encodeURIComponent(room.room)}`; } }, tileContent(room)));
 }
 
 function renderTiles() {
@@ -179,7 +183,17 @@ function renderTiles() {
   if (!list) return;
   const needle = state.filter.trim().toLowerCase();
   const rooms = [...state.rooms.values()].filter((r) => r.room.toLowerCase().includes(needle));
-  list.replaceChildren(...rooms.map(tile));
+  // The same rooms in the same order (a value or a state changed): the tiles are filled again in place, so the
+  // one with the keyboard's focus keeps it.
+  const buttons = [...list.children].map((li) => li.firstElementChild);
+  if (buttons.length === rooms.length && buttons.every((b, i) => b.getAttribute('data-room') === rooms[i].room)) {
+    rooms.forEach((room, i) => {
+      buttons[i].className = `tile state-${room.state}`;
+      buttons[i].replaceChildren(...tileContent(room));
+    });
+  } else {
+    list.replaceChildren(...rooms.map(tile));
+  }
   if (rooms.length) markOnce('rooms-usable');
   const empty = $('empty');
   empty.hidden = rooms.length > 0;

@@ -183,13 +183,23 @@ def test_overview_tiles_and_filter(ctx):
     d = ctx.browser(PHONE)
     d.get(ctx.url + '/')
     room = ctx.args.room
-    tile = wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room="%s"]' % room))[0]
+    sel = '[data-room="%s"]' % room
+    tile = wait(d, lambda: d.find_elements(By.CSS_SELECTOR, sel))[0]
     _, raw = ctx.api('GET', '/api/v1/rooms')
     rooms = json.loads(raw)
     assert len(d.find_elements(By.CSS_SELECTOR, '[data-room]')) == len(rooms)
     held = next(r for r in rooms if r['room'] == room)
-    if held['master']:
-        assert str(held['master']['music']) in tile.text, tile.text
+    wait(d, lambda: str(held['master']['music']) in d.find_element(By.CSS_SELECTOR, sel).text, 3,
+         'the tile shows the music volume')
+    # A change elsewhere redraws the tile in place: the keyboard's focus stays on it.
+    d.execute_script('arguments[0].focus()', tile)
+    music = held['master']['music']
+    changed = music + 1 if music < 80 else music - 1
+    status, _ = ctx.api('PATCH', ctx.room_path(room, '/settings'), {'master.music': changed})
+    assert status == 200, status
+    wait(d, lambda: d.find_element(By.CSS_SELECTOR, sel + ' .master .value').text == str(changed), 3,
+         'the tile shows the change')
+    assert d.switch_to.active_element == tile, 'the focus stayed on the tile'
     f = d.find_element(By.ID, 'filter')
     f.send_keys(room)
     wait(d, lambda: all(room.lower() in e.get_attribute('data-room').lower()
