@@ -192,6 +192,7 @@ def test_overview_tiles_and_filter(ctx):
     wait(d, lambda: str(held['master']['music']) in d.find_element(By.CSS_SELECTOR, sel).text, 3,
          'the tile shows the music volume')
     # A change elsewhere redraws the tile in place: the keyboard's focus stays on it.
+    tile = d.find_element(By.CSS_SELECTOR, sel)
     d.execute_script('arguments[0].focus()', tile)
     music = held['master']['music']
     changed = music + 1 if music < 80 else music - 1
