@@ -58,6 +58,11 @@ function failureText(result) {
     const applied = Object.keys(e.applied || {});
     return `${e.message || ''} ${tr('The unit did not answer. Values it took: %1', applied.length ? applied.join(', ') : tr('none'))}`.trim();
   }
+  if (e.setting) {
+    // Name the setting and what it takes: the service's message alone does not say which one of a request.
+    const why = tr('The service refused %1: %2', e.setting, e.message || `HTTP ${result.status}`);
+    return e.takes ? `${why} ${tr('It takes %1.', e.takes)}` : why;
+  }
   return e.message ? tr('The service refused: %1', e.message) : `HTTP ${result.status}`;
 }
 
@@ -85,7 +90,9 @@ function renderHeader() {
   const out = $('signout');
   out.textContent = tr('Sign out');
   out.hidden = !token();
-  $('who').textContent = state.role && state.tokenRequired ? tr('Signed in as %1', tr(state.role)) : '';
+  // The role alone fits a phone's header; a screen reader hears the whole sentence.
+  const signedIn = state.role && state.tokenRequired;
+  $('who').replaceChildren(...(signedIn ? [el('span', { class: 'sr-only', text: `${tr('Signed in as')} ` }), tr(state.role)] : []));
   $('brand').setAttribute('aria-label', `QRM-460 — ${tr('Rooms')}`);
   if (!$('banner').hidden) setBanner(true);
 }
@@ -153,18 +160,22 @@ function stateText(room) {
   return room.since ? `${word} · ${tr('since %1', formatSince(room.since))}` : word;
 }
 
-function tile(room) {
+function tileContent(room) {
   const masters = GROUPS.map((g) => el('span', { class: 'master' }, [
     el('span', { class: 'group', text: GROUP_WORDS[g] }),
     el('span', { class: 'value', text: room.master && room.master[g] !== null && room.master[g] !== undefined ? String(room.master[g]) : '–' }),
   ]));
-  return el('li', {}, el('button', { type: 'button', class: `tile state-${room.state}`, 'data-room': room.room,
-    onclick: () => { location.hash = `#/room/${encodeURIComponent(room.room)}`; } }, [
+  return [
     el('span', { class: 'tile-name', text: room.room }),
     el('span', { class: 'tile-state', text: stateText(room) }),
     el('span', { class: 'masters' }, masters),
     room.mute ? el('span', { class: 'badge mute', text: tr('Mute') }) : null,
-  ]));
+  ].filter(Boolean);
+}
+
+function tile(room) {
+  return el('li', {}, el('button', { type: 'button', class: `tile state-${room.state}`, 'data-room': room.room,
+    onclick: () => { location.hash = `#/room/${encodeURIComponent(room.room)}`; } }, tileContent(room)));
 }
 
 function renderTiles() {
@@ -172,7 +183,17 @@ function renderTiles() {
   if (!list) return;
   const needle = state.filter.trim().toLowerCase();
   const rooms = [...state.rooms.values()].filter((r) => r.room.toLowerCase().includes(needle));
-  list.replaceChildren(...rooms.map(tile));
+  // The same rooms in the same order (a value or a state changed): the tiles are filled again in place, so the
+  // one with the keyboard's focus keeps it.
+  const buttons = [...list.children].map((li) => li.firstElementChild);
+  if (buttons.length === rooms.length && buttons.every((b, i) => b.getAttribute('data-room') === rooms[i].room)) {
+    rooms.forEach((room, i) => {
+      buttons[i].className = `tile state-${room.state}`;
+      buttons[i].replaceChildren(...tileContent(room));
+    });
+  } else {
+    list.replaceChildren(...rooms.map(tile));
+  }
   if (rooms.length) markOnce('rooms-usable');
   const empty = $('empty');
   empty.hidden = rooms.length > 0;
@@ -367,8 +388,10 @@ function deviceBlock() {
 }
 
 function transferBlock() {
-  const file = el('input', { type: 'file', id: 'import', accept: '.txt,text/plain', class: 'sr-only',
-    onchange: (e) => { const f = e.target.files[0]; e.target.value = ''; if (f) importFile(f); } });
+  // The file input stays out of the way (and out of the tab order); a real button opens it, so the focus
+  // ring shows where a keyboard user is.
+  const file = el('input', { type: 'file', id: 'import', accept: '.txt,text/plain', class: 'sr-only', tabindex: '-1',
+    'aria-hidden': 'true', onchange: (e) => { const f = e.target.files[0]; e.target.value = ''; if (f) importFile(f); } });
   const progress = el('div', { class: 'progress', id: 'progress', hidden: true }, [
     el('label', { for: 'progressbar', id: 'progress-label' }),
     el('progress', { id: 'progressbar', max: 100, value: 0, 'aria-label': tr('transfer progress') }),
@@ -377,7 +400,7 @@ function transferBlock() {
     el('div', { class: 'actions' }, [
       el('button', { type: 'button', id: 'read', class: 'action', text: tr('Read'), onclick: readAll }),
       el('button', { type: 'button', id: 'save', class: 'action', text: tr('Save'), onclick: saveConfig }),
-      el('label', { for: 'import', class: 'action button-like', id: 'import-label', tabindex: '-1' }, [tr('Import')]),
+      el('button', { type: 'button', id: 'import-button', class: 'action', text: tr('Import'), onclick: () => file.click() }),
       file,
     ]),
     progress,

@@ -96,11 +96,15 @@ export function slider(meta, label, binding, { min = 0, max = meta.max, big = fa
     out.textContent = text;
     input.setAttribute('aria-valuetext', text);
   };
+  let range = [min, max];
   binding.show = (v) => {
     if (v === null || v === undefined) {
       out.textContent = '–';
       return;
     }
+    // A value set elsewhere outside the range (by a panel, say) is shown where it is, not at an end.
+    input.min = String(Math.min(range[0], v));
+    input.max = String(Math.max(range[1], v));
     input.value = String(v);
     showText(Number(input.value));
   };
@@ -112,6 +116,7 @@ export function slider(meta, label, binding, { min = 0, max = meta.max, big = fa
   for (const ev of ['pointerup', 'pointercancel', 'blur']) input.addEventListener(ev, () => binding.release());
   binding.root = row;
   binding.setRange = (lo, hi) => {
+    range = [lo, hi];
     input.min = String(lo);
     input.max = String(hi);
     if (binding.held !== undefined && !binding.busy) binding.show(binding.held);

@@ -5,8 +5,10 @@ from navigation to a usable room page, and the time from a slider's key press to
   tests/web/measure.py --url http://127.0.0.1:8460 --room "Room 1" [--sim-log /tmp/sim1.log] [--token T]
 
 The frame times need the room's simulated unit started with --log (its lines carry the time of day the frame
-arrived); the wire time of a frame (6 bytes at 9600 baud, 6.25 ms) is taken off. Prints a table and, with
---json, the figures as JSON.
+arrived). A unit reached over TCP gets a frame's bytes as soon as they are sent: no 9600-baud line lies on
+the way in, so the time from the key to the logged frame is all of it time beyond the wire time, and nothing
+is taken off. The first load counts the page's files and the API answers the first room page needs, each as
+decoded (uncompressed). Prints a table and, with --json, the figures as JSON.
 """
 
 import argparse
@@ -24,9 +26,6 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
-
-WIRE_MS = 6 * 10 / 9600 * 1000
-
 
 def browser(args):
     o = Options()
@@ -52,7 +51,7 @@ def first_load(d, args):
     WebDriverWait(d, 10, 0.01).until(lambda _: d.execute_script('return performance.getEntriesByName("room-usable").length'))
     return d.execute_script('''
       const nav = performance.getEntriesByType('navigation')[0];
-      const files = [nav, ...performance.getEntriesByType('resource')].filter((e) => !e.name.includes('/api/'));
+      const files = [nav, ...performance.getEntriesByType('resource')];
       return {
         files: files.map((e) => [new URL(e.name).pathname, e.decodedBodySize, e.transferSize]),
         usable: performance.getEntriesByName('room-usable')[0].startTime,
@@ -98,7 +97,7 @@ def key_to_frame(d, args, presses):
                 if line is None:
                     time.sleep(0.005)
             if line:
-                row['frame_ms'] = parse_log_time(line) - wall - WIRE_MS
+                row['frame_ms'] = parse_log_time(line) - wall
         results.append(row)
         # The next press after the answer, as a person's presses come.
         WebDriverWait(d, 5, 0.005).until(lambda _: d.execute_script('return document.activeElement.value') == str(after))
@@ -127,17 +126,23 @@ def main():
     d = browser(args)
     try:
         loads = [first_load(d, args) for _ in range(args.runs)]
+        # Again with the browser's cache, as a reload or the next visit finds it.
+        d.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': False})
+        cached = [first_load(d, args) for _ in range(args.runs + 1)][1:]
         presses = key_to_frame(d, args, args.presses)
     finally:
         d.quit()
     files = loads[0]['files']
+    page = [f for f in files if not f[0].startswith('/api/')]
     usable = [l['usable'] for l in loads]
     figures = {
         'first_load_bytes': sum(f[1] for f in files),
+        'first_load_page_files_bytes': sum(f[1] for f in page),
         'first_load_transfer_bytes': sum(f[2] for f in files),
         'files': {f[0]: f[1] for f in files},
         'usable_ms_median': statistics.median(usable),
         'usable_ms_max': max(usable),
+        'usable_cached_ms_median': statistics.median(l['usable'] for l in cached),
         'key_to_request_ms_median': statistics.median(r['dispatch_ms'] for r in presses),
         'key_to_request_ms_p95': pct([r['dispatch_ms'] for r in presses], 95),
     }
@@ -146,14 +151,18 @@ def main():
         figures['key_to_frame_ms_median'] = statistics.median(frames)
         figures['key_to_frame_ms_p95'] = pct(frames, 95)
     print('%-44s %12s %10s' % ('measure', 'value', 'target'))
-    print('%-44s %9.1f KiB %10s' % ('first load, uncompressed (%d files)' % len(files), figures['first_load_bytes'] / 1024, '<= 150'))
+    print('%-44s %9.1f KiB %10s' % ('first load, uncompressed (%d requests)' % len(files), figures['first_load_bytes'] / 1024, '<= 150'))
+    print('%-44s %9.1f KiB %10s' % ('  of it the page (%d files)' % len(page), figures['first_load_page_files_bytes'] / 1024, ''))
+    for path, size, _ in files:
+        print('%-44s %9.1f KiB' % ('    ' + path, size / 1024))
     print('%-44s %9.1f KiB %10s' % ('first load, transferred with headers', figures['first_load_transfer_bytes'] / 1024, ''))
     print('%-44s %10.0f ms %10s' % ('navigation to usable room page, median', figures['usable_ms_median'], '<= 300'))
     print('%-44s %10.0f ms %10s' % ('navigation to usable room page, worst of %d' % len(usable), figures['usable_ms_max'], ''))
+    print('%-44s %10.0f ms %10s' % ('the same from the browser cache, median', figures['usable_cached_ms_median'], ''))
     print('%-44s %10.1f ms %10s' % ('key press to request, median', figures['key_to_request_ms_median'], ''))
     if frames:
-        print('%-44s %10.1f ms %10s' % ('key press to frame beyond wire time, median', figures['key_to_frame_ms_median'], '<= 30'))
-        print('%-44s %10.1f ms %10s' % ('key press to frame beyond wire time, p95', figures['key_to_frame_ms_p95'], '<= 30'))
+        print('%-44s %10.1f ms %10s' % ('key press to frame at the unit, median', figures['key_to_frame_ms_median'], '<= 30'))
+        print('%-44s %10.1f ms %10s' % ('key press to frame at the unit, p95', figures['key_to_frame_ms_p95'], '<= 30'))
     if args.json:
         print(json.dumps(figures))
     return 0

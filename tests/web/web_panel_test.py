@@ -23,6 +23,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -182,13 +183,24 @@ def test_overview_tiles_and_filter(ctx):
     d = ctx.browser(PHONE)
     d.get(ctx.url + '/')
     room = ctx.args.room
-    tile = wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room="%s"]' % room))[0]
+    sel = '[data-room="%s"]' % room
+    tile = wait(d, lambda: d.find_elements(By.CSS_SELECTOR, sel))[0]
     _, raw = ctx.api('GET', '/api/v1/rooms')
     rooms = json.loads(raw)
     assert len(d.find_elements(By.CSS_SELECTOR, '[data-room]')) == len(rooms)
     held = next(r for r in rooms if r['room'] == room)
-    if held['master']:
-        assert str(held['master']['music']) in tile.text, tile.text
+    wait(d, lambda: str(held['master']['music']) in d.find_element(By.CSS_SELECTOR, sel).text, 3,
+         'the tile shows the music volume')
+    # A change elsewhere redraws the tile in place: the keyboard's focus stays on it.
+    tile = d.find_element(By.CSS_SELECTOR, sel)
+    d.execute_script('arguments[0].focus()', tile)
+    music = held['master']['music']
+    changed = music + 1 if music < 80 else music - 1
+    status, _ = ctx.api('PATCH', ctx.room_path(room, '/settings'), {'master.music': changed})
+    assert status == 200, status
+    wait(d, lambda: d.find_element(By.CSS_SELECTOR, sel + ' .master .value').text == str(changed), 3,
+         'the tile shows the change')
+    assert d.switch_to.active_element == tile, 'the focus stayed on the tile'
     f = d.find_element(By.ID, 'filter')
     f.send_keys(room)
     wait(d, lambda: all(room.lower() in e.get_attribute('data-room').lower()
@@ -268,6 +280,49 @@ def test_edit_in_one_browser_shows_in_another(ctx):
     wait(a, lambda: control(a, 'mute').get_attribute('aria-checked') == was, 3.0)
 
 
+def choice(d, name, value):
+    """The button of one choice of a group of choices (the key, the input), by its raw value."""
+    radio = d.find_element(By.CSS_SELECTOR, '#room input[data-setting="%s"][value="%d"]' % (name, value))
+    return radio.find_element(By.XPATH, '..')
+
+
+def test_every_kind_of_control_reaches_the_unit(ctx):
+    # One of each kind of control, each moved as a person does it; the service must hold the read-out asked
+    # for and the page show it. The key and the input are the same kind (a group of choices) on purpose: they
+    # are the two staff choices the panel answers differently.
+    room = ctx.args.other_room
+    d = ctx.browser(TABLET)
+    ctx.open_room(d, room)
+    meta = {m['name']: m for m in json.loads(ctx.api('GET', '/api/v1/settings')[1])}
+    held = lambda name: ctx.setting(room, name)['text']
+    cases = [
+        ('key', lambda want: choice(d, 'key', meta['key']['readouts'].index(want)).click(),
+         'sharp2' if held('key') != 'sharp2' else 'flat1'),
+        ('input', lambda want: choice(d, 'input', meta['input']['readouts'].index(want)).click(),
+         'AUX' if held('input') != 'AUX' else 'AUTO'),
+        ('select.mic', lambda want: Select(control(d, 'select.mic')).select_by_value(want),
+         'MIC3' if held('select.mic') != 'MIC3' else 'MIC4'),
+        ('exciter', lambda want: control(d, 'exciter').click(), 'on' if held('exciter') != 'on' else 'off'),
+    ]
+    for name, act, want in cases:
+        d.execute_script('arguments[0].scrollIntoView({block: "center"})', control(d, name))
+        act(want)
+        wait(d, lambda: held(name) == want, 5, '%s becomes %s' % (name, want))
+    key = meta['key']['readouts'].index(cases[0][2])
+    assert d.find_element(By.CSS_SELECTOR, '#room input[data-setting="key"][value="%d"]' % key).is_selected()
+    # The music preset's second page holds the centre and subwoofer settings; a fader there sends too.
+    page = d.find_element(By.CSS_SELECTOR, 'input[name="musicpage"][value="csub"]').find_element(By.XPATH, '..')
+    d.execute_script('arguments[0].scrollIntoView({block: "center"})', page)
+    page.click()
+    shown = wait(d, lambda: [e for e in d.find_elements(By.CSS_SELECTOR, '#technician input[type=range][data-setting^="music"]')
+                             if 'c-bass' in e.get_attribute('data-setting')])[0]
+    name = shown.get_attribute('data-setting')
+    before = ctx.setting(room, name)['value']
+    shown.send_keys(Keys.ARROW_LEFT if before > 0 else Keys.ARROW_RIGHT)
+    wait(d, lambda: ctx.setting(room, name)['value'] != before, 3, name + ' changes')
+    assert not console_errors(d)
+
+
 def test_refused_value_springs_back_and_says_why(ctx):
     room = ctx.args.room
     d = ctx.browser(PHONE)
@@ -278,8 +333,27 @@ def test_refused_value_springs_back_and_says_why(ctx):
     d.execute_script('const o = document.createElement("option"); o.value = o.textContent = "MUSIC9"; arguments[0].append(o)', select)
     Select(select).select_by_value('MUSIC9')
     wait(d, lambda: toast(d), 3, 'the refusal shows')
-    assert 'select.music' in toast(d) or 'MUSIC9' in toast(d), toast(d)
+    assert 'select.music' in toast(d) and 'MUSIC6' in toast(d), toast(d)
     wait(d, lambda: control(d, 'select.music').get_attribute('value') == before, 2, 'the choice springs back')
+
+
+def test_rooms_file_read_again(ctx):
+    if not (ctx.args.add_room_cmd and ctx.args.remove_room_cmd):
+        return 'skipped: give --add-room-cmd and --remove-room-cmd'
+    d = ctx.browser(PHONE)
+    d.get(ctx.url + '/')
+    added = '[data-room="%s"]' % ctx.args.added_room
+    wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room="%s"]' % ctx.args.room))
+    assert not d.find_elements(By.CSS_SELECTOR, added)
+    try:
+        ctx.run(ctx.args.add_room_cmd, ctx.args.added_room)
+        # No unit answers there: the new tile says it is being looked for.
+        wait(d, lambda: 'state-connected' not in d.find_element(By.CSS_SELECTOR, added).get_attribute('class'), 5,
+             'the added room shows, not connected')
+    finally:
+        ctx.run(ctx.args.remove_room_cmd, ctx.args.added_room)
+    wait(d, lambda: not d.find_elements(By.CSS_SELECTOR, added), 5, 'the removed room goes')
+    assert d.find_elements(By.CSS_SELECTOR, '[data-room="%s"]' % ctx.args.room)
 
 
 def test_lost_and_connected_room(ctx):
@@ -369,6 +443,9 @@ def test_upload_shows_the_difference_and_reaches_the_unit(ctx):
     assert names == ['mic1.134hz', 'music1.57hz'], names
     d.find_element(By.ID, 'confirm-upload').click()
     wait(d, lambda: 'Uploaded' in toast(d), 30, 'the upload ends')
+    # Read back from the unit itself, not from what the service remembers of the upload.
+    status, _ = ctx.api('POST', ctx.room_path(room, '/read'))
+    assert status == 200, status
     status, raw = ctx.api('GET', ctx.room_path(room, '/config'))
     assert raw.decode() == wanted, 'the unit holds the file byte for byte'
     assert d.execute_script('return window.__most') > 0, 'progress was shown'
@@ -390,6 +467,16 @@ def test_read_all_and_save(ctx):
     ctx.open_room(d, room)
     d.find_element(By.ID, 'read').click()
     wait(d, lambda: 'Read from the unit' in toast(d), 30, 'the read ends')
+    # Save downloads the file the service holds, as it is.
+    folder = tempfile.mkdtemp()
+    d.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': folder})
+    d.find_element(By.ID, 'save').click()
+    path = os.path.join(folder, room + '.txt')
+    wait(d, lambda: os.path.exists(path) and os.path.getsize(path) > 0, 5, 'the file is downloaded')
+    status, raw = ctx.api('GET', ctx.room_path(room, '/config'))
+    with open(path, 'rb') as f:
+        assert f.read() == raw, 'the download is the configuration file byte for byte'
+    shutil.rmtree(folder)
 
 
 def test_service_lost_shows_banner_and_reconnects(ctx):
@@ -401,6 +488,8 @@ def test_service_lost_shows_banner_and_reconnects(ctx):
     wait(d, lambda: d.find_element(By.ID, 'banner').is_displayed(), 3, 'the banner shows at once')
     ctx.run(ctx.args.start_service_cmd, ctx.args.room)
     wait(d, lambda: not d.find_element(By.ID, 'banner').is_displayed(), 20, 'it reconnects by itself')
+    # The service reads the unit again before it takes changes.
+    wait(d, lambda: control(d, 'master.music').is_enabled(), 20, 'the room is connected again')
     s = control(d, 'master.music')
     before = int(s.get_attribute('value'))
     s.send_keys(Keys.ARROW_LEFT if before > int(s.get_attribute('min')) else Keys.ARROW_RIGHT)
@@ -425,33 +514,40 @@ def check_layout(d, where):
 
 
 def test_layouts_and_screenshots(ctx):
+    # Staff hold phones, technicians tablets: those are the pictures; every size is checked for both.
     folder = ctx.args.screenshots
     if folder:
         os.makedirs(folder, exist_ok=True)
-    room = ctx.args.room
-    for lang in ('en', 'zh'):
-        d = ctx.browser(PHONE, lang=lang)
-        d.get(ctx.url + '/')
-        wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room]'))
-        assert d.execute_script('return document.documentElement.lang').startswith('zh' if lang == 'zh' else 'en')
-        check_layout(d, 'rooms ' + lang)
-        if folder:
-            d.save_screenshot(os.path.join(folder, 'rooms-phone-%s.png' % lang))
-        ctx.open_room(d, room)
-        word = '返回房间列表' if lang == 'zh' else 'Back to the rooms'
-        assert word in d.find_element(By.CSS_SELECTOR, '.back').text
-        for name, size in (('phone', PHONE), ('phone-landscape', PHONE[::-1]), ('tablet', TABLET), ('tablet-portrait', TABLET[::-1])):
-            resize(d, size)
-            time.sleep(0.2)
-            check_layout(d, '%s %s' % (name, lang))
-            if folder and name in ('phone', 'tablet'):
-                d.save_screenshot(os.path.join(folder, 'room-%s-%s.png' % (name, lang)))
-        # The switch changes the language in place.
-        d.find_element(By.ID, 'lang').click()
-        other = 'Back to the rooms' if lang == 'zh' else '返回房间列表'
-        wait(d, lambda: other in d.find_element(By.CSS_SELECTOR, '.back').text)
-        errors = console_errors(d)
-        assert not errors, errors
+    room = ctx.args.picture_room or ctx.args.room
+    roles = [('staff', ctx.args.staff_token, 'phone')] if ctx.args.staff_token else []
+    roles.append(('technician', ctx.args.technician_token, 'tablet'))
+    for role, token, pictured in roles:
+        for lang in ('en', 'zh'):
+            d = ctx.browser(PHONE, lang=lang, token=token)
+            d.get(ctx.url + '/')
+            wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room]'))
+            assert d.execute_script('return document.documentElement.lang').startswith('zh' if lang == 'zh' else 'en')
+            check_layout(d, 'rooms %s %s' % (role, lang))
+            if folder and pictured == 'phone':
+                d.save_screenshot(os.path.join(folder, 'web-rooms-phone-%s.png' % lang))
+            ctx.open_room(d, room)
+            word = '返回房间列表' if lang == 'zh' else 'Back to the rooms'
+            assert word in d.find_element(By.CSS_SELECTOR, '.back').text
+            for name, size in (('phone', PHONE), ('phone-landscape', PHONE[::-1]), ('tablet', TABLET),
+                               ('tablet-portrait', TABLET[::-1])):
+                resize(d, size)
+                time.sleep(0.2)
+                check_layout(d, '%s %s %s' % (name, role, lang))
+                if folder and name == pictured:
+                    d.save_screenshot(os.path.join(folder, 'web-%s-%s.png' % (name, lang)))
+            # The switch changes the language in place.
+            d.find_element(By.ID, 'lang').click()
+            other = 'Back to the rooms' if lang == 'zh' else '返回房间列表'
+            wait(d, lambda: other in d.find_element(By.CSS_SELECTOR, '.back').text)
+            errors = console_errors(d)
+            assert not errors, errors
+            d.quit()
+            ctx.drivers.remove(d)
 
 
 def main():
@@ -464,11 +560,16 @@ def main():
                    help='ROOM=PATH of a simulated unit started with --log')
     p.add_argument('--lose-cmd', default=env('QRM_WEB_LOSE_CMD'), help='stops the unit of {room}')
     p.add_argument('--restore-cmd', default=env('QRM_WEB_RESTORE_CMD'), help='starts the unit of {room} again')
+    p.add_argument('--add-room-cmd', default=env('QRM_WEB_ADD_ROOM_CMD'), help='adds --added-room to the rooms file')
+    p.add_argument('--remove-room-cmd', default=env('QRM_WEB_REMOVE_ROOM_CMD'), help='takes it out again')
+    p.add_argument('--added-room', default=env('QRM_WEB_ADDED_ROOM', 'Room 4'))
     p.add_argument('--stop-service-cmd', default=env('QRM_WEB_STOP_SERVICE_CMD'))
     p.add_argument('--start-service-cmd', default=env('QRM_WEB_START_SERVICE_CMD'))
     p.add_argument('--staff-token', default=env('QRM_STAFF_TOKEN', ''))
     p.add_argument('--technician-token', default=env('QRM_TECHNICIAN_TOKEN', ''))
     p.add_argument('--screenshots', default=env('QRM_WEB_SCREENSHOTS', ''), help='folder for the screenshots')
+    p.add_argument('--picture-room', default=env('QRM_WEB_PICTURE_ROOM', ''),
+                   help='the room of the layout checks and screenshots (default: --room)')
     p.add_argument('--only', default='', help='comma-separated parts of test names to run')
     p.add_argument('--chromium', default=env('CHROMIUM', ''))
     p.add_argument('--chromedriver', default=env('CHROMEDRIVER', '/usr/bin/chromedriver' if os.path.exists('/usr/bin/chromedriver') else ''))
