@@ -327,22 +327,26 @@ QString Setting::describe(int value) const {
     return shown == QString::number(value) ? shown : Ctl::tr("%1 (raw %2)").arg(shown).arg(value);
 }
 
-QString Setting::rangeText() const {
-    const QString raw = maxValue == 1 ? Ctl::tr("raw:0 or raw:1") : Ctl::tr("raw:0 to raw:%1").arg(maxValue);
+QString Setting::rangeText(const std::function<QString(const char*)>& translate) const {
+    const auto words = [&translate](const char* source) {
+        return translate ? translate(source) : Ctl::tr(source);
+    };
+    const QString raw = maxValue == 1 ? words(QT_TRANSLATE_NOOP("Ctl", "raw:0 or raw:1"))
+                                      : words(QT_TRANSLATE_NOOP("Ctl", "raw:0 to raw:%1")).arg(maxValue);
     if (isOnOff(*this) || isSwitch(*this))
-        return Ctl::tr("%1 or %2 (%3)").arg(readout(0), readout(1), raw);
+        return words(QT_TRANSLATE_NOOP("Ctl", "%1 or %2 (%3)")).arg(readout(0), readout(1), raw);
     if (kind == SettingKind::InputSelect)
-        return Ctl::tr("AUTO, BGM or AUX (%1)").arg(raw);
+        return words(QT_TRANSLATE_NOOP("Ctl", "AUTO, BGM or AUX (%1)")).arg(raw);
     if (kind == SettingKind::MusicKey)
-        return Ctl::tr("flat1 to flat5, natural, sharp1 to sharp5 (%1)").arg(raw);
+        return words(QT_TRANSLATE_NOOP("Ctl", "flat1 to flat5, natural, sharp1 to sharp5 (%1)")).arg(raw);
     if (kind == SettingKind::PowerOnMode && maxValue > 5)
-        return Ctl::tr("%1 to %2, %3 to %4 (%5)")
+        return words(QT_TRANSLATE_NOOP("Ctl", "%1 to %2, %3 to %4 (%5)"))
             .arg(readout(0), readout(3), readout(4), readout(maxValue), raw);
     const QString first = readout(0);
     const QString last = readout(maxValue);
     if (first == QLatin1String("0") && last == QString::number(maxValue))
-        return Ctl::tr("%1 to %2").arg(first, last);
-    return Ctl::tr("%1 to %2 (%3)").arg(first, last, raw);
+        return words(QT_TRANSLATE_NOOP("Ctl", "%1 to %2")).arg(first, last);
+    return words(QT_TRANSLATE_NOOP("Ctl", "%1 to %2 (%3)")).arg(first, last, raw);
 }
 
 std::optional<int> Setting::parse(QStringView input, QString* why) const {

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,8 +55,9 @@ struct Setting {
     QString readout(int value) const;
     // The read-out, followed by the stored number when that lies outside the range.
     QString describe(int value) const;
-    // What the setting takes, for messages and the list: "-10dB to +10dB (raw:0 to raw:20)".
-    QString rangeText() const;
+    // What the setting takes, for messages and the list: "-10dB to +10dB (raw:0 to raw:20)". `translate`
+    // words it in another language than the process's own (a service answers each request in its own).
+    QString rangeText(const std::function<QString(const char*)>& translate = {}) const;
     // The stored value for what a user typed: a read-out ("-3dB", "on", "flat 3"), a bare number in the
     // read-out's unit ("-3" is -3dB, "12" is 12ms), or the stored byte itself as "raw:N". Nothing, with why
     // in `why`, for anything else: a number between two steps names the steps beside it.

@@ -571,7 +571,9 @@ void Venue::handle(const HttpRequest& r, Reply reply) {
                 if (value.toString().compare(choiceText(choice->choice, v), Qt::CaseInsensitive) == 0)
                     parsed = v;
         } else {
-            takes = edit.setting->rangeText();
+            takes = edit.setting->rangeText([chinese = wantsChinese(r)](const char* source) {
+                return translatedText("Ctl", source, chinese);
+            });
             if (value.isDouble() && value.toDouble() == value.toInt() && value.toInt() >= 0 &&
                 value.toInt() <= edit.setting->maxValue)
                 parsed = value.toInt();

@@ -265,7 +265,11 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(writes(sim.requests()[before:]), [])
         status, answer = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", {"mic1.57hz": "+11dB"})
         self.assertEqual(answer["setting"], "mic1.57hz")
-        self.assertIn("-10dB", answer["takes"])
+        self.assertEqual(answer["takes"], "-10dB to +10dB (raw:0 to raw:20)")
+        status, answer = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", {"master.mic": 81},
+                                             {"Accept-Language": "zh-CN"})
+        self.assertEqual((answer["setting"], answer["takes"]), ("master.mic", "0 到 80"),
+                         "what a setting takes, in the request's language and not the service's")
         status, answer = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", {"no.such": 1},
                                              {"Accept-Language": "zh-CN,zh;q=0.9"})
         self.assertRegex(answer["message"], r"[\u4e00-\u9fff]", "a Chinese message for a Chinese browser")
