@@ -837,13 +837,20 @@ void HttpServer::Impl::dispatch(Connection& c) {
         // No Access-Control-Allow-Origin: only the service's own page, which needs none, may use the API.
         HttpResponse response;
         response.status = 204;
-        response.headers.append(qMakePair(QByteArray("Allow"), QByteArray("GET, POST, PUT, PATCH, OPTIONS")));
+        response.headers.append(
+            qMakePair(QByteArray("Allow"), QByteArray("GET, HEAD, POST, PUT, PATCH, OPTIONS")));
         return respond(c, response);
     }
     if (!r.segments.isEmpty() && r.segments.first() == QLatin1String("api")) {
         if (!q->handler)
             return refuse(c, 404, "not-found",
                           QT_TRANSLATE_NOOP("Service", "There is nothing at this address."), false);
+        if (r.method == "HEAD") {
+            // Answered as GET; respond() leaves the body out.
+            HttpRequest asGet = r;
+            asGet.method = "GET";
+            return q->handler(asGet, makeReply(c));
+        }
         return q->handler(r, makeReply(c));
     }
     serveStatic(c);

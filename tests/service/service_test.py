@@ -189,6 +189,10 @@ class ServiceTest(unittest.TestCase):
         self.assertFalse(by_name["lock"]["live"])
         self.assertTrue(by_name["master.echo"]["staff"])
         self.assertFalse(by_name["music1.57hz"]["staff"])
+        for path in ("/api/v1/rooms", "/api/v1/rooms/Room%202", "/api/v1/settings"):
+            with self.subTest(head=path):
+                status, body = self.daemon.request("HEAD", path)
+                self.assertEqual((status, body), (200, b""), "HEAD answers as GET, without the body")
 
     def test_a_patch_sends_the_frames_qrm460_ctl_set_sends(self):
         sim = self.sims[0]
