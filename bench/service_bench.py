@@ -25,6 +25,9 @@ import time
 
 import websocket  # Debian's python3-websocket
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+from waiting import wait_for as _wait_for  # noqa: E402
+
 ENV = dict(os.environ, LANG="C.UTF-8", LANGUAGE="en", LC_ALL="C.UTF-8")
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 # A 9600-baud 8N1 line carries a byte in 10 bit-times; a request frame is 6 bytes.
@@ -45,13 +48,7 @@ class BenchError(Exception):
 
 
 def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise BenchError(f"timed out after {timeout:.0f} s waiting for {what}")
+    return _wait_for(predicate, timeout, what, BenchError)
 
 
 def percentile(values, p):

@@ -28,6 +28,9 @@ import time
 import urllib.error
 import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waiting import wait_for as _wait_for  # noqa: E402
+
 UNIT = "lib/systemd/system/qrm460d.service"
 ROOMS = "etc/qrm460/rooms.conf"
 DEFAULTS = "etc/default/qrm460d"
@@ -52,13 +55,7 @@ def check(condition, message):
 
 
 def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise StepFailed(f"timed out after {timeout} s waiting for {what}")
+    return _wait_for(predicate, timeout, what, StepFailed)
 
 
 def run(args, **kw):

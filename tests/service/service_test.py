@@ -11,12 +11,16 @@ import re
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import unittest
 
 import websocket  # Debian's python3-websocket
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waiting import wait_for as _wait_for  # noqa: E402
 
 QRM460D = os.environ.get("QRM460D", "build/bin/qrm460d")
 SIM = os.environ.get("QRM460_SIM", "build/bin/qrm460-sim")
@@ -25,13 +29,7 @@ ENV = dict(os.environ, LANG="C.UTF-8", LANGUAGE="en", LC_ALL="C.UTF-8")
 
 
 def wait_for(predicate, timeout=10.0, what="condition"):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.02)
-    raise AssertionError(f"timed out waiting for {what}")
+    return _wait_for(predicate, timeout, what, AssertionError, interval=0.02)
 
 
 class Sim:

@@ -25,6 +25,9 @@ import urllib.error
 import urllib.parse
 import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waiting import wait_for as _wait_for  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 QRM460D = os.environ.get('QRM460D', 'build/service/qrm460d')
 SIM = os.environ.get('QRM460_SIM', 'build/bin/qrm460-sim')
@@ -51,13 +54,7 @@ def missing_browser():
 
 
 def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise RuntimeError('timed out after %.0f s waiting for %s' % (timeout, what))
+    return _wait_for(predicate, timeout, what, RuntimeError)
 
 
 def free_port():
