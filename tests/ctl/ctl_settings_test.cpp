@@ -381,14 +381,19 @@ TEST(CtlFiles, AdviceFitsWhyAFileCannotBeWritten) {
 }
 
 // A units list: '#' makes a comment only at the start of a line; a room may hold one.
+// A units list of the given text in `dir`.
+QString unitsFile(const QTemporaryDir& dir, const QByteArray& text) {
+    const QString path = dir.filePath(QStringLiteral("units.txt"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return path;
+}
+
 TEST(CtlFleet, UnitsListKeepsRoomNamesWhole) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("units.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("# rooms of the first floor\n3 Room #5\n  # an indented comment\n\n4\t Hall  \n");
-    }
+    const QString path =
+        unitsFile(dir, "# rooms of the first floor\n3 Room #5\n  # an indented comment\n\n4\t Hall  \n");
     QList<FleetEntry> units;
     QString problem;
     ASSERT_TRUE(readFleetFile(path, units, &problem)) << problem.toStdString();
@@ -402,12 +407,7 @@ TEST(CtlFleet, UnitsListKeepsRoomNamesWhole) {
 // A list of comments alone gives a command nothing to do, so it is refused; the service may start on one.
 TEST(CtlFleet, CommentsAloneAreRefusedUnlessAllowed) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("rooms.conf"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("# no room yet\n#/dev/ttyUSB0 Room 1\n\n");
-    }
+    const QString path = unitsFile(dir, "# no room yet\n#/dev/ttyUSB0 Room 1\n\n");
     QList<FleetEntry> units;
     QString problem;
     EXPECT_FALSE(readFleetFile(path, units, &problem));
