@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/comm_log.h"
-#include "link/messages.h"
+#include "session/messages.h"
 
 #include <QPlainTextEdit>
 #include <QTimer>

@@ -11,6 +11,7 @@
 #include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "controls/common/accessible.h"
 #include "controls/common/fit_text.h"
+#include "i18n/link_text.h"
 #include "params/command_gate.h"
 #include "params/factory_defaults.h"
 #include "params/heading_strip.h"
@@ -72,7 +73,7 @@ MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timin
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       layout_(layout), design_(WindowDesign::of(layout)), guard_(messages ? *messages : boxes_, unloaded_),
-      engine_(port_, log_, guard_, timing), connection_(engine_) {
+      session_(guard_, timing), connection_(engine_) {
     setObjectName(layout == LayoutKind::Big ? QStringLiteral("MainFrm_Big")
                                             : QStringLiteral("MainFrm_Small"));
     setWindowTitle(design_.caption());
@@ -85,7 +86,9 @@ MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timin
 
     createControls();
     panel_ = std::make_unique<params::ParameterPanel>(c_, store_, engine_, *this, layout == LayoutKind::Big);
-    connection_.PostConnectSync = [this] { panel_->PostConnectSync(); };
+    connect(
+        &connection_, &link::ConnectionManager::unitIdentified, this, [this] { panel_->PostConnectSync(); },
+        Qt::DirectConnection);
     // The file dialogs start in the folder the panel was started from.
     dialogs_ = std::make_unique<transfer::QtFileDialogs>(this);
     transfers_ = std::make_unique<transfer::TransferCommands>(*panel_, store_, engine_, *this, *dialogs_);
@@ -94,7 +97,8 @@ MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timin
     for (int i = 0; i < 4; ++i)
         connect(c_.C_Button1[static_cast<std::size_t>(i)], &controls::C_Button::Click, this,
                 [this, i] { C_Button1_Click(i); });
-    connect(&engine_, &link::TransactionEngine::statusChanged, c_.Label4, [this](const QString& text) {
+    connect(&engine_, &link::TransactionEngine::statusChanged, c_.Label4, [this](link::LinkStatus status) {
+        const QString text = i18n::statusText(status);
         c_.Label4->setText(text);
         c_.Label4->setAccessibleDescription(text);
     });

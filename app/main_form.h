@@ -13,6 +13,7 @@
 #include "params/panel_controls.h"
 #include "params/panel_host.h"
 #include "params/preset_store.h"
+#include "session/unit_session.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -114,9 +115,10 @@ private:
     bool unloaded_ = false;
     MessageBoxes boxes_{this};
     UnloadGuard guard_;
-    link::CommLog log_;
-    link::RS232Port port_;
-    link::TransactionEngine engine_;
+    session::UnitSession session_;
+    link::CommLog& log_{session_.log()};
+    link::RS232Port& port_{session_.port()};
+    link::TransactionEngine& engine_{session_.engine()};
     link::ConnectionManager connection_;
     params::PresetStore store_;
     params::PanelControls c_;

@@ -10,6 +10,7 @@
 #include "params/factory_defaults.h"
 #include "params/panel_factory.h"
 #include "params/parameter_panel.h"
+#include "session/unit_session.h"
 #include "transfer/config_file.h"
 #include "transfer/settings_transfer.h"
 
@@ -59,9 +60,9 @@ struct Panel {
     bool connect() { return manager.ScanPorts(); }
 
     BenchHost host;
-    link::RS232Port port;
-    link::CommLog log;
-    link::TransactionEngine engine{port, log, host};
+    session::UnitSession session{host};
+    link::RS232Port& port{session.port()};
+    link::TransactionEngine& engine{session.engine()};
     link::ConnectionManager manager{engine};
     params::PresetStore store;
     QWidget window;

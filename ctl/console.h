@@ -3,8 +3,8 @@
 #include "ctl/ctl_text.h"
 #include "i18n/fault_text.h"
 #include "i18n/language.h"
-#include "link/messages.h"
 #include "link/transaction_engine.h"
+#include "session/messages.h"
 
 #include <QString>
 #include <QStringList>

@@ -106,7 +106,7 @@ bool UnitLink::keepIfQrm460(PortReport& report, const QString& where, QString* p
     identifyOpenPort(report);
     if (report.identified()) {
         engine_.setLinkUp(true);
-        engine_.setStatus(link::StatusConnected());
+        engine_.setStatus(link::LinkStatus::Connected);
         return true;
     }
     port_.ClosePort();

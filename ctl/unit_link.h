@@ -5,6 +5,7 @@
 #include "link/port_map.h"
 #include "link/rs232_port.h"
 #include "link/transaction_engine.h"
+#include "session/unit_session.h"
 
 #include <QString>
 #include <optional>
@@ -65,9 +66,9 @@ private:
     bool keepIfQrm460(PortReport& report, const QString& where, QString* problem);
 
     StderrMessages messages_;
-    link::CommLog log_;
-    link::RS232Port port_;
-    link::TransactionEngine engine_{port_, log_, messages_};
+    session::UnitSession session_{messages_};
+    link::RS232Port& port_{session_.port()};
+    link::TransactionEngine& engine_{session_.engine()};
     int portNumber_ = 0;
 };
 

@@ -44,9 +44,6 @@ public:
     std::uint8_t byte(int index) const { return buffer_[static_cast<std::size_t>(index)]; }
     const std::array<std::uint8_t, BufferSize>& buffer() const { return buffer_; }
 
-    // The log entry of a received byte.
-    static const QString& logEntry(std::uint8_t x); // valid until the language changes
-
 private:
     std::array<std::uint8_t, BufferSize> buffer_{};
     bool counted_ = false;

@@ -1,7 +1,5 @@
 #include "link/connection_manager.h"
 
-#include "i18n/fault_text.h"
-
 #include <QCoreApplication>
 #include <QThread>
 
@@ -32,16 +30,11 @@ ConnectionManager::ConnectionManager(TransactionEngine& engine, QObject* parent)
             lostInAttempt_ = why;
             return;
         }
-        engine_.log().append(QCoreApplication::translate("Link", "端口 %1 断开: %2：%3")
-                                 .arg(currentPort())
-                                 .arg(why.subject, i18n::faultText(why)));
+        engine_.log().append(engine_.log().words().portFailed(currentPort(), why, true));
     });
     connect(&engine_.port(), &RS232Port::inputDropped, this, [this] {
-        engine_.log().append(
-            QCoreApplication::translate("Link", "端口 %1 收到的数据超过输入队列的 %2 字节，多出的已丢弃: %3")
-                .arg(currentPort())
-                .arg(Transport::InputQueueSize)
-                .arg(engine_.port().path()));
+        engine_.log().append(engine_.log().words().inputDropped(currentPort(), Transport::InputQueueSize,
+                                                                engine_.port().path()));
     });
     connect(&engine_, &TransactionEngine::linkUpChanged, this, [this](bool up) {
         if (!up)
@@ -83,10 +76,7 @@ void ConnectionManager::noteOpenFailure(int n, const Failure& failure) {
     const bool closed = failure.fault == Fault::ConnectionClosed ||
                         failure.fault == Fault::ConnectionBroken || failure.fault == Fault::DeviceGone ||
                         failure.fault == Fault::TelnetTooLong;
-    const QString line = (closed ? QCoreApplication::translate("Link", "端口 %1 断开: %2：%3")
-                                 : QCoreApplication::translate("Link", "端口 %1 无法打开: %2：%3"))
-                             .arg(n)
-                             .arg(failure.subject, i18n::faultText(failure));
+    const QString line = engine_.log().words().portFailed(n, failure, closed);
     if (reasons_.value(n) == line)
         return;
     reasons_.insert(n, line);
@@ -97,11 +87,7 @@ void ConnectionManager::notePortsConf(const QList<PortsConfProblem>& problems) {
     const QString path = portsConfPath();
     QStringList notes;
     for (const PortsConfProblem& p : problems)
-        notes << (p.line > 0 ? QCoreApplication::translate("Link", "%1 第 %2 行: %3——这一行不算")
-                                   .arg(path)
-                                   .arg(p.line)
-                                   .arg(i18n::faultText(p.why))
-                             : QStringLiteral("%1: %2").arg(path, i18n::faultText(p.why)));
+        notes << engine_.log().words().portListProblem(path, p.line, p.why);
     for (const QString& note : notes) {
         if (!confNotes_.contains(note))
             engine_.log().append(note);
@@ -139,12 +125,11 @@ bool ConnectionManager::ScanPorts() {
                     if (engine_.replyByte(0) == protocol::Model && !stopped_) {
                         reasons_.remove(n);
                         engine_.setLinkUp(true);
-                        engine_.setStatus(StatusConnected());
+                        engine_.setStatus(LinkStatus::Connected);
                         engine_.setConnecting(false);
                         connectedPort_ = n;
                         tryingPort_ = 0;
-                        if (PostConnectSync)
-                            PostConnectSync();
+                        emit unitIdentified();
                         if (!stopped_)
                             keepAlive_.start();
                         return true;
@@ -157,7 +142,7 @@ bool ConnectionManager::ScanPorts() {
             const std::optional<Failure> notAUnit = port.peerNotAUnit();
             const bool shown = notAUnit && notAUnit->fault != Fault::ConnectionClosed;
             if (otherModel && !shown) {
-                engine_.setStatus(StatusWrongModel());
+                engine_.setStatus(LinkStatus::WrongModel);
                 QCoreApplication::processEvents();
                 QThread::msleep(static_cast<unsigned long>(engine_.timing().wrongModelPauseMs));
             }
@@ -172,12 +157,12 @@ bool ConnectionManager::ScanPorts() {
         engine_.setConnecting(false);
     }
     connectedPort_ = 0;
-    engine_.setStatus(StatusNotConnected());
+    engine_.setStatus(LinkStatus::NotConnected);
     return false;
 }
 
 void ConnectionManager::SendKeepAlive() {
-    engine_.log().append(QCoreApplication::translate("Link", "发送: FC 同步字"));
+    engine_.log().append(engine_.log().words().keepAliveSent());
     engine_.port().write(QByteArray(1, static_cast<char>(protocol::KeepAlive)));
 }
 
@@ -192,7 +177,7 @@ void ConnectionManager::onWatchdog() {
     watchdog_.stop();
     if (engine_.reportingLinkLoss())
         return;
-    engine_.setStatus(StatusNotConnected());
+    engine_.setStatus(LinkStatus::NotConnected);
     engine_.setLinkUp(false);
     engine_.port().ClosePort();
     engine_.reportLinkLoss();

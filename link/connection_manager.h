@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
-#include <functional>
 #include <optional>
 
 namespace qrm::link {
@@ -27,9 +26,6 @@ public:
     bool ScanPorts();
     void SendKeepAlive();
 
-    // Runs right after each successful identification, before the keep-alive starts.
-    std::function<void()> PostConnectSync;
-
     int connectedPort() const { return connectedPort_; }
     // Puts in the log why each port that exists does not open (or closed again), and each bad line of the
     // user's port list, as the last scan found them: for a log that was closed when they were first noted.
@@ -37,6 +33,9 @@ public:
     const QTimer& commConnectTimer() const { return scanTimer_; }
 
 signals:
+    // Right after each successful identification, before the keep-alive starts: the moment for the
+    // synchronisation after connecting (design name: PostConnectSync), which runs inside the handler.
+    void unitIdentified();
     // A port number was opened for a scan attempt (for tests and the log).
     void portTried(int portNumber);
     // A port that exists could not be used, and why (each attempt, also when the log tells it only once).

@@ -9,9 +9,8 @@
 
 namespace qrm::link {
 
-TransactionEngine::TransactionEngine(RS232Port& port, CommLog& log, Messages& messages, LinkTiming timing,
-                                     QObject* parent)
-    : QObject(parent), port_(port), log_(log), messages_(messages), timing_(timing) {
+TransactionEngine::TransactionEngine(RS232Port& port, CommLog& log, LinkTiming timing, QObject* parent)
+    : QObject(parent), port_(port), log_(log), timing_(timing) {
     pumpTimer_.setSingleShot(true);
     pumpTimer_.setInterval(timing_.pumpMs);
     connect(&pumpTimer_, &QTimer::timeout, this, &TransactionEngine::ReceivePump);
@@ -51,9 +50,9 @@ void TransactionEngine::setLinkUp(bool up) {
     emit linkUpChanged(up);
 }
 
-void TransactionEngine::setStatus(const QString& text) {
-    status_ = text;
-    emit statusChanged(text);
+void TransactionEngine::setStatus(LinkStatus status) {
+    status_ = status;
+    emit statusChanged(status);
 }
 
 void TransactionEngine::beginTransfer(int framesTotal) {
@@ -121,12 +120,8 @@ bool TransactionEngine::begin(bool expectCounted, int replyLength, int b1, int b
                     static_cast<std::uint8_t>(b4), static_cast<std::uint8_t>(b5)};
     WriteFrame();
 
-    if (log_.enabled) {
-        QStringList parts;
-        for (std::uint8_t b : CommandFrame)
-            parts << CommLog::byteHex(b);
-        log_.append(QCoreApplication::translate("Link", "发送: ") + parts.join(QLatin1Char(',')));
-    }
+    if (log_.enabled)
+        log_.append(log_.words().frameSent(QByteArrayView(CommandFrame.data(), CommandFrame.size())));
 
     AwaitingReply = true;
     ReplyOk = false;
@@ -146,23 +141,13 @@ bool TransactionEngine::begin(bool expectCounted, int replyLength, int b1, int b
     return true;
 }
 
-void TransactionEngine::reportLinkLoss() {
-    if (lossMessageOpen_) {
-        log_.append(LinkLostMessage());
-        return;
-    }
-    lossMessageOpen_ = true;
-    messages_.warning(LinkLostMessage());
-    lossMessageOpen_ = false;
-}
-
 void TransactionEngine::discardStale() {
     // Whatever waits now came before the request: none of it is the answer. The unit's own bytes keep
     // their meaning whenever they come.
     for (const char c : port_.readStale()) {
         const auto x = static_cast<std::uint8_t>(c);
         if (log_.enabled)
-            log_.append(ByteSorter::logEntry(x));
+            log_.append(log_.words().byteReceived(x));
         if (x == protocol::KeyReset)
             emit keyReset();
         else if (x == protocol::KeepAlive)
@@ -181,7 +166,7 @@ void TransactionEngine::onPortLost(const Failure& why) {
     }
     if (!LinkUp || Connecting || reportingLoss_ || why.fault == Fault::DeviceGone)
         return;
-    setStatus(StatusNotConnected());
+    setStatus(LinkStatus::NotConnected);
     setLinkUp(false);
     port_.ClosePort();
     emit linkLossReporting();
@@ -239,7 +224,7 @@ void TransactionEngine::conclude(bool ok) {
     // its outcome. Taken first: a request started while the loss is being told is not part of this one.
     std::vector<Outcome> outcomes = std::exchange(outcomes_, {});
     if (!ok && !Connecting) {
-        setStatus(StatusNotConnected());
+        setStatus(LinkStatus::NotConnected);
         // The message box runs the event loop; the watchdog must not report this loss a second time.
         const bool outer = reportingLoss_;
         reportingLoss_ = true;

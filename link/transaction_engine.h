@@ -2,12 +2,10 @@
 
 #include "link/byte_sorter.h"
 #include "link/comm_log.h"
-#include "link/messages.h"
 #include "link/protocol.h"
 #include "link/rs232_port.h"
 #include "link/timing.h"
 
-#include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -19,37 +17,25 @@ class QEventLoop;
 
 namespace qrm::link {
 
-// Functions, not constants: the text is looked up in the user's language when it is shown.
-inline QString StatusNotConnected() {
-    return QCoreApplication::translate("Link", "未连接");
-}
-inline QString StatusConnected() {
-    return QCoreApplication::translate("Link", "连接成功");
-}
-inline QString StatusWrongModel() {
-    return QCoreApplication::translate("Link", "型号不匹配");
-}
-inline QString LinkLostMessage() {
-    return QCoreApplication::translate("Link", "与目标通信连接超时，已断开连接。");
-}
+// What the panel shows of the link.
+enum class LinkStatus { NotConnected, Connected, WrongModel };
 
 // Sends one request frame at a time and waits for its answer while the window stays responsive; sorts
-// every byte the unit sends. Knows no widget: the window listens to its signals.
+// every byte the unit sends. Knows no widget and words nothing: the layers above listen to its signals.
 class TransactionEngine : public QObject {
     Q_OBJECT
 public:
     static constexpr int ReplyBufferSize = ByteSorter::BufferSize;
 
-    TransactionEngine(RS232Port& port, CommLog& log, Messages& messages, LinkTiming timing = {},
-                      QObject* parent = nullptr);
+    TransactionEngine(RS232Port& port, CommLog& log, LinkTiming timing = {}, QObject* parent = nullptr);
     ~TransactionEngine() override;
 
     // Sends one request and waits for its answer: true once it came (a data byte is then replyByte(0)).
-    // False on a time-out, which outside a scan also drops the link and tells the user.
+    // False on a time-out, which outside a scan also drops the link (linkLost).
     bool send(const protocol::Request& request);
 
     // What becomes of a request: true once its answer came, false on a time-out (outside a scan only after
-    // the link was dropped and the user told).
+    // the link was dropped and its loss told through linkLost).
     using Outcome = std::function<void(bool answered)>;
     // Sends one request and returns at once; `done` runs with its outcome. A run of requests that starts
     // each one from the previous one's outcome goes on whatever event loop runs meanwhile (a menu, a
@@ -80,19 +66,16 @@ public:
     bool transferActive() const { return TransferActive; }
     int framesSent() const { return FramesSent; }
 
-    QString status() const { return status_; }
-    // True while the lost-link message of a time-out is open: the link is still nominally up then.
+    LinkStatus status() const { return status_; }
+    // True while the loss of the link that a time-out found is being told: the link is still nominally up.
     bool reportingLinkLoss() const { return reportingLoss_; }
-    // Tells the user the link is lost. At most one such message is open at a time: a loss while it is
-    // open (the scan may have found the unit again behind it) goes to the log instead.
-    void reportLinkLoss();
-    bool linkLossMessageOpen() const { return lossMessageOpen_; }
-    void setStatus(const QString& text);
+    // Tells whoever listens that the link is lost (linkLost).
+    void reportLinkLoss() { emit linkLost(); }
+    void setStatus(LinkStatus status);
 
     const LinkTiming& timing() const { return timing_; }
     RS232Port& port() { return port_; }
     CommLog& log() { return log_; }
-    Messages& messages() { return messages_; }
 
     // One tick of the receive pump; also runs as soon as the port has data.
     void ReceivePump();
@@ -109,7 +92,7 @@ public:
     void sortBytes(QByteArrayView bytes);
 
 signals:
-    void statusChanged(const QString& text);
+    void statusChanged(qrm::link::LinkStatus status);
     void linkUpChanged(bool up);
     void keyReset();      // the unit reset the music key to natural
     void keepAliveEcho(); // the unit echoed the keep-alive byte
@@ -117,6 +100,9 @@ signals:
     void frameWritten(const QByteArray& frame);
     // A time-out is about to be reported; the keep-alive must not report the same loss again.
     void linkLossReporting();
+    // The link is lost: for the user to be told. Handled before the engine goes on (a direct connection),
+    // so a message box shown for it opens before the link is marked down and any outcome is told.
+    void linkLost();
     // The port went away under the link (why: for the log); told before the loss is acted on.
     void portLost(const qrm::Failure& why);
     // A request or a counted run has ended: a command held back meanwhile may be able to start.
@@ -134,7 +120,6 @@ private:
 
     RS232Port& port_;
     CommLog& log_;
-    Messages& messages_;
     LinkTiming timing_;
 
     QTimer pumpTimer_;    // design name: Timer2, the 15 ms receive pump
@@ -149,7 +134,6 @@ private:
     bool pumping_ = false;
     bool immediatePump_ = true;
     bool reportingLoss_ = false;
-    bool lossMessageOpen_ = false;
 
     std::array<std::uint8_t, 6> CommandFrame{};
     ByteSorter sorter_;
@@ -160,7 +144,7 @@ private:
     bool TransferActive = false;
     int FramesSent = 0;
     int FramesTotal = 1;
-    QString status_ = StatusNotConnected();
+    LinkStatus status_ = LinkStatus::NotConnected;
 };
 
 // A counted run of frames for the length of a scope: progress counting ends however the run ends.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/messages.h"
+#include "session/messages.h"
 
 namespace qrm::params {
 

@@ -29,7 +29,7 @@ QString stateName(RoomState state) {
     return {};
 }
 
-// The engine's own words are the panel's message boxes; the session tells the journal in its own lines.
+// The unit session's messages are the panel's boxes; the room tells the journal in its own lines.
 class RoomSession::JournalMessages : public Messages {
 public:
     void warning(const QString&) override {}
@@ -46,7 +46,7 @@ struct RoomSession::Job {
 
 RoomSession::RoomSession(QString room, QString address, link::LinkTiming timing, QObject* parent)
     : QObject(parent), room_(std::move(room)), address_(std::move(address)), timing_(timing),
-      messages_(std::make_unique<JournalMessages>()), engine_(port_, log_, *messages_, timing_) {
+      messages_(std::make_unique<JournalMessages>()), session_(*messages_, timing_) {
     engine_.setPauseOnTimer(true);
     (void)params::LoadParamAddresses(store_); // the built-in table; its own tests guard it
     params::LoadFactoryDefaults(store_);

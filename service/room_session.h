@@ -6,11 +6,11 @@
 
 #include "ctl/settings.h"
 #include "link/comm_log.h"
-#include "link/messages.h"
 #include "link/rs232_port.h"
 #include "link/timing.h"
 #include "link/transaction_engine.h"
 #include "params/preset_store.h"
+#include "session/unit_session.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -134,9 +134,10 @@ private:
     QString address_;
     link::LinkTiming timing_;
     std::unique_ptr<JournalMessages> messages_;
-    link::CommLog log_;
-    link::RS232Port port_;
-    link::TransactionEngine engine_;
+    session::UnitSession session_;
+    link::CommLog& log_{session_.log()};
+    link::RS232Port& port_{session_.port()};
+    link::TransactionEngine& engine_{session_.engine()};
     QTimer retry_;
     QTimer keepAlive_;
     QTimer watchdog_;

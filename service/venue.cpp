@@ -4,6 +4,7 @@
 #include "service/http/service_text.h"
 #include "transfer/config_file.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

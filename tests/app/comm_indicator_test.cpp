@@ -1,4 +1,5 @@
 #include "app/comm_indicator.h"
+#include "i18n/link_text.h"
 #include "tests/support/recording_messages.h"
 
 #include <QTest>
@@ -17,7 +18,7 @@ protected:
         window->show();
     }
 
-    CommLog log;
+    CommLog log{qrm::i18n::logWords()};
     qrm::test::RecordingMessages messages;
     std::unique_ptr<CommIndicator> window;
 };

@@ -11,6 +11,7 @@
 #include "controls/C_ProgressBar/c_progress_bar.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "i18n/language.h"
+#include "i18n/link_text.h"
 #include "params/heading_strip.h"
 #include "params/param_map.h"
 #include "params/parameter_panel.h"
@@ -924,7 +925,7 @@ TEST(MainFormAccessibility, ActionsThatSendReturnAtOnce) {
         // The work follows: its frame goes out, and the silence is told as ever.
         EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 1; }, 3000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w.messages.entries.empty(); }, 6000));
-        EXPECT_EQ(w.messages.texts(), QStringList{qrm::link::LinkLostMessage()});
+        EXPECT_EQ(w.messages.texts(), QStringList{qrm::i18n::linkLostText()});
     }
 }
 
@@ -961,7 +962,7 @@ TEST(MainFormAccessibility, NothingHappensBehindAMessageBox) {
         EXPECT_EQ(framesBehind, 0);
         EXPECT_EQ(frames - before, box == Box::Reset ? 0 : 1);
         EXPECT_EQ(w.messages.texts(), QStringList{box == Box::Reset ? QStringLiteral("已复位所有设置值！")
-                                                                    : qrm::link::LinkLostMessage()});
+                                                                    : qrm::i18n::linkLostText()});
     }
 }
 

@@ -84,7 +84,7 @@ public:
     // Dropped and reported: what a lost link must leave behind.
     bool dropped() const {
         return !form->engine().linkUp() && !form->port().isOpen() && form->isEnabled() &&
-               form->engine().status() == link::StatusNotConnected();
+               form->engine().status() == link::LinkStatus::NotConnected;
     }
 
     link::TransactionEngine& engine() { return form->engine(); }

@@ -1,6 +1,7 @@
 // A unit that stops answering in the middle of a run of frames: the run ends at that frame with one
 // message, the window is the user's again, and the panel finds the unit once it answers again.
 
+#include "i18n/link_text.h"
 #include "tests/faults/line_fixture.h"
 
 #include "controls/C_Button/c_button.h"
@@ -67,7 +68,7 @@ TEST_P(FaultSilence, EndsTheRunOnceAndReconnectsWhenTheUnitAnswersAgain) {
     const qsizetype opening = k.run == Run::SyncAfterConnecting ? kIdentify : 0;
     ASSERT_EQ(w.messages.entries.size(), 1u);
     EXPECT_EQ(w.messages.entries[0].kind, "warning");
-    EXPECT_EQ(w.messages.entries[0].text, qrm::link::LinkLostMessage());
+    EXPECT_EQ(w.messages.entries[0].text, qrm::i18n::linkLostText());
     // The unanswered frame was the last one of the run.
     EXPECT_EQ(w.framesAtMessage[0], opening + k.silentFrame + 1);
 
@@ -117,7 +118,7 @@ TEST(FaultSilenceSlowReader, OneMessageEvenWhileTheFirstIsStillOpen) {
             QTest::qWait(t.keepAliveMs + t.watchdogMs + 100);
     };
     emit w.c().C_Button1[0]->Click();
-    EXPECT_EQ(w.messages.texts().join(" | ").toStdString(), qrm::link::LinkLostMessage().toStdString());
+    EXPECT_EQ(w.messages.texts().join(" | ").toStdString(), qrm::i18n::linkLostText().toStdString());
     EXPECT_TRUE(w.dropped());
 }
 
@@ -151,7 +152,7 @@ TEST(FaultSilenceKeepAlive, LossesWhileTheMessageIsOpenAreLoggedNotStacked) {
     w.messages.onMessage = nullptr;
     EXPECT_GE(identifiesBehind, 2); // the unit was found again, and lost again, behind the box
     EXPECT_EQ(messagesBehind, 1u);
-    EXPECT_GE(w.form->commLog().text.count(qrm::link::LinkLostMessage()), 1);
+    EXPECT_GE(w.form->commLog().text.count(qrm::i18n::linkLostText()), 1);
 }
 
 } // namespace

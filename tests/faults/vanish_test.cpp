@@ -1,6 +1,7 @@
 // The unit disappears from under the open port (the pseudo-terminal is gone, as with an unplugged
 // adapter): one message, no crash, no spinning on the dead descriptor, and the next unit is found.
 
+#include "i18n/link_text.h"
 #include "tests/faults/line_fixture.h"
 
 #include "controls/C_Button/c_button.h"
@@ -76,7 +77,7 @@ TEST_P(FaultVanish, IsReportedOnceWithoutSpinningAndTheNextUnitIsFound) {
         unit.vanish();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.messages.entries.empty() && w.dropped(); }, 5000));
-    EXPECT_EQ(w.messages.texts().join(" | ").toStdString(), qrm::link::LinkLostMessage().toStdString());
+    EXPECT_EQ(w.messages.texts().join(" | ").toStdString(), qrm::i18n::linkLostText().toStdString());
     if (k.moment == Moment::MidReadAll) {
         // The frame in flight when the unit went may still have been answered by a dying process.
         EXPECT_GE(w.framesAtMessage[0], kVanishAtFrame);

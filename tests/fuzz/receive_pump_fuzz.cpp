@@ -3,6 +3,7 @@
 // A small model of the sorting rules runs beside it; every byte must sort alike, and after every step both
 // must agree on the reply buffer, the reply count and the log.
 
+#include "i18n/link_text.h"
 #include "link/byte_sorter.h"
 #include "link/comm_log.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -75,7 +76,7 @@ struct Logs {
         sorter.text.reserve(64 * 1024);
         model.reserve(64 * 1024);
     }
-    CommLog sorter;
+    CommLog sorter{qrm::i18n::logWords()};
     QString model;
 };
 

@@ -2,11 +2,13 @@
 
 #include "i18n/fault_text.h"
 #include "i18n/language.h"
+#include "i18n/link_text.h"
 #include "i18n/system_reason.h"
 #include "link/connection_manager.h"
 #include "link/rs232_port.h"
 #include "link/transaction_engine.h"
 #include "params/factory_defaults.h"
+#include "session/unit_session.h"
 #include "tests/net/ser2net_fixture.h"
 #include "tests/support/recording_messages.h"
 #include "transfer/config_file.h"
@@ -80,13 +82,14 @@ QString portFailureRefused() {
 // the frame's log line (the lost link's message is recorded, not shown).
 QString sentFrameLog() {
     link::RS232Port port;
-    link::CommLog log;
+    link::CommLog log{i18n::logWords()};
     log.enabled = true;
     test::RecordingMessages messages;
     link::LinkTiming timing;
     timing.replyTimeoutMs = 1;
-    link::TransactionEngine engine(port, log, messages, timing);
-    const QString status = engine.status();
+    link::TransactionEngine engine(port, log, timing);
+    session::tellLinkLosses(engine, messages);
+    const QString status = i18n::statusText(engine.status());
     engine.SendCommand(false, 0, 2, 2, 21, 98, 7);
     return status + " | " + log.text.section(QStringLiteral("\r\n"), 0, 1);
 }
@@ -97,10 +100,11 @@ QString portGoneLog() {
     QTcpServer server;
     EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
     link::RS232Port port;
-    link::CommLog log;
+    link::CommLog log{i18n::logWords()};
     log.enabled = true;
     test::RecordingMessages messages;
-    link::TransactionEngine engine(port, log, messages, {});
+    link::TransactionEngine engine(port, log, {});
+    session::tellLinkLosses(engine, messages);
     link::ConnectionManager manager(engine);
     EXPECT_TRUE(port.openPath(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort())));
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
@@ -132,9 +136,9 @@ TEST_F(LanguageTest, ImportantTextsInBothLanguages) {
         QString chinese;
         QString english;
     } cases[] = {
-        {"lost-link message", [] { return link::LinkLostMessage(); }, "与目标通信连接超时，已断开连接。",
+        {"lost-link message", [] { return i18n::linkLostText(); }, "与目标通信连接超时，已断开连接。",
          "The unit did not answer in time; the connection is closed."},
-        {"status", [] { return link::StatusConnected(); }, "连接成功", "Connected"},
+        {"status", [] { return i18n::statusText(link::LinkStatus::Connected); }, "连接成功", "Connected"},
         {"status at start and log line of an unanswered frame", sentFrameLog,
          "未连接 | \r\n发送: CD,02,02,15,62,07", "Not connected | \r\nOut: CD,02,02,15,62,07"},
         {"import message", [] { return transfer::wrongModelMessage(); },

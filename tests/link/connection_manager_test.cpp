@@ -1,4 +1,6 @@
+#include "i18n/link_text.h"
 #include "link/connection_manager.h"
+#include "session/unit_session.h"
 #include "tests/link/link_fixture.h"
 
 #include <QElapsedTimer>
@@ -15,16 +17,17 @@ namespace {
 class ConnectionTest : public ::testing::Test {
 protected:
     void build(link::LinkTiming timing = test::shortTiming()) {
-        engine = std::make_unique<TransactionEngine>(port, log, messages, timing);
+        engine = std::make_unique<TransactionEngine>(port, log, timing);
+        session::tellLinkLosses(*engine, messages);
         manager = std::make_unique<ConnectionManager>(*engine);
         QObject::connect(engine.get(), &TransactionEngine::statusChanged,
-                         [this](const QString& s) { statuses << s; });
+                         [this](link::LinkStatus s) { statuses << i18n::statusText(s); });
     }
     QStringList logLines() const { return log.text.split("\r\n", Qt::SkipEmptyParts); }
 
     test::PortDirectory ports;
     link::RS232Port port;
-    link::CommLog log;
+    link::CommLog log{i18n::logWords()};
     test::RecordingMessages messages;
     std::unique_ptr<TransactionEngine> engine;
     std::unique_ptr<ConnectionManager> manager;
@@ -53,7 +56,8 @@ TEST_F(ConnectionTest, ScanStopsAtTheFirstUnitOfTheRightModel) {
     build();
     QSignalSpy tried(manager.get(), &ConnectionManager::portTried);
     bool syncRanBeforeKeepAlive = false;
-    manager->PostConnectSync = [&] { syncRanBeforeKeepAlive = engine->linkUp(); };
+    QObject::connect(manager.get(), &ConnectionManager::unitIdentified,
+                     [&] { syncRanBeforeKeepAlive = engine->linkUp(); });
 
     EXPECT_TRUE(manager->ScanPorts());
 
@@ -114,7 +118,8 @@ TEST_F(ConnectionTest, MissingEchoDropsTheLinkThenScanningResumes) {
         droppedBeforeMessage = !engine->linkUp() && !port.isOpen();
         // An echo arriving after the watchdog fired (sorted here, before any new scan can run).
         engine->sortBytes(QByteArray(1, '\xFC'));
-        lateEchoChangedNothing = !engine->linkUp() && !port.isOpen() && engine->status() == "未连接";
+        lateEchoChangedNothing =
+            !engine->linkUp() && !port.isOpen() && i18n::statusText(engine->status()) == "未连接";
     };
     manager->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->linkUp(); }, 1000));

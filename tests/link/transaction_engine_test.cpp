@@ -1,3 +1,5 @@
+#include "i18n/link_text.h"
+#include "session/unit_session.h"
 #include "tests/link/link_fixture.h"
 
 #include <QElapsedTimer>
@@ -27,7 +29,8 @@ protected:
         const Result<> opened = port.openPath(unit->devicePath());
         ASSERT_TRUE(opened) << test::why(opened);
         ASSERT_TRUE(port.ConfigurePort(9600, 8));
-        engine = std::make_unique<TransactionEngine>(port, log, messages, timing);
+        engine = std::make_unique<TransactionEngine>(port, log, timing);
+        session::tellLinkLosses(*engine, messages);
         engine->setLinkUp(true);
         log.enabled = true;
     }
@@ -38,7 +41,7 @@ protected:
     }
 
     link::RS232Port port;
-    link::CommLog log;
+    link::CommLog log{i18n::logWords()};
     test::RecordingMessages messages;
     std::unique_ptr<sim::PtyUnit> unit;
     std::unique_ptr<TransactionEngine> engine;
@@ -130,7 +133,7 @@ TEST(ByteSorter, SortsEachByteForTheReplyExpected) {
     };
     for (const Case& c : cases) {
         link::ByteSorter sorter;
-        link::CommLog log;
+        link::CommLog log{i18n::logWords()};
         log.enabled = true;
         sorter.expect(c.counted, c.length);
         std::vector<R> kinds;
@@ -150,7 +153,7 @@ TEST(ByteSorter, SortsEachByteForTheReplyExpected) {
 
     // Stray data past the buffer's end goes on from place 1000; nothing is logged while the log is off.
     link::ByteSorter sorter;
-    link::CommLog log;
+    link::CommLog log{i18n::logWords()};
     sorter.expect(true, 1);
     for (int i = 0; i < 5005; ++i)
         sorter.sort(static_cast<std::uint8_t>(i % 200), log);
@@ -215,7 +218,7 @@ TEST_F(EngineTest, SilentUnitOutsideAScanDropsTheLinkAfterTheMessage) {
     EXPECT_TRUE(upWhileShown);
     EXPECT_FALSE(engine->linkUp());
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(engine->status(), "未连接");
+    EXPECT_EQ(i18n::statusText(engine->status()), "未连接");
 }
 
 TEST_F(EngineTest, ZeroToTheMuteGroupPausesBeforeWaiting) {

@@ -1,8 +1,10 @@
 // Device servers that misbehave, written for the test on 127.0.0.1: one that floods, one that never ends a
 // Telnet sub-negotiation, one that accepts and closes at once, one that closes under a connected link.
+#include "i18n/link_text.h"
 #include "link/connection_manager.h"
 #include "link/port_map.h"
 #include "link/telnet_codec.h"
+#include "session/unit_session.h"
 #include "tests/link/link_fixture.h"
 #include "tests/net/ser2net_fixture.h"
 
@@ -126,7 +128,8 @@ link::LinkTiming lineTiming() {
 class HostilePeer : public ::testing::Test {
 protected:
     void build(link::LinkTiming timing = lineTiming()) {
-        engine = std::make_unique<TransactionEngine>(port, log, messages, timing);
+        engine = std::make_unique<TransactionEngine>(port, log, timing);
+        session::tellLinkLosses(*engine, messages);
         manager = std::make_unique<ConnectionManager>(*engine);
         log.enabled = true;
     }
@@ -139,7 +142,7 @@ protected:
     test::PortDirectory ports; // every other port dangling: no real device is ever opened
     test::ConfigHome config;
     link::RS232Port port;
-    link::CommLog log;
+    link::CommLog log{i18n::logWords()};
     test::RecordingMessages messages;
     std::unique_ptr<TransactionEngine> engine;
     std::unique_ptr<ConnectionManager> manager;
@@ -203,7 +206,7 @@ TEST_F(HostilePeer, StaleAcknowledgementsDoNotCompleteALaterWrite) {
     ASSERT_TRUE(arrived.wait(2000));
     ASSERT_GT(port.QueryRxPending(), 0);
     EXPECT_FALSE(engine->SendCommand(false, 0, 0x02, 0, 2, 5, 7));
-    EXPECT_EQ(messages.texts(), QStringList{link::LinkLostMessage()});
+    EXPECT_EQ(messages.texts(), QStringList{i18n::linkLostText()});
 }
 
 TEST_F(HostilePeer, EndlessTelnetSubnegotiationEndsTheConnection) {
@@ -243,7 +246,7 @@ TEST_F(HostilePeer, EndlessTelnetSubnegotiationEndsTheConnection) {
     EXPECT_EQ(lost, QList<Fault>{Fault::TelnetTooLong});
     EXPECT_FALSE(port.isOpen());
     EXPECT_FALSE(engine->linkUp());
-    EXPECT_EQ(messages.texts(), QStringList{link::LinkLostMessage()});
+    EXPECT_EQ(messages.texts(), QStringList{i18n::linkLostText()});
 }
 
 TEST_F(HostilePeer, ServerClosingTheConnectionIsOneLostLinkAtOnceThenTheLinkComesBack) {
@@ -257,7 +260,7 @@ TEST_F(HostilePeer, ServerClosingTheConnectionIsOneLostLinkAtOnceThenTheLinkCome
     peer.closeClient();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.entries.empty(); }, 3000));
     EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(messages.texts(), QStringList{link::LinkLostMessage()});
+    EXPECT_EQ(messages.texts(), QStringList{i18n::linkLostText()});
     EXPECT_EQ(countLines(log.text, QStringLiteral("端口 1 断开")), 1) << log.text.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->linkUp(); }, 3000)) << "scanning resumes";
 
@@ -334,14 +337,15 @@ TEST_F(HostilePeer, PeerThatIsNoUnitIsToldAsWhatItShowed) {
         build(test::shortTiming());
         QStringList statuses;
         QObject::connect(engine.get(), &TransactionEngine::statusChanged,
-                         [&](const QString& text) { statuses << text; });
+                         [&](link::LinkStatus s) { statuses << i18n::statusText(s); });
         log.text.clear();
         EXPECT_FALSE(connectTo(peer.address(c.scheme)));
         const QString port = peer.address().section(QLatin1Char(':'), -1);
         EXPECT_EQ(
             countLines(log.text, c.logged.contains(QLatin1String("%1")) ? c.logged.arg(port) : c.logged), 1)
             << log.text.toStdString();
-        EXPECT_FALSE(statuses.contains(link::StatusWrongModel())) << statuses.join(' ').toStdString();
+        EXPECT_FALSE(statuses.contains(i18n::statusText(link::LinkStatus::WrongModel)))
+            << statuses.join(' ').toStdString();
         EXPECT_TRUE(messages.entries.empty());
     }
 }

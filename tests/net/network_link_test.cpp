@@ -1,6 +1,8 @@
+#include "i18n/link_text.h"
 #include "link/connection_manager.h"
 #include "link/port_map.h"
 #include "params/factory_defaults.h"
+#include "session/unit_session.h"
 #include "sim/net_unit.h"
 #include "tests/link/link_fixture.h"
 #include "tests/net/ser2net_fixture.h"
@@ -50,7 +52,8 @@ protected:
         ASSERT_TRUE(unit.open(&error)) << error.toStdString();
         unit.setPacing(false);
         server.start(unit.devicePath());
-        engine = std::make_unique<TransactionEngine>(port, log, messages, test::shortTiming());
+        engine = std::make_unique<TransactionEngine>(port, log, test::shortTiming());
+        session::tellLinkLosses(*engine, messages);
         manager = std::make_unique<ConnectionManager>(*engine);
         log.enabled = true;
     }
@@ -62,7 +65,7 @@ protected:
     sim::PtyUnit unit;
     test::Ser2net server;
     link::RS232Port port;
-    link::CommLog log;
+    link::CommLog log{i18n::logWords()};
     test::RecordingMessages messages;
     std::unique_ptr<TransactionEngine> engine;
     std::unique_ptr<ConnectionManager> manager;
@@ -103,7 +106,7 @@ TEST_P(NetworkLink, ServerStoppedMidTransferIsOneLostLinkAndTheLinkComesBack) {
     transfer::SettingsTransfer transfer(*engine, store);
     EXPECT_NE(transfer.UploadAllSettings().fault(), qrm::Fault::None);
     EXPECT_EQ(frames, 60) << "the upload stops at the first unanswered frame";
-    ASSERT_EQ(messages.texts(), QStringList{link::LinkLostMessage()});
+    ASSERT_EQ(messages.texts(), QStringList{i18n::linkLostText()});
     EXPECT_FALSE(engine->linkUp());
     EXPECT_EQ(countLines(log.text, QStringLiteral("断开")), 1) << log.text.toStdString();
     EXPECT_TRUE(log.text.contains(QStringLiteral("串口服务器关闭了连接")))
@@ -132,10 +135,11 @@ TEST(Rfc2217, ByteFFCrossesBothWays) {
     test::Ser2net server;
     server.start(unit.devicePath());
     link::RS232Port port;
-    link::CommLog log;
+    link::CommLog log{i18n::logWords()};
     log.enabled = true;
     test::RecordingMessages messages;
-    TransactionEngine engine(port, log, messages, test::shortTiming());
+    TransactionEngine engine(port, log, test::shortTiming());
+    session::tellLinkLosses(engine, messages);
     const Result<> opened = port.openPath(server.telnet());
     ASSERT_TRUE(opened) << test::why(opened);
     ASSERT_TRUE(port.ConfigurePort(9600, 8));
@@ -179,10 +183,11 @@ TEST(NetworkPort, RefusedAndSilentPortsKeepTheWindowResponsive) {
 
     link::RS232Port port;
     port.setConnectTimeout(300);
-    link::CommLog log;
+    link::CommLog log{i18n::logWords()};
     log.enabled = true;
     test::RecordingMessages messages;
-    TransactionEngine engine(port, log, messages, test::shortTiming());
+    TransactionEngine engine(port, log, test::shortTiming());
+    session::tellLinkLosses(engine, messages);
     ConnectionManager manager(engine);
 
     QElapsedTimer clock;
@@ -206,7 +211,7 @@ TEST(NetworkPort, RefusedAndSilentPortsKeepTheWindowResponsive) {
     EXPECT_EQ(countLines(log.text, QStringLiteral("连接被拒绝")), 1) << log.text.toStdString();
     EXPECT_EQ(countLines(log.text, QStringLiteral("连接没有应答")), 1) << log.text.toStdString();
     EXPECT_TRUE(messages.entries.empty());
-    EXPECT_EQ(engine.status(), link::StatusNotConnected());
+    EXPECT_EQ(engine.status(), link::LinkStatus::NotConnected);
 }
 
 // The simulator's own network side: the panel's port sets 9600 8N1 through it and identifies the unit.
@@ -219,9 +224,10 @@ TEST(SimulatorOnTheNetwork, AnswersRawAndRfc2217) {
         sim::NetUnit net(unit, telnet);
         ASSERT_TRUE(net.listen(QHostAddress::LocalHost, 0, &error)) << error.toStdString();
         link::RS232Port port;
-        link::CommLog log;
+        link::CommLog log{i18n::logWords()};
         test::RecordingMessages messages;
-        TransactionEngine engine(port, log, messages, test::shortTiming());
+        TransactionEngine engine(port, log, test::shortTiming());
+        session::tellLinkLosses(engine, messages);
         const Result<> opened = port.openPath(net.address());
         ASSERT_TRUE(opened) << test::why(opened);
         ASSERT_TRUE(port.ConfigurePort(protocol::Baud, protocol::DataBits));

@@ -14,6 +14,7 @@
 #include "params/panel_factory.h"
 #include "params/parameter_panel.h"
 #include "params/power_on_editor.h"
+#include "session/unit_session.h"
 #include "sim/pty_unit.h"
 #include "sim/state_file.h"
 #include "tests/support/recording_messages.h"
@@ -114,10 +115,11 @@ public: // case tables drive the fixture from outside
     QWidget window;
     params::PanelControls controls;
     params::PresetStore store;
-    link::RS232Port port;
-    link::CommLog log;
     RecordingHost host{window};
-    link::TransactionEngine engine{port, log, host.messages(), timing()};
+    session::UnitSession session{host.messages(), timing()};
+    link::RS232Port& port{session.port()};
+    link::CommLog& log{session.log()};
+    link::TransactionEngine& engine{session.engine()};
     std::unique_ptr<sim::PtyUnit> unit;
     std::unique_ptr<params::ParameterPanel> panel;
     QList<QByteArray> written; // every frame the engine wrote, unit or not

@@ -1,3 +1,4 @@
+#include "i18n/link_text.h"
 #include "params/panel_headings.h"
 #include "tests/params/panel_fixture.h"
 
@@ -130,7 +131,7 @@ TEST_F(PanelViewsTest, TimeOutEndsThePush) {
     connectUnit(options);
     emit controls.C_ComboBox1->ItemClick(3);
     EXPECT_EQ(requests(), pushFrames(Bank::Music, 3).mid(0, 5));
-    EXPECT_EQ(messages().texts(), QStringList{link::LinkLostMessage()});
+    EXPECT_EQ(messages().texts(), QStringList{i18n::linkLostText()});
     EXPECT_FALSE(engine.linkUp());
     EXPECT_TRUE(window.isEnabled());
     EXPECT_EQ(controls.C_ScrollBar7[0]->value(), store.value(Bank::Music, 3, 0));
@@ -188,7 +189,7 @@ TEST_F(PanelViewsTest, SyncStopsAtTheFirstFailure) {
     connectUnit(options);
     EXPECT_FALSE(panel->PostConnectSync());
     EXPECT_EQ(requests().size(), 31);
-    EXPECT_EQ(messages().texts(), QStringList{link::LinkLostMessage()});
+    EXPECT_EQ(messages().texts(), QStringList{i18n::linkLostText()});
     EXPECT_FALSE(engine.transferActive());
     EXPECT_TRUE(window.isEnabled());
 }

@@ -1,3 +1,4 @@
+#include "i18n/link_text.h"
 #include "transfer/settings_transfer.h"
 
 #include "tests/transfer/transfer_fixture.h"
@@ -152,7 +153,7 @@ TEST(ReadAllSettings, AUnitSilentAtFrame50LeavesTheFirst49ValuesStored) {
     for (int i = 0; i < 49; ++i)
         expected.setValue(Bank::Music, i / 18, i % 18, source.value(Bank::Music, i / 18, i % 18));
     EXPECT_EQ(store, expected);
-    EXPECT_EQ(link.messages.texts(), QStringList{link::LinkLostMessage()});
+    EXPECT_EQ(link.messages.texts(), QStringList{i18n::linkLostText()});
     EXPECT_FALSE(link.engine->linkUp());
     EXPECT_FALSE(link.port.isOpen());
     EXPECT_FALSE(link.engine->transferActive());
@@ -232,7 +233,7 @@ TEST(UploadAllSettings, AnUnansweredFrameEndsTheUpload) {
         ASSERT_EQ(r.size(), c.framesSent);
         // The closing frame goes out only after 211 acknowledgements.
         EXPECT_EQ(r.last() == frame(0xEF, 0, 0, 0, 0), c.framesSent == 212);
-        EXPECT_EQ(link.messages.texts(), QStringList{link::LinkLostMessage()});
+        EXPECT_EQ(link.messages.texts(), QStringList{i18n::linkLostText()});
         EXPECT_FALSE(link.engine->linkUp());
         EXPECT_FALSE(link.engine->transferActive());
     }

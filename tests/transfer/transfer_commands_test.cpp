@@ -1,3 +1,4 @@
+#include "i18n/link_text.h"
 #include "transfer/transfer_commands.h"
 
 #include "controls/C_FlagBar/c_flag_bar.h"
@@ -142,7 +143,7 @@ TEST_F(CommandsTest, AReadThatStopsEarlyShowsWhatItStored) {
     EXPECT_EQ(link->requests().size(), 50);
     EXPECT_EQ(store.value(Bank::Music, 0, 0), 5);
     EXPECT_EQ(musicFader(0), 5); // the pages show the store, not the values from before the read
-    EXPECT_EQ(messages().texts(), QStringList{link::LinkLostMessage()});
+    EXPECT_EQ(messages().texts(), QStringList{i18n::linkLostText()});
     EXPECT_TRUE(windowRanDisabled());
     EXPECT_FALSE(link->engine->linkUp());
     EXPECT_FALSE(link->port.isOpen());
@@ -159,7 +160,7 @@ TEST_F(CommandsTest, AReadLostBetweenAMinimumAndItsMaximumKeepsThePair) {
     link->unit.unit().loadState(sim::stateOfStore(unitStore()));
     commands->ReadAllSettings();
     ASSERT_EQ(link->requests().size(), 204);
-    EXPECT_EQ(messages().texts(), QStringList{link::LinkLostMessage()});
+    EXPECT_EQ(messages().texts(), QStringList{i18n::linkLostText()});
     EXPECT_EQ(controls.VScroll1[0]->value(), 20);
     EXPECT_EQ(controls.VScroll1[1]->value(), 50);
     EXPECT_EQ(controls.Text1[0]->text(), "20");

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "i18n/link_text.h"
 #include "link/comm_log.h"
 #include "link/rs232_port.h"
 #include "link/transaction_engine.h"
 #include "params/factory_defaults.h"
+#include "session/unit_session.h"
 #include "sim/pty_unit.h"
 #include "sim/state_file.h"
 #include "tests/support/recording_messages.h"
@@ -39,7 +41,8 @@ public:
         const Result<> opened = port.openPath(unit.devicePath());
         EXPECT_TRUE(opened) << test::why(opened);
         EXPECT_TRUE(port.ConfigurePort(9600, 8));
-        engine = std::make_unique<link::TransactionEngine>(port, log, messages, timing);
+        engine = std::make_unique<link::TransactionEngine>(port, log, timing);
+        session::tellLinkLosses(*engine, messages);
         engine->setLinkUp(true);
     }
 
@@ -66,7 +69,7 @@ public:
 
     sim::PtyUnit unit;
     link::RS232Port port;
-    link::CommLog log;
+    link::CommLog log{i18n::logWords()};
     RecordingMessages messages;
     std::unique_ptr<link::TransactionEngine> engine;
 };

@@ -4,7 +4,7 @@
 
 namespace qrm {
 
-// The one way the link, the editors and the transfers tell the user something modal.
+// The one way the session, the editors and the transfers tell the user something modal.
 // The window provides message boxes; tests provide a scripted recorder.
 class Messages {
 public:

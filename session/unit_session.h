@@ -1,0 +1,33 @@
+#pragma once
+
+#include "link/comm_log.h"
+#include "link/rs232_port.h"
+#include "link/timing.h"
+#include "link/transaction_engine.h"
+#include "session/messages.h"
+
+namespace qrm::session {
+
+// Tells the user each loss of the link that `engine` reports, as a warning. At most one such message is open
+// at a time: a loss while it is open (the scan may have found the unit again behind it) goes to the log.
+void tellLinkLosses(link::TransactionEngine& engine, Messages& messages);
+
+// One unit's link as the panel, the tool and the service hold it: the port, its log and the engine, with
+// the log worded in the user's language and each loss of the link told through `messages`.
+class UnitSession {
+public:
+    explicit UnitSession(Messages& messages, link::LinkTiming timing = {});
+    UnitSession(const UnitSession&) = delete;
+    UnitSession& operator=(const UnitSession&) = delete;
+
+    link::CommLog& log() { return log_; }
+    link::RS232Port& port() { return port_; }
+    link::TransactionEngine& engine() { return engine_; }
+
+private:
+    link::CommLog log_;
+    link::RS232Port port_;
+    link::TransactionEngine engine_;
+};
+
+} // namespace qrm::session
