@@ -78,10 +78,6 @@ bool send(link::TransactionEngine& engine, const params::EditRequest& r) {
     return engine.send(r);
 }
 
-bool sendRead(link::TransactionEngine& engine, const transfer::FrameBytes& f) {
-    return engine.send({f, protocol::Answer::OneByte});
-}
-
 // The assignments of one command as one change: a power-on minimum and maximum given together are checked
 // as they end up, whichever comes first ("max=50 min=40" over a minimum of 80 is fine).
 bool applyTogether(const std::vector<Assignment>& assignments, PresetStore& store, QString* why) {
@@ -205,7 +201,7 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         if (s.kind == SettingKind::MasterVolume) {
             // The panel never lets a master volume stand above the group's power-on maximum.
             const Setting& maximum = *powerOnMaximumOf(s.volumeGroup);
-            if (!sendRead(engine, readFrame(maximum, store)))
+            if (!engine.send(readRequest(maximum, store)))
                 return lost(a, Ctl::tr("the read of %1 before the setting").arg(maximum.name));
             if (const int limit = engine.replyByte(0); value > limit) {
                 tell(Ctl::tr("%1 %2 is above %3 %4; sending %4, as the panel does")
@@ -331,8 +327,8 @@ std::optional<Assignment> parseAssignment(const QString& word, QString* why) {
 }
 
 QString frameText(const params::EditRequest& r) {
-    QStringList bytes{link::CommLog::byteHex(protocol::FrameStart)};
-    for (int b : {r.frame.b1, r.frame.b2, r.frame.b3, r.frame.b4, r.frame.b5})
+    QStringList bytes;
+    for (std::uint8_t b : protocol::frameOf(r.frame))
         bytes << link::CommLog::byteHex(b);
     return bytes.join(QLatin1Char(' '));
 }
@@ -423,7 +419,7 @@ int runGet(const CtlOptions& o) {
     if (const int rc = startAndConnect(store, unit, o.port); rc != ExitSuccess)
         return rc;
     for (const Setting* s : settings) {
-        if (!sendRead(unit.engine(), readFrame(*s, store))) {
+        if (!unit.engine().send(readRequest(*s, store))) {
             tell(unit.connectionEnded()
                      ? Ctl::tr("the connection ended before the read of %1 was answered; check the device "
                                "server and the network, then try again")

@@ -505,9 +505,9 @@ bool setStoredValue(const Setting& s, PresetStore& store, int value, QString* wh
     return false;
 }
 
-transfer::FrameBytes readFrame(const Setting& s, const PresetStore& store) {
+protocol::Request readRequest(const Setting& s, const PresetStore& store) {
     if (s.kind == SettingKind::MasterVolume)
-        return {command::Read, group::MasterVolume, 0, static_cast<std::uint8_t>(s.volumeGroup), 0};
+        return protocol::readValue(group::MasterVolume, 0, static_cast<std::uint8_t>(s.volumeGroup));
     using transfer::ReadTarget;
     ReadTarget target = ReadTarget::PresetValue;
     switch (s.kind) {
@@ -541,9 +541,9 @@ transfer::FrameBytes readFrame(const Setting& s, const PresetStore& store) {
         if (target == ReadTarget::PresetValue
                 ? step.bank == s.bank && step.preset == s.preset && step.slot == s.slot
                 : step.volumeGroup == s.volumeGroup)
-            return step.frame;
+            return step.request;
     }
-    return {}; // the music key: never asked for
+    return {}; // the music key: never asked for (an empty frame, which no caller sends)
 }
 
 EditRequest editRequest(const Setting& s, const PresetStore& store, int value) {

@@ -81,7 +81,7 @@ bool setStoredValue(const Setting& setting, params::PresetStore& store, int valu
 
 // The read request for a readable setting: the frame of the read of all settings (the master volumes: the
 // read after connecting).
-transfer::FrameBytes readFrame(const Setting& setting, const params::PresetStore& store);
+protocol::Request readRequest(const Setting& setting, const params::PresetStore& store);
 // The live edit of the setting, as the panel sends it.
 params::EditRequest editRequest(const Setting& setting, const params::PresetStore& store, int value);
 

@@ -25,6 +25,7 @@
 // Bytes the unit sends on its own: FC echoes the panel's keep-alive byte FC; FE says the unit has reset
 // the music key to natural.
 
+#include <array>
 #include <cstdint>
 
 namespace qrm::protocol {
@@ -95,8 +96,20 @@ struct Request {
     friend bool operator==(const Request&, const Request&) = default;
 };
 
+// The six bytes on the wire.
+constexpr std::array<std::uint8_t, FrameSize> frameOf(const FrameBytes& f) {
+    return {FrameStart, f.b1, f.b2, f.b3, f.b4, f.b5};
+}
+
 constexpr Request writeValue(std::uint8_t group, std::uint8_t b3, std::uint8_t b4, std::uint8_t value) {
     return {{command::Write, group, b3, b4, value}};
+}
+
+// Unmuting waits for the unit to settle before its answer is awaited.
+constexpr Request writeMute(bool muted) {
+    Request r = writeValue(group::Mute, 0, 0, muted ? 1 : 0);
+    r.pauseIfZero = true;
+    return r;
 }
 
 constexpr Request readValue(std::uint8_t group, std::uint8_t b3, std::uint8_t b4) {

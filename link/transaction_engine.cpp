@@ -23,8 +23,9 @@ TransactionEngine::TransactionEngine(RS232Port& port, CommLog& log, LinkTiming t
     pauseTimer_.setTimerType(Qt::PreciseTimer);
     pauseTimer_.setSingleShot(true);
     connect(&pauseTimer_, &QTimer::timeout, this, [this] {
-        pausing_ = false;
-        if (std::exchange(answeredInPause_, false))
+        const bool answered = transaction_ == Transaction::SettledAnswer;
+        transaction_ = Transaction::Awaiting;
+        if (answered)
             finishWait(true);
         else
             WaitForReply();
@@ -66,21 +67,11 @@ void TransactionEngine::endTransfer() {
     emit settled();
 }
 
-bool TransactionEngine::send(const protocol::Request& request) {
-    const protocol::FrameBytes& f = request.frame;
-    const bool counted = request.answer == protocol::Answer::OneByte;
-    return SendCommand(counted, counted ? 1 : 0, f.b1, f.b2, f.b3, f.b4, f.b5, request.pauseIfZero);
-}
-
 void TransactionEngine::start(const protocol::Request& request, Outcome done) {
-    const protocol::FrameBytes& f = request.frame;
-    const bool counted = request.answer == protocol::Answer::OneByte;
-    if (!begin(counted, counted ? 1 : 0, f.b1, f.b2, f.b3, f.b4, f.b5, request.pauseIfZero, std::move(done)))
-        done(false); // not taken: nothing was sent
+    begin(request, std::move(done));
 }
 
-bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4,
-                                    int b5, bool pauseIfZero) {
+bool TransactionEngine::send(const protocol::Request& request) {
     // Shared with the outcome, which may outlive this call when the event loops are told to end.
     struct Wait {
         bool ended = false;
@@ -88,13 +79,13 @@ bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1,
         QEventLoop* loop = nullptr;
     };
     const auto wait = std::make_shared<Wait>();
-    const bool sent = begin(expectCounted, replyLength, b1, b2, b3, b4, b5, pauseIfZero, [wait](bool ok) {
+    begin(request, [wait](bool ok) {
         wait->ended = true;
         wait->answered = ok;
         if (wait->loop)
             wait->loop->quit();
     });
-    if (sent && !wait->ended) {
+    if (!wait->ended) {
         QEventLoop loop;
         wait->loop = &loop;
         waits_.push_back(&loop);
@@ -105,40 +96,30 @@ bool TransactionEngine::SendCommand(bool expectCounted, int replyLength, int b1,
     return wait->answered;
 }
 
-bool TransactionEngine::begin(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4, int b5,
-                              bool pauseIfZero, Outcome&& done) {
-    const auto inByte = [](int v) { return v >= 0 && v <= 255; };
-    if (!inByte(b1) || !inByte(b2) || !inByte(b3) || !inByte(b4) || !inByte(b5) || !inByte(replyLength)) {
-        // A frame byte out of range is a caller's fault; sending a truncated value would be worse.
-        qWarning("SendCommand: frame byte out of range (%d %d %d %d %d)", b1, b2, b3, b4, b5);
-        return false;
-    }
+void TransactionEngine::begin(const protocol::Request& request, Outcome&& done) {
     discardStale();
-    sorter_.expect(expectCounted, replyLength);
-    CommandFrame = {protocol::FrameStart,          static_cast<std::uint8_t>(b1),
-                    static_cast<std::uint8_t>(b2), static_cast<std::uint8_t>(b3),
-                    static_cast<std::uint8_t>(b4), static_cast<std::uint8_t>(b5)};
+    const bool counted = request.answer == protocol::Answer::OneByte;
+    sorter_.expect(counted, counted ? 1 : 0);
+    CommandFrame = protocol::frameOf(request.frame);
     WriteFrame();
 
     if (log_.enabled)
         log_.append(log_.words().frameSent(QByteArrayView(CommandFrame.data(), CommandFrame.size())));
 
-    AwaitingReply = true;
-    ReplyOk = false;
     outcomes_.push_back(std::move(done));
-    if (b5 == 0 && pauseIfZero && pauseOnTimer_) {
-        pausing_ = true;
-        answeredInPause_ = false;
+    const bool pause = request.pauseIfZero && request.frame.b5 == 0;
+    if (pause && pauseOnTimer_) {
+        transaction_ = Transaction::Settling;
         pauseTimer_.start(timing_.zeroPauseMs);
-        return true;
+        return;
     }
-    if (b5 == 0 && pauseIfZero) {
+    transaction_ = Transaction::Awaiting;
+    if (pause) {
         // The unit needs this long to settle after unmuting before it answers.
         QCoreApplication::processEvents();
         QThread::msleep(static_cast<unsigned long>(timing_.zeroPauseMs));
     }
     WaitForReply();
-    return true;
 }
 
 void TransactionEngine::discardStale() {
@@ -160,7 +141,7 @@ void TransactionEngine::onPortLost(const Failure& why) {
     // A closed connection is a lost link now, not when a time-out or the watchdog notices. A request that
     // waits fails at once and tells it itself (or, in a scan, quietly). A serial device that went away is
     // left to the watchdog while idle, as it always was.
-    if (AwaitingReply) {
+    if (transaction_ != Transaction::Idle) {
         finishWait(false);
         return;
     }
@@ -187,7 +168,7 @@ void TransactionEngine::WriteFrame() {
 
 void TransactionEngine::WaitForReply() {
     // Answered already, during the pause.
-    if (!AwaitingReply)
+    if (transaction_ == Transaction::Idle)
         return;
     const int timeout = Connecting ? timing_.connectTimeoutMs : timing_.replyTimeoutMs;
     if (replyTimeout_.interval() != timeout) {
@@ -202,19 +183,17 @@ void TransactionEngine::WaitForReply() {
 
 void TransactionEngine::finishWait(bool ok) {
     // Bytes after a complete answer mark it complete again; its outcome is told once.
-    if (!AwaitingReply)
+    if (transaction_ == Transaction::Idle)
         return;
-    if (pausing_) {
+    if (transaction_ == Transaction::Settling || transaction_ == Transaction::SettledAnswer) {
         // The pacing holds: an answer within the pause is told when the pause ends; a lost port at once.
         if (ok) {
-            answeredInPause_ = true;
+            transaction_ = Transaction::SettledAnswer;
             return;
         }
-        pausing_ = false;
         pauseTimer_.stop();
     }
-    AwaitingReply = false;
-    ReplyOk = ok;
+    transaction_ = Transaction::Idle;
     replyTimeout_.stop();
     conclude(ok);
 }

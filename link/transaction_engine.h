@@ -44,16 +44,11 @@ public:
 
     // A request waits for its answer, or the loss of the link it found is being told: a command started
     // now would take that answer for its own.
-    bool busy() const { return AwaitingReply || !outcomes_.empty() || reportingLoss_; }
-
-    // The transaction under the named requests, by its design name: writes a frame of b1..b5 and waits
-    // for the acknowledgement (expectCounted false) or for replyLength data bytes.
-    bool SendCommand(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4, int b5,
-                     bool pauseIfZero = false);
+    bool busy() const { return transaction_ != Transaction::Idle || !outcomes_.empty() || reportingLoss_; }
 
     std::uint8_t replyByte(int index) const { return sorter_.byte(index); }
     int replyCount() const { return sorter_.count(); }
-    bool awaitingReply() const { return AwaitingReply; }
+    bool awaitingReply() const { return transaction_ != Transaction::Idle; }
 
     bool linkUp() const { return LinkUp; }
     void setLinkUp(bool up);
@@ -109,9 +104,16 @@ signals:
     void settled();
 
 private:
+    // Where the request under way is.
+    enum class Transaction : std::uint8_t {
+        Idle,          // none: the last one's outcome is told or being told
+        Settling,      // written; the pause after unmuting runs on its timer before the answer is awaited
+        SettledAnswer, // its answer came within that pause: told when the pause ends
+        Awaiting,      // written; its answer is awaited (design name: AwaitingReply)
+    };
+
     void WriteFrame();
-    bool begin(bool expectCounted, int replyLength, int b1, int b2, int b3, int b4, int b5, bool pauseIfZero,
-               Outcome&& done);
+    void begin(const protocol::Request& request, Outcome&& done);
     void WaitForReply();
     void finishWait(bool ok);
     void discardStale();
@@ -126,8 +128,6 @@ private:
     QTimer replyTimeout_; // design name: TimeOuter, 700 ms while connecting, else 4000 ms
     QTimer pauseTimer_;   // the pause after unmuting, when it runs on a timer
     bool pauseOnTimer_ = false;
-    bool pausing_ = false;
-    bool answeredInPause_ = false;
     ByteSink divert_;
     std::vector<QEventLoop*> waits_;
     std::vector<Outcome> outcomes_; // of the request under way and of any it was started inside
@@ -135,10 +135,9 @@ private:
     bool immediatePump_ = true;
     bool reportingLoss_ = false;
 
-    std::array<std::uint8_t, 6> CommandFrame{};
+    std::array<std::uint8_t, protocol::FrameSize> CommandFrame{};
     ByteSorter sorter_;
-    bool AwaitingReply = false;
-    bool ReplyOk = false;
+    Transaction transaction_ = Transaction::Idle;
     bool Connecting = false;
     bool LinkUp = false;
     bool TransferActive = false;

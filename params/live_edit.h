@@ -33,9 +33,7 @@ constexpr EditRequest masterVolumeEdit(int volumeGroup, std::uint8_t value) {
 }
 
 constexpr EditRequest muteEdit(bool muted) {
-    EditRequest r = protocol::writeValue(group::Mute, 0, 0, detail::byte(muted ? 1 : 0));
-    r.pauseIfZero = true;
-    return r;
+    return protocol::writeMute(muted);
 }
 
 constexpr EditRequest exciterEdit(bool on) {

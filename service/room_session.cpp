@@ -408,8 +408,7 @@ void RoomSession::readAll(std::function<void(RunEnd)> done) {
         if (sent % 10 == 0)
             emit progress(QStringLiteral("read"), sent, total);
         if (run->step < run->steps.size()) {
-            const transfer::FrameBytes f = run->steps[run->step].frame;
-            engine_.start({f, protocol::Answer::OneByte}, [this, run, finish](bool answered) {
+            engine_.start(run->steps[run->step].request, [this, run, finish](bool answered) {
                 if (!answered) {
                     finish(run, RunEnd::NoAnswer);
                     return;
@@ -496,7 +495,7 @@ void RoomSession::upload(const params::PresetStore& settings, std::function<void
             emit progress(QStringLiteral("upload"), int(run->step), total);
         const transfer::UploadStep& s = run->steps[run->step];
         const bool closing = run->step + 1 == run->steps.size();
-        engine_.start({s.frame, protocol::Answer::Ack, s.pauseIfZero}, [run, finish, closing](bool answered) {
+        engine_.start(s.request, [run, finish, closing](bool answered) {
             // The closing frame's own answer is not examined, as the panel's upload does not.
             if (!answered && !closing) {
                 finish(run, RunEnd::NoAnswer);

@@ -64,7 +64,7 @@ void SettingsTransfer::startRead(Done finished) {
             return;
         }
         const std::size_t i = r->next;
-        r->send({(*steps)[i].frame, protocol::Answer::OneByte}, [this, r, steps, answers, i](bool ok) {
+        r->send((*steps)[i].request, [this, r, steps, answers, i](bool ok) {
             if (!ok) {
                 r->finish(failedAt(Fault::LinkLost, i));
                 return false;
@@ -98,7 +98,7 @@ void SettingsTransfer::startUpload(Done finished) {
         const std::size_t i = r->next;
         // The closing frame is reached only when every value before it was acknowledged; a time-out on it
         // has still dropped the link, which the caller should know of.
-        r->send({(*steps)[i].frame, protocol::Answer::Ack, (*steps)[i].pauseIfZero}, [r, i](bool ok) {
+        r->send((*steps)[i].request, [r, i](bool ok) {
             if (!ok) {
                 r->finish(failedAt(Fault::LinkLost, i));
                 return false;

@@ -12,7 +12,7 @@ std::uint8_t byte(int v) {
 
 ReadStep deviceRead(std::uint8_t group, ReadTarget target, int volumeGroup = 0) {
     ReadStep step;
-    step.frame = {command::Read, group, 0, byte(volumeGroup), 0};
+    step.request = protocol::readValue(group, 0, byte(volumeGroup));
     step.target = target;
     step.volumeGroup = volumeGroup;
     return step;
@@ -32,7 +32,8 @@ std::vector<ReadStep> readAllSteps(const PresetStore& store) {
         for (int p = 0; p < shape.presetCount; ++p) {
             for (int s = 0; s < shape.slotCount; ++s) {
                 ReadStep step;
-                step.frame = {command::Read, groupOf(bank), presetNumber(bank, p), store.address(bank, s), 0};
+                step.request =
+                    protocol::readValue(groupOf(bank), presetNumber(bank, p), store.address(bank, s));
                 step.bank = bank;
                 step.preset = p;
                 step.slot = s;
@@ -96,23 +97,23 @@ std::vector<UploadStep> uploadAllSteps(const PresetStore& store) {
         const BankShape shape = bankShape(bank);
         for (int p = 0; p < shape.presetCount; ++p) {
             for (int s = 0; s < shape.slotCount; ++s)
-                steps.push_back({{command::Upload, groupOf(bank), presetNumber(bank, p),
-                                  store.address(bank, s), store.value(bank, p, s)}});
+                steps.push_back({protocol::uploadValue(groupOf(bank), presetNumber(bank, p),
+                                                       store.address(bank, s), store.value(bank, p, s))});
         }
     }
     const DeviceSettings& d = store.device;
     for (int g = 0; g < kVolumeGroups; ++g) {
         const PowerOnSetting& on = d.powerOn[index(g)];
-        steps.push_back({{command::Upload, group::PowerOnMinimum, 0, byte(g), on.minimum}});
-        steps.push_back({{command::Upload, group::PowerOnMaximum, 0, byte(g), on.maximum}});
-        steps.push_back({{command::Upload, group::PowerOnMode, 0, byte(g), on.mode}});
+        steps.push_back({protocol::uploadValue(group::PowerOnMinimum, 0, byte(g), on.minimum)});
+        steps.push_back({protocol::uploadValue(group::PowerOnMaximum, 0, byte(g), on.maximum)});
+        steps.push_back({protocol::uploadValue(group::PowerOnMode, 0, byte(g), on.mode)});
     }
-    steps.push_back({{command::Upload, group::Mute, 0, 0, byte(d.mute ? 1 : 0)}, true});
-    steps.push_back({{command::Upload, group::Lock, 0, 0, byte(d.lock ? 1 : 0)}});
-    steps.push_back({{command::Upload, group::Exciter, 0, 0, byte(d.exciter ? 1 : 0)}});
-    steps.push_back({{command::Upload, group::InputSelect, 0, 0,
-                      d.inputSelect < kInputChoices ? d.inputSelect : kNoInput}});
-    steps.push_back({{command::UploadEnd, 0, 0, 0, 0}});
+    steps.push_back({protocol::uploadValue(group::Mute, 0, 0, byte(d.mute ? 1 : 0))});
+    steps.push_back({protocol::uploadValue(group::Lock, 0, 0, byte(d.lock ? 1 : 0))});
+    steps.push_back({protocol::uploadValue(group::Exciter, 0, 0, byte(d.exciter ? 1 : 0))});
+    steps.push_back({protocol::uploadValue(group::InputSelect, 0, 0,
+                                           d.inputSelect < kInputChoices ? d.inputSelect : kNoInput)});
+    steps.push_back({protocol::closeUpload()});
     return steps;
 }
 

@@ -27,9 +27,9 @@ enum class ReadTarget : std::uint8_t {
     PowerOnMode,    // of volumeGroup; 0..5, effect 0..7
 };
 
-// One read request: sent with ExpectCounted true, ReplyLength 1, PauseIfZero false.
+// One read request (protocol::readValue) and where its answer goes.
 struct ReadStep {
-    FrameBytes frame;
+    protocol::Request request;
     ReadTarget target = ReadTarget::PresetValue;
     params::Bank bank = params::Bank::Music; // PresetValue only
     int preset = 0;                          // PresetValue only
@@ -66,10 +66,9 @@ private:
     std::array<std::optional<std::uint8_t>, params::kVolumeGroups> pendingMinimum_{};
 };
 
-// One upload frame: sent with ExpectCounted false, ReplyLength 0, waiting for the acknowledgement.
+// One upload frame (protocol::uploadValue, or protocol::closeUpload at the end).
 struct UploadStep {
-    FrameBytes frame;
-    bool pauseIfZero = false; // the mute frame only
+    protocol::Request request;
 };
 
 // The 212 upload frames: the four banks (b1 0), the power-on settings of each volume group (minimum,

@@ -305,7 +305,7 @@ TEST(CtlGet, ReadsWithTheFramesOfTheReadOfAllSettings) {
                  {"poweron.music.mode", {1, 3, 0, 0, 0}},
                  {"master.mic", {1, 6, 0, 1, 0}}};
     for (const auto& c : cases) {
-        const auto f = readFrame(*findSetting(QString::fromLatin1(c.name)), store);
+        const auto f = readRequest(*findSetting(QString::fromLatin1(c.name)), store).frame;
         EXPECT_EQ((std::array<int, 5>{f.b1, f.b2, f.b3, f.b4, f.b5}), c.bytes) << c.name;
     }
     EXPECT_FALSE(findSetting(u"key")->readable());

@@ -90,7 +90,7 @@ QString sentFrameLog() {
     link::TransactionEngine engine(port, log, timing);
     session::tellLinkLosses(engine, messages);
     const QString status = i18n::statusText(engine.status());
-    engine.SendCommand(false, 0, 2, 2, 21, 98, 7);
+    engine.send(protocol::writeValue(protocol::group::Echo, 21, 98, 7));
     return status + " | " + log.text.section(QStringLiteral("\r\n"), 0, 1);
 }
 

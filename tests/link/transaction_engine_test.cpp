@@ -9,6 +9,7 @@
 
 using namespace qrm;
 using qrm::link::TransactionEngine;
+namespace group = qrm::protocol::group;
 
 namespace {
 
@@ -49,13 +50,13 @@ protected:
 
 TEST_F(EngineTest, AcknowledgedAndCountedRequestsAreLoggedAndAnswered) {
     start();
-    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 0, 1, 5, 10));
+    EXPECT_TRUE(engine->send(protocol::writeValue(group::Music, 1, 5, 10)));
     unit->unit().setValue(0, 1, 5, 0x33);
     EXPECT_EQ(unit->unit().requests().last(), QByteArray::fromHex("cd020001050a"));
-    EXPECT_TRUE(engine->SendCommand(true, 1, 0xE2, 0, 0, 0, 0x6E));
+    EXPECT_TRUE(engine->send(protocol::identify()));
     EXPECT_EQ(engine->replyByte(0), 0x6E);
     // While counting, 0x33 is data, not an acknowledgement.
-    EXPECT_TRUE(engine->SendCommand(true, 1, 1, 0, 1, 5, 0));
+    EXPECT_TRUE(engine->send(protocol::readValue(group::Music, 1, 5)));
     EXPECT_EQ(engine->replyByte(0), 0x33);
 
     EXPECT_EQ(logLines(), (QStringList{"发送: CD,02,00,01,05,0A", "接收: 33", "发送: CD,E2,00,00,00,6E",
@@ -69,33 +70,27 @@ TEST_F(EngineTest, SortsUnitBytes) {
     QSignalSpy echoes(engine.get(), &TransactionEngine::keepAliveEcho);
 
     // Counted: FE and FC are acted upon and never stored; 0x33 is stored.
-    sendLater(20, QByteArray::fromHex("fefc3312fc77"));
-    EXPECT_TRUE(engine->SendCommand(true, 3, 1, 0, 0, 0, 0));
-    EXPECT_EQ(engine->replyCount(), 3);
-    EXPECT_EQ((std::array{engine->replyByte(0), engine->replyByte(1), engine->replyByte(2)}),
-              (std::array<std::uint8_t, 3>{0x33, 0x12, 0x77}));
+    sendLater(20, QByteArray::fromHex("fefc33"));
+    EXPECT_TRUE(engine->send(protocol::readValue(group::Music, 0, 0)));
+    EXPECT_EQ(engine->replyCount(), 1);
+    EXPECT_EQ(engine->replyByte(0), 0x33);
     EXPECT_EQ(resets.count(), 1);
-    EXPECT_EQ(echoes.count(), 2);
+    EXPECT_EQ(echoes.count(), 1);
 
     // Acknowledged: stray bytes leave it waiting until 0x33.
     QElapsedTimer clock;
     clock.start();
     sendLater(20, QByteArray::fromHex("126e01"));
-    sendLater(120, QByteArray::fromHex("33"));
-    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 0, 0, 0, 1));
+    sendLater(120, QByteArray::fromHex("fe33"));
+    EXPECT_TRUE(engine->send(protocol::writeValue(group::Music, 0, 0, 1)));
     EXPECT_GE(clock.elapsed(), 100);
-
-    // A counted request of length 0 completes on its first data byte.
-    sendLater(20, QByteArray::fromHex("fe09"));
-    EXPECT_TRUE(engine->SendCommand(true, 0, 1, 0, 0, 0, 0));
-    EXPECT_EQ(engine->replyByte(0), 0x09);
     EXPECT_EQ(resets.count(), 2);
 }
 
 TEST_F(EngineTest, StrayDataAfterACountedAnswerStaysInsideTheBuffer) {
     start(test::shortTiming(), mute());
     sendLater(10, QByteArray(5005, '\x01'));
-    EXPECT_TRUE(engine->SendCommand(true, 0, 1, 0, 0, 0, 0));
+    EXPECT_TRUE(engine->send(protocol::readValue(group::Music, 0, 0)));
     QTest::qWait(1000); // 5005 bytes at 100 per 15 ms
     EXPECT_EQ(engine->replyCount(), 1005);
 }
@@ -197,7 +192,7 @@ TEST_F(EngineTest, SilentUnitWhileConnectingFailsQuietlyAfterTheConnectTimeout) 
     engine->setConnecting(true);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(engine->SendCommand(true, 1, 0xE2, 0, 0, 0, 0x6E));
+    EXPECT_FALSE(engine->send(protocol::identify()));
     EXPECT_NEAR(clock.elapsed(), 700, 100);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_TRUE(port.isOpen()); // the scan closes it itself
@@ -210,7 +205,7 @@ TEST_F(EngineTest, SilentUnitOutsideAScanDropsTheLinkAfterTheMessage) {
     messages.onMessage = [&](const auto&) { upWhileShown = engine->linkUp() && port.isOpen(); };
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(engine->SendCommand(false, 0, 2, 0, 0, 1, 5));
+    EXPECT_FALSE(engine->send(protocol::writeValue(group::Music, 0, 1, 5)));
     EXPECT_NEAR(clock.elapsed(), 4000, 200);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].kind, "warning");
@@ -227,9 +222,9 @@ TEST_F(EngineTest, ZeroToTheMuteGroupPausesBeforeWaiting) {
     start(t);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 7, 0, 0, 1, true));
+    EXPECT_TRUE(engine->send(protocol::writeMute(true)));
     const qint64 withOne = clock.restart();
-    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 7, 0, 0, 0, true));
+    EXPECT_TRUE(engine->send(protocol::writeMute(false)));
     const qint64 withZero = clock.elapsed();
     EXPECT_GE(withZero - withOne, 1450);
     EXPECT_LT(withOne, 500);
@@ -240,7 +235,7 @@ TEST_F(EngineTest, ProgressEveryFifthFrameAndAtTheEnd) {
     QSignalSpy progress(engine.get(), &TransactionEngine::progress);
     engine->beginTransfer(211);
     for (int i = 0; i < 215; ++i)
-        ASSERT_TRUE(engine->SendCommand(false, 0, 0, 0, 0, 0, 1));
+        ASSERT_TRUE(engine->send(protocol::uploadValue(group::Music, 0, 0, 1)));
     engine->endTransfer();
     QList<int> shown;
     for (const auto& args : progress)
@@ -253,7 +248,7 @@ TEST_F(EngineTest, ProgressEveryFifthFrameAndAtTheEnd) {
 
     // Frames outside a transfer move nothing.
     progress.clear();
-    ASSERT_TRUE(engine->SendCommand(false, 0, 0, 0, 0, 0, 1));
+    ASSERT_TRUE(engine->send(protocol::uploadValue(group::Music, 0, 0, 1)));
     EXPECT_TRUE(progress.isEmpty());
 }
 
@@ -261,7 +256,7 @@ TEST_F(EngineTest, NothingIsLoggedWhileLoggingIsOff) {
     start();
     log.enabled = false;
     log.text = "kept";
-    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 0, 1, 5, 10));
+    EXPECT_TRUE(engine->send(protocol::writeValue(group::Music, 1, 5, 10)));
     EXPECT_EQ(log.text, "kept");
 }
 
@@ -271,23 +266,13 @@ TEST_F(EngineTest, ATransactionInsideAnotherWaitEndsBothWithItsOutcome) {
     bool inner = false;
     QTimer::singleShot(30, engine.get(), [&] {
         unit->setAnswering(true);
-        inner = engine->SendCommand(true, 1, 0xE2, 0, 0, 0, 0x6E);
+        inner = engine->send(protocol::identify());
     });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(engine->SendCommand(false, 0, 2, 0, 0, 1, 1));
+    EXPECT_TRUE(engine->send(protocol::writeValue(group::Music, 0, 1, 1)));
     EXPECT_TRUE(inner);
     EXPECT_LT(clock.elapsed(), 250);
-}
-
-TEST_F(EngineTest, RejectsFrameBytesOutOfRangeWithoutSending) {
-    start();
-    unit->unit().clearRequests();
-    EXPECT_FALSE(engine->SendCommand(false, 0, 256, 0, 0, 0, 0));
-    EXPECT_FALSE(engine->SendCommand(false, 0, 2, -1, 0, 0, 0));
-    QTest::qWait(30);
-    EXPECT_TRUE(unit->unit().requests().isEmpty());
-    EXPECT_TRUE(engine->linkUp());
 }
 
 } // namespace

@@ -146,11 +146,11 @@ TEST(Rfc2217, ByteFFCrossesBothWays) {
     engine.setLinkUp(true);
 
     // Out: a write of 255 is acknowledged and stored as 255.
-    ASSERT_TRUE(engine.SendCommand(false, 0, 0x02, 0, 2, 5, 0xFF));
+    ASSERT_TRUE(engine.send(protocol::writeValue(protocol::group::Music, 2, 5, 0xFF)));
     EXPECT_EQ(unit.unit().value(0, 2, 5), 255);
     // In: the unit's FF arrives once, and the stream stays in step for the next answer.
     unit.sendUnsolicited(QByteArray(2, char(0xFF)));
-    ASSERT_TRUE(engine.SendCommand(true, 1, 0x01, 0, 2, 6, 0));
+    ASSERT_TRUE(engine.send(protocol::readValue(protocol::group::Music, 2, 6)));
     EXPECT_EQ(countLines(log.text, QStringLiteral("接收: FF")), 2) << log.text.toStdString();
     EXPECT_TRUE(messages.entries.empty());
 }

@@ -48,15 +48,16 @@ TEST(ReadAll, FramesInOrder) {
     const std::vector<ReadStep> steps = readAllSteps(factoryStore());
     ASSERT_EQ(steps.size(), static_cast<std::size_t>(kReadAllFrames));
     for (const ReadStep& s : steps) {
-        EXPECT_EQ(s.frame.b1, command::Read);
-        EXPECT_EQ(s.frame.b5, 0);
+        EXPECT_EQ(s.request.frame.b1, command::Read);
+        EXPECT_EQ(s.request.answer, qrm::protocol::Answer::OneByte);
+        EXPECT_EQ(s.request.frame.b5, 0);
     }
-    EXPECT_EQ(steps[0].frame, (FrameBytes{1, 0, 0, 0, 0}));
-    EXPECT_EQ(steps[16].frame, (FrameBytes{1, 0, 0, 21, 0})); // the two switches' tags
-    EXPECT_EQ(steps[17].frame, (FrameBytes{1, 0, 0, 28, 0}));
-    EXPECT_EQ(steps[108 + 7].frame, (FrameBytes{1, 1, 0, 8, 0}));
-    EXPECT_EQ(steps[178].frame, (FrameBytes{1, 2, 20, 82, 0})); // first EFF frame
-    EXPECT_EQ(steps[197].frame, (FrameBytes{1, 2, 21, 111, 0}));
+    EXPECT_EQ(steps[0].request.frame, (FrameBytes{1, 0, 0, 0, 0}));
+    EXPECT_EQ(steps[16].request.frame, (FrameBytes{1, 0, 0, 21, 0})); // the two switches' tags
+    EXPECT_EQ(steps[17].request.frame, (FrameBytes{1, 0, 0, 28, 0}));
+    EXPECT_EQ(steps[108 + 7].request.frame, (FrameBytes{1, 1, 0, 8, 0}));
+    EXPECT_EQ(steps[178].request.frame, (FrameBytes{1, 2, 20, 82, 0})); // first EFF frame
+    EXPECT_EQ(steps[197].request.frame, (FrameBytes{1, 2, 21, 111, 0}));
     EXPECT_EQ(steps[197].bank, Bank::Eff);
     EXPECT_EQ(steps[197].preset, 1);
     EXPECT_EQ(steps[197].slot, 9);
@@ -70,7 +71,7 @@ TEST(ReadAll, FramesInOrder) {
         {{1, 4, 0, 2, 0}, ReadTarget::PowerOnMinimum}, {{1, 5, 0, 2, 0}, ReadTarget::PowerOnMaximum},
         {{1, 3, 0, 2, 0}, ReadTarget::PowerOnMode}};
     for (std::size_t i = 0; i < tail.size(); ++i) {
-        EXPECT_EQ(steps[198 + i].frame, tail[i].first) << i;
+        EXPECT_EQ(steps[198 + i].request.frame, tail[i].first) << i;
         EXPECT_EQ(steps[198 + i].target, tail[i].second) << i;
     }
 }
@@ -81,8 +82,8 @@ TEST(ReadAll, AnsweringFromAUnitReproducesItsState) {
     PresetStore target = factoryStore();
     ReadAnswers answers(target);
     for (const ReadStep& s : readAllSteps(target))
-        ASSERT_TRUE(
-            answers.apply(s, static_cast<std::uint8_t>(unit.at({s.frame.b2, s.frame.b3, s.frame.b4}))));
+        ASSERT_TRUE(answers.apply(s, static_cast<std::uint8_t>(unit.at(
+                                         {s.request.frame.b2, s.request.frame.b3, s.request.frame.b4}))));
     EXPECT_EQ(target, source);
 }
 
@@ -155,30 +156,30 @@ TEST(UploadAll, FramesInOrderFromTheStore) {
     PresetStore store = editedStore();
     const std::vector<UploadStep> steps = uploadAllSteps(store);
     ASSERT_EQ(steps.size(), static_cast<std::size_t>(kUploadAllFrames));
-    EXPECT_EQ(steps.front().frame, (FrameBytes{0, 0, 0, 0, 10}));
-    EXPECT_EQ(steps.back().frame, (FrameBytes{0xEF, 0, 0, 0, 0}));
+    EXPECT_EQ(steps.front().request.frame, (FrameBytes{0, 0, 0, 0, 10}));
+    EXPECT_EQ(steps.back().request.frame, (FrameBytes{0xEF, 0, 0, 0, 0}));
     for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-        EXPECT_EQ(steps[i].frame.b1, command::Upload) << i;
-        EXPECT_EQ(steps[i].pauseIfZero, steps[i].frame.b2 == group::Mute) << i;
+        EXPECT_EQ(steps[i].request.frame.b1, command::Upload) << i;
+        EXPECT_EQ(steps[i].request.pauseIfZero, steps[i].request.frame.b2 == group::Mute) << i;
     }
     const std::vector<FrameBytes> tail{{0, 4, 0, 0, 20}, {0, 5, 0, 0, 80}, {0, 3, 0, 0, 0},  {0, 4, 0, 1, 12},
                                        {0, 5, 0, 1, 44}, {0, 3, 0, 1, 0},  {0, 4, 0, 2, 36}, {0, 5, 0, 2, 80},
                                        {0, 3, 0, 2, 6},  {0, 7, 0, 0, 1},  {0, 8, 0, 0, 1},  {0, 10, 0, 0, 1},
                                        {0, 12, 0, 0, 2}};
     for (std::size_t i = 0; i < tail.size(); ++i)
-        EXPECT_EQ(steps[198 + i].frame, tail[i]) << i;
+        EXPECT_EQ(steps[198 + i].request.frame, tail[i]) << i;
 
     // Every value frame lands on a distinct unit value and carries the store's value.
     const std::map<UnitKey, int> unit = unitMap(unitState(store));
     std::map<UnitKey, int> written;
     for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-        const FrameBytes& f = steps[i].frame;
+        const FrameBytes& f = steps[i].request.frame;
         EXPECT_TRUE(written.emplace(UnitKey{f.b2, f.b3, f.b4}, f.b5).second) << i;
         EXPECT_EQ(unit.at({f.b2, f.b3, f.b4}), f.b5) << i;
     }
 
     store.device.inputSelect = kNoInput;
-    EXPECT_EQ(uploadAllSteps(store)[210].frame, (FrameBytes{0, 12, 0, 0, 3}));
+    EXPECT_EQ(uploadAllSteps(store)[210].request.frame, (FrameBytes{0, 12, 0, 0, 3}));
 }
 
 TEST(PresetPush, OnePresetInSlotOrder) {
