@@ -194,11 +194,9 @@ void MainForm::Form_Load() {
     place(c_.Frame1);
     place(c_.Frame2);
     c_.Frame2->resize(c_.Frame1->size());
-    // The parameter side, as every user of the panel loads it: addresses from the controls' tags, the
-    // equaliser page and KTV1, the preset lists and the factory values. The design carries the table's tags,
-    // so a failure here is a broken build, not something a user can cause or fix.
-    if (const Result<> loaded = panel_->load(); !loaded)
-        qFatal("The window design has a bad parameter address: %s", qPrintable(loaded.failure().message));
+    // The parameter side, as every user of the panel loads it: addresses from the parameter table, the
+    // equaliser page and KTV1, the preset lists and the factory values.
+    panel_->load();
     // The log starts with its greeting; the first scan comes a moment after loading.
     log_.text = QCoreApplication::translate("MainForm", LogGreeting);
     connection_.start();

@@ -54,8 +54,7 @@ struct Panel {
         engine.setImmediatePump(immediatePump);
         controls = params::createPanelControls(&window, true);
         panel = std::make_unique<params::ParameterPanel>(controls, store, engine, host, true);
-        if (const Result<> loaded = panel->load(); !loaded)
-            qFatal("qrm460-bench: %s", qPrintable(loaded.failure().message));
+        panel->load();
     }
     bool connect() { return manager.ScanPorts(); }
 
@@ -454,7 +453,7 @@ int main(int argc, char** argv) {
     const QString file = scratch.filePath(QStringLiteral("factory.txt"));
     {
         params::PresetStore store;
-        static_cast<void>(params::LoadParamAddresses(store)); // the table's own addresses always load
+        params::LoadParamAddresses(store);
         params::LoadFactoryDefaults(store);
         // A fleet upload of a file that was not written fails and is reported as such below.
         static_cast<void>(transfer::saveConfig(file, store));

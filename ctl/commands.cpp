@@ -108,8 +108,7 @@ int runRead(const CtlOptions& o) {
 
 int runUpload(const CtlOptions& o) {
     params::PresetStore store;
-    if (!startingStore(store))
-        return ExitBadFile;
+    startingStore(store);
     if (const int rc = loadFile(o.file, store); rc != ExitSuccess)
         return rc;
     UnitLink unit;
@@ -149,8 +148,8 @@ int runUpload(const CtlOptions& o) {
 int runVerify(const CtlOptions& o) {
     params::PresetStore fromFile;
     params::PresetStore fromUnit;
-    if (!startingStore(fromFile) || !startingStore(fromUnit))
-        return ExitBadFile;
+    startingStore(fromFile);
+    startingStore(fromUnit);
     if (const int rc = loadFile(o.file, fromFile); rc != ExitSuccess)
         return rc;
     UnitLink unit;

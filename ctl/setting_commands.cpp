@@ -65,8 +65,7 @@ QString uses(const Setting& s) {
 // A store the way a side of a comparison or a show is filled: from a file, or from the unit.
 int loadSide(const QString& side, const QString& port, PresetStore& store, UnitLink& unit,
              const QString& outcome) {
-    if (!startingStore(store))
-        return ExitBadFile;
+    startingStore(store);
     if (side != QLatin1String(kUnitSide))
         return loadFile(side, store);
     if (!connect(unit, port))
@@ -129,8 +128,7 @@ int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
     }
     PresetStore before;
     transfer::ProfileDocument document;
-    if (!startingStore(before))
-        return ExitBadFile;
+    startingStore(before);
     if (const int rc = loadFile(o.file, before, &document); rc != ExitSuccess)
         return rc;
     PresetStore after = before;
@@ -353,8 +351,7 @@ int runParams(const CtlOptions& o) {
         return ExitSuccess;
     }
     PresetStore factory;
-    if (!startingStore(factory))
-        return ExitBadFile;
+    startingStore(factory);
     // Under "used by": the commands, which are typed as they are, and "file" in the user's language.
     QList<QStringList> rows{{Ctl::tr("NAME"), Ctl::tr("TAKES"), Ctl::tr("FACTORY"), Ctl::tr("USED BY")}};
     for (const Setting& s : allSettings())

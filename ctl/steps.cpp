@@ -46,14 +46,9 @@ QString adviceFor(const Result<>& status) {
 
 } // namespace
 
-bool startingStore(params::PresetStore& store) {
-    if (const Result<> loaded = params::LoadParamAddresses(store); !loaded) {
-        tell(Ctl::tr("the built-in parameter table is broken (%1); reinstall qrm460-ctl")
-                 .arg(i18n::faultText(loaded.failure())));
-        return false;
-    }
+void startingStore(params::PresetStore& store) {
+    params::LoadParamAddresses(store);
     params::LoadFactoryDefaults(store);
-    return true;
 }
 
 // The whole file is checked before anything is sent, so a bad file never leaves the unit half written.
@@ -131,8 +126,7 @@ bool connect(UnitLink& unit, const QString& port) {
 }
 
 int startAndConnect(params::PresetStore& store, UnitLink& unit, const QString& port) {
-    if (!startingStore(store))
-        return ExitBadFile;
+    startingStore(store);
     if (!connect(unit, port))
         return ExitNoUnit;
     return ExitSuccess;

@@ -12,7 +12,7 @@
 namespace qrm::ctl {
 
 // What the panel holds before any transfer: the addresses of every slot and the factory values.
-bool startingStore(params::PresetStore& store);
+void startingStore(params::PresetStore& store);
 
 // Checks the whole file and imports it over the store; an exit code, with the reason told. `document`, when
 // given, receives the file as read.

@@ -149,8 +149,6 @@ QString faultText(const Failure& failure) {
                    "端口文件夹 %1 "
                    "不是只有您自己能写入的、属于您的文件夹；请删除它，或把它的所有者和权限改好（700）")
             .arg(failure.subject);
-    case Fault::BadTag:
-        return QCoreApplication::translate("Fault", "%1 的 Tag 不是 0 到 255 的地址").arg(failure.subject);
     case Fault::NotAFile:
         if (failure.osError != 0)
             return systemReason(failure.osError);

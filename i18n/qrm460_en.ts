@@ -311,10 +311,6 @@
         <translation>name another file</translation>
     </message>
     <message>
-        <source>the built-in parameter table is broken (%1); reinstall qrm460-ctl</source>
-        <translation>the built-in parameter table is broken (%1); reinstall qrm460-ctl</translation>
-    </message>
-    <message>
         <source>%1 does not exist; give the path of a configuration file saved by &apos;qrm460-ctl read&apos; or the panel</source>
         <translation>%1 does not exist; give the path of a configuration file saved by &apos;qrm460-ctl read&apos; or the panel</translation>
     </message>
@@ -997,10 +993,6 @@ refused the value.
     <message>
         <source>网络连接中断（系统：%1）</source>
         <translation>the connection broke (%1)</translation>
-    </message>
-    <message>
-        <source>%1 的 Tag 不是 0 到 255 的地址</source>
-        <translation>the Tag of %1 is not an address from 0 to 255</translation>
     </message>
     <message>
         <source>串口服务器发来的 Telnet 子协商超过 %1 字节，连接已断开——这不像 RFC 2217 端口</source>

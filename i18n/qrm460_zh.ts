@@ -423,10 +423,6 @@
         <translation>请给出另一个文件</translation>
     </message>
     <message>
-        <source>the built-in parameter table is broken (%1); reinstall qrm460-ctl</source>
-        <translation>内置的参数表已损坏（%1）；请重新安装 qrm460-ctl</translation>
-    </message>
-    <message>
         <source>%1 does not exist; give the path of a configuration file saved by &apos;qrm460-ctl read&apos; or the panel</source>
         <translation>%1 不存在；请给出由“qrm460-ctl read”或控制面板保存的配置文件的路径</translation>
     </message>
@@ -988,10 +984,6 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
     <message>
         <source>端口文件夹 %1 不是只有您自己能写入的、属于您的文件夹；请删除它，或把它的所有者和权限改好（700）</source>
         <translation>端口文件夹 %1 不是只有您自己能写入的、属于您的文件夹；请删除它，或把它的所有者和权限改好（700）</translation>
-    </message>
-    <message>
-        <source>%1 的 Tag 不是 0 到 255 的地址</source>
-        <translation>%1 的 Tag 不是 0 到 255 的地址</translation>
     </message>
     <message>
         <source>串口服务器发来的 Telnet 子协商超过 %1 字节，连接已断开——这不像 RFC 2217 端口</source>

@@ -69,7 +69,6 @@ enum class Fault {
     WrongModel,   // not a QRM-460 (an answer to the identification, a file's "Type")
 
     // The window's design
-    BadTag, // a control's Tag that is no unit address from 0 to 255; `subject` is the control's design name
 
     Other, // anything else; see message
 };

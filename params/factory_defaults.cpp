@@ -16,24 +16,9 @@ DeviceSettings factoryDeviceSettings(std::uint8_t musicKey) {
     return device;
 }
 
-QString tableTag(const SlotSpec& slotRow) {
-    return QString::number(slotRow.address);
-}
-
-Result<> LoadParamAddresses(PresetStore& store, const TagSource& tagOf) {
-    PresetStore loaded = store;
-    for (const SlotSpec& slotRow : kParamTable) {
-        const QString tag = tagOf(slotRow);
-        bool ok = false;
-        const uint address = tag.trimmed().toUInt(&ok, 10);
-        if (!ok || address > 255)
-            return Failure(Fault::BadTag, controlName(slotRow),
-                           QStringLiteral("%1 has the tag \"%2\", not an address from 0 to 255")
-                               .arg(controlName(slotRow), tag));
-        loaded.setAddress(slotRow.bank, slotRow.slot, static_cast<std::uint8_t>(address));
-    }
-    store = loaded;
-    return done();
+void LoadParamAddresses(PresetStore& store) {
+    for (const SlotSpec& slotRow : kParamTable)
+        store.setAddress(slotRow.bank, slotRow.slot, slotRow.address);
 }
 
 void LoadFactoryDefaults(PresetStore& store, const FactoryResetHooks& hooks) {
@@ -82,7 +67,7 @@ std::vector<UnitValue> unitState(const PresetStore& store) {
 
 std::vector<UnitValue> factoryUnitState() {
     PresetStore store;
-    static_cast<void>(LoadParamAddresses(store)); // the table's own addresses are bytes: they always load
+    LoadParamAddresses(store);
     LoadFactoryDefaults(store);
     return unitState(store);
 }

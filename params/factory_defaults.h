@@ -1,9 +1,8 @@
 #pragma once
 
 #include "link/protocol.h"
-#include "link/result.h"
 
-// Start-up filling of the store (addresses from the controls' tags, factory values) and the unit's
+// Start-up filling of the store (addresses from the parameter table, factory values) and the unit's
 // own state after a factory reset, keyed as its frames address it.
 
 #include "params/preset_store.h"
@@ -21,14 +20,8 @@ inline constexpr std::array<PowerOnSetting, kVolumeGroups> kFactoryPowerOn{
 inline constexpr std::uint8_t kFactoryInputSelect = 1; // BGM
 DeviceSettings factoryDeviceSettings(std::uint8_t musicKey = kNaturalKey);
 
-// Yields the Tag text of a slot's control. The window passes its controls' tags; the default reads the
-// parameter table.
-using TagSource = std::function<QString(const SlotSpec&)>;
-QString tableTag(const SlotSpec& slotRow);
-
-// Fills every slot's address from its control's tag. A tag that is not a decimal number from 0 to 255 fails
-// the whole load (BadTag, naming the control) and leaves the store unchanged.
-Result<> LoadParamAddresses(PresetStore& store, const TagSource& tagOf = tableTag);
+// Fills every slot's address from the parameter table, where each control's Tag comes from too.
+void LoadParamAddresses(PresetStore& store);
 
 // What a reset does to the window beyond the store; each hook may be empty.
 struct FactoryResetHooks {

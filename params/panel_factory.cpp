@@ -39,6 +39,7 @@ template <typename T> T* named(T* w, const QString& name) {
     return w;
 }
 
+// Written for what may look for the design's Tag; the panel itself takes addresses from the table.
 void carryTag(QWidget* w, const DesignRecord& r) {
     const QJsonValue tag = r.value(QLatin1String("Tag"));
     if (tag.isString())

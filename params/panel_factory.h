@@ -20,7 +20,8 @@ controls::DesignRecord tableRecord(const QString& name, bool largeLayout);
 
 // Creates every parameter control of the main window: the music faders and switches inside Frame1, the
 // echo faders inside Frame2, everything else on `window`. Each control reads its record, carries its
-// accessible name (its design name) and, where it has one, its "Tag" as a dynamic property.
+// accessible name (its design name) and, where it has one, its "Tag" as a dynamic property (written from
+// the parameter table; nothing reads it back).
 PanelControls createPanelControls(QWidget* window, bool largeLayout, const DesignLookup& design = {});
 
 // Places a control from the geometry of its record, if any (twips, 15 to a pixel).

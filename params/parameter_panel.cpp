@@ -42,13 +42,6 @@ template <std::size_t N> void selectOnly(const std::array<controls::C_OptionEx*,
         row[k]->setValue(static_cast<int>(k) == index);
 }
 
-// The unit address an edit names: the control's Tag, as the store was loaded from it.
-int tagOf(const QWidget* control, int fallback) {
-    bool ok = false;
-    const uint tag = control->property("Tag").toString().toUInt(&ok);
-    return ok && tag <= 255 ? static_cast<int>(tag) : fallback;
-}
-
 } // namespace
 
 struct ParameterPanel::Impl {
@@ -148,7 +141,7 @@ struct ParameterPanel::Impl {
             store.setValue(bank, preset, slot, value);
         }
         if (engine.linkUp())
-            send(presetEdit(bank, preset, static_cast<std::uint8_t>(tagOf(fader, store.address(bank, slot))),
+            send(presetEdit(bank, preset, store.address(bank, slot),
                             static_cast<std::uint8_t>(fader->value())));
         fader->setEnabled(true);
     }
@@ -158,8 +151,7 @@ struct ParameterPanel::Impl {
         const int preset = store.CurrentMusicPreset;
         store.setValue(Bank::Music, preset, slot, static_cast<std::uint8_t>(value));
         if (engine.linkUp())
-            send(presetEdit(Bank::Music, preset,
-                            static_cast<std::uint8_t>(tagOf(flag, store.address(Bank::Music, slot))),
+            send(presetEdit(Bank::Music, preset, store.address(Bank::Music, slot),
                             static_cast<std::uint8_t>(value)));
     }
 
@@ -386,21 +378,12 @@ ParameterPanel::ParameterPanel(PanelControls& controls, PresetStore& store, link
 
 ParameterPanel::~ParameterPanel() = default;
 
-Result<> ParameterPanel::load() {
-    const TagSource tags = [this](const SlotSpec& slotRow) -> QString {
-        const QWidget* control = slotRow.kind == ControlKind::Switch
-                                     ? (slotRow.slot == kEffInCSlot ? static_cast<QWidget*>(d->c.C_FlagBar2)
-                                                                    : static_cast<QWidget*>(d->c.C_FlagBar3))
-                                     : d->faders(slotRow.bank)[static_cast<std::size_t>(slotRow.slot)];
-        return control->property("Tag").toString();
-    };
-    if (Result<> addresses = LoadParamAddresses(d->store, tags); !addresses)
-        return addresses;
+void ParameterPanel::load() {
+    LoadParamAddresses(d->store);
     ShowMusicPage(0);
     ShowEffectProgram(d->store.CurrentEffectProgram);
     fillPresetLists();
     LoadFactoryDefaults();
-    return done();
 }
 
 void ParameterPanel::RefreshFaders() {

@@ -29,10 +29,9 @@ public:
                             PanelHost& host, bool largeLayout, QObject* parent = nullptr);
     ~ParameterPanel() override;
 
-    // The parameter side of the window's loading: addresses from the controls' tags, page 0, the echo
-    // program view, the preset lists and the factory values. Fails as LoadParamAddresses does when a tag is
-    // no address, with nothing loaded.
-    Result<> load();
+    // The parameter side of the window's loading: addresses from the parameter table, page 0, the echo
+    // program view, the preset lists and the factory values.
+    void load();
 
     // --- views
     void RefreshFaders();

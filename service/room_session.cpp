@@ -48,7 +48,7 @@ RoomSession::RoomSession(QString room, QString address, link::LinkTiming timing,
     : QObject(parent), room_(std::move(room)), address_(std::move(address)), timing_(timing),
       messages_(std::make_unique<JournalMessages>()), session_(*messages_, timing_) {
     engine_.setPauseOnTimer(true);
-    (void)params::LoadParamAddresses(store_); // the built-in table; its own tests guard it
+    params::LoadParamAddresses(store_);
     params::LoadFactoryDefaults(store_);
 
     retry_.setSingleShot(true);

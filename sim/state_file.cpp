@@ -18,7 +18,7 @@ namespace {
 
 params::PresetStore factoryStore() {
     PresetStore store;
-    static_cast<void>(LoadParamAddresses(store)); // the table's own addresses are bytes: they always load
+    LoadParamAddresses(store);
     LoadFactoryDefaults(store);
     return store;
 }

@@ -36,7 +36,7 @@ QByteArray contents(const QString& path) {
 // A unit state away from the factory values in every kind of entry.
 PresetStore changedStore() {
     PresetStore store;
-    EXPECT_TRUE(qrm::params::LoadParamAddresses(store));
+    qrm::params::LoadParamAddresses(store);
     qrm::params::LoadFactoryDefaults(store);
     store.setValue(Bank::Music, 2, 5, 77);
     store.setValue(Bank::Mic, 5, 8, 1);
@@ -127,7 +127,7 @@ protected:
     // A configuration file of the factory values.
     QString factoryFile() {
         PresetStore store;
-        EXPECT_TRUE(qrm::params::LoadParamAddresses(store));
+        qrm::params::LoadParamAddresses(store);
         qrm::params::LoadFactoryDefaults(store);
         const QString path = file(QStringLiteral("factory.txt"));
         EXPECT_TRUE(qrm::transfer::saveConfig(path, store));

@@ -79,7 +79,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(files.isValid());
         PresetStore store;
-        EXPECT_TRUE(qrm::params::LoadParamAddresses(store));
+        qrm::params::LoadParamAddresses(store);
         qrm::params::LoadFactoryDefaults(store);
         store.setValue(Bank::Music, 2, 5, 77);
         store.setValue(Bank::Ktv, 1, 7, 3);
@@ -163,7 +163,7 @@ TEST_F(CtlNetwork, ReadThroughSer2netWritesTheFileOfTheLocalPort) {
     // And the other way: an upload over RFC 2217, checked by a verify over raw TCP.
     const QString factory = file(QStringLiteral("factory.txt"));
     PresetStore store;
-    EXPECT_TRUE(qrm::params::LoadParamAddresses(store));
+    qrm::params::LoadParamAddresses(store);
     qrm::params::LoadFactoryDefaults(store);
     ASSERT_TRUE(qrm::transfer::saveConfig(factory, store));
     EXPECT_EQ(ctl({QStringLiteral("upload"), QStringLiteral("--port"), server.telnet(), factory}).exitCode,

@@ -24,7 +24,7 @@ using qrm::params::PresetStore;
 
 PresetStore startingPoint() {
     PresetStore store;
-    EXPECT_TRUE(startingStore(store));
+    startingStore(store);
     return store;
 }
 

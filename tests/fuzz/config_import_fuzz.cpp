@@ -172,8 +172,7 @@ QString bankPrefix(Bank bank) {
 const PresetStore& startingStore() {
     static const PresetStore store = [] {
         PresetStore s;
-        if (!LoadParamAddresses(s))
-            std::abort(); // the table's own addresses: a broken build, not an input
+        LoadParamAddresses(s);
         LoadFactoryDefaults(s);
         s.CurrentMusicPreset = 3;
         s.CurrentEffectProgram = 21;

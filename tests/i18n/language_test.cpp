@@ -113,15 +113,6 @@ QString portGoneLog() {
     return log.text.section(QLatin1Char(':'), 0, 0);
 }
 
-// Addresses loaded from tags where one control's tag is no address.
-QString badTagFailure() {
-    params::PresetStore store;
-    const auto tags = [](const params::SlotSpec& s) {
-        return s.bank == params::Bank::Ktv && s.slot == 5 ? QStringLiteral("x85") : params::tableTag(s);
-    };
-    return i18n::faultText(params::LoadParamAddresses(store, tags).failure());
-}
-
 // An import of a folder, through the real file reading.
 QString importFailureOfFolder() {
     QTemporaryDir dir;
@@ -154,8 +145,6 @@ TEST_F(LanguageTest, ImportantTextsInBothLanguages) {
         {"reason of an unreadable import", importFailureOfFolder, "这不是一个普通文件",
          "it is not a regular file"},
         {"system reason", [] { return i18n::systemReason(ENOSPC); }, "磁盘已满", "the disk is full"},
-        {"a control whose tag is no address", badTagFailure, "C_ScrollBar3(5) 的 Tag 不是 0 到 255 的地址",
-         "the Tag of C_ScrollBar3(5) is not an address from 0 to 255"},
         {"ctl's error of a bad --lang",
          [] {
              return i18n::chooseLanguage({"qrm460-ctl", "--lang", "fr"}, {"C"}).error;

@@ -26,7 +26,7 @@ namespace {
 
 params::PresetStore factoryStore() {
     params::PresetStore store;
-    EXPECT_TRUE(params::LoadParamAddresses(store));
+    params::LoadParamAddresses(store);
     params::LoadFactoryDefaults(store);
     return store;
 }

@@ -11,7 +11,7 @@ namespace {
 
 PresetStore factoryStore() {
     PresetStore store;
-    EXPECT_TRUE(LoadParamAddresses(store));
+    LoadParamAddresses(store);
     LoadFactoryDefaults(store);
     return store;
 }
@@ -114,23 +114,6 @@ TEST(FactoryDefaults, ResetRestoresBanksAndDeviceButNotSelectionsOrKey) {
     EXPECT_EQ(store.CurrentEffectProgram, 21);
     EXPECT_EQ(store.device, factoryDeviceSettings(8));
     EXPECT_EQ(store.device.masterVolume, (std::array<std::uint8_t, 3>{20, 30, 36}));
-}
-
-TEST(ParamAddresses, ComeFromTheGivenTagsAndABadTagChangesNothing) {
-    PresetStore store;
-    ASSERT_TRUE(LoadParamAddresses(store, [](const SlotSpec& s) { return QString::number(s.address + 1); }));
-    EXPECT_EQ(store.address(Bank::Eff, 3), 200);
-
-    const PresetStore before = store;
-    const auto badTag = [](const SlotSpec& s) {
-        return s.bank == Bank::Ktv && s.slot == 5 ? QStringLiteral("x85") : QString::number(s.address);
-    };
-    const qrm::Result<> bad = LoadParamAddresses(store, badTag);
-    EXPECT_EQ(bad.fault(), qrm::Fault::BadTag);
-    EXPECT_EQ(bad.failure().subject, "C_ScrollBar3(5)");
-    EXPECT_TRUE(bad.failure().message.contains("\"x85\""));
-    EXPECT_EQ(store, before);
-    EXPECT_FALSE(LoadParamAddresses(store, [](const SlotSpec&) { return QStringLiteral("256"); }));
 }
 
 TEST(PowerOn, RangeKeepsMinimumAtOrBelowMaximumAndLimitsTheMasterVolume) {

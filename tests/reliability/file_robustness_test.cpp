@@ -34,7 +34,7 @@ namespace {
 
 PresetStore factoryStore() {
     PresetStore store;
-    EXPECT_TRUE(LoadParamAddresses(store));
+    LoadParamAddresses(store);
     LoadFactoryDefaults(store);
     return store;
 }

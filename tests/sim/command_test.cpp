@@ -186,7 +186,7 @@ TEST_F(SimCommand, SendsKeyResetPeriodically) {
 
 TEST_F(SimCommand, StartsFromAStateFileAndDumpsItsStateOnExit) {
     qrm::params::PresetStore store;
-    EXPECT_TRUE(qrm::params::LoadParamAddresses(store));
+    qrm::params::LoadParamAddresses(store);
     qrm::params::LoadFactoryDefaults(store);
     store.setValue(qrm::params::Bank::Eff, 1, 9, 7);
     store.device.lock = true;

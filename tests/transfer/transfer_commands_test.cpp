@@ -69,8 +69,7 @@ protected:
         host = std::make_unique<RecordingHost>(window, link->messages);
         controls = createPanelControls(&window, true);
         panel = std::make_unique<ParameterPanel>(controls, store, *link->engine, *host, true);
-        const Result<> loaded = panel->load();
-        ASSERT_TRUE(loaded) << test::why(loaded);
+        panel->load();
         commands = std::make_unique<TransferCommands>(*panel, store, *link->engine, *host, dialogs);
         host->enabledCalls.clear();
     }

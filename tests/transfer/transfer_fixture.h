@@ -21,7 +21,7 @@ namespace qrm::test {
 
 inline params::PresetStore factoryStore() {
     params::PresetStore store;
-    EXPECT_TRUE(params::LoadParamAddresses(store));
+    params::LoadParamAddresses(store);
     params::LoadFactoryDefaults(store);
     return store;
 }
