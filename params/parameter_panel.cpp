@@ -542,31 +542,28 @@ bool ParameterPanel::PostConnectSync() {
     for (int g = 0; g < kVolumeGroups; ++g) {
         if (!d->readSetting(group::MasterVolume, g))
             return false;
-        C_ScrollBar* master = c.C_ScrollBar4[static_cast<std::size_t>(g)];
-        int volume = std::min<int>(d->engine.replyByte(0), master->maxValue());
+        applyDeviceAnswer(device, group::MasterVolume, g, d->engine.replyByte(0));
+        auto& volume = device.masterVolume[static_cast<std::size_t>(g)];
         // Lowered on screen only; the unit keeps its own value until the next edit.
-        volume = std::min(volume, masterLimit(g));
-        device.masterVolume[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(volume);
-        master->setValue(volume);
+        volume = static_cast<std::uint8_t>(std::min<int>(volume, masterLimit(g)));
+        c.C_ScrollBar4[static_cast<std::size_t>(g)]->setValue(volume);
     }
-    const std::array<std::uint8_t, 2> muteLockGroups{group::Mute, group::Lock};
-    const std::array<bool*, 2> muteLock{&device.mute, &device.lock};
-    for (std::size_t k = 0; k < 2; ++k) {
-        if (!d->readSetting(muteLockGroups[k], 0))
+    for (const std::uint8_t setting : {group::Mute, group::Lock, group::Exciter, group::InputSelect}) {
+        if (!d->readSetting(setting, 0))
             return false;
-        *muteLock[k] = d->engine.replyByte(0) != 0;
-        c.C_OptionEx3[k]->setValue(*muteLock[k]);
+        applyDeviceAnswer(device, setting, 0, d->engine.replyByte(0));
+        // Shown as soon as stored: a run cut short leaves on screen what the store holds.
+        if (setting == group::Mute)
+            c.C_OptionEx3[0]->setValue(device.mute);
+        else if (setting == group::Lock)
+            c.C_OptionEx3[1]->setValue(device.lock);
+        else if (setting == group::Exciter)
+            c.C_FlagBar1->setValue(device.exciter);
+        else
+            selectOnly(c.C_OptionEx2,
+                       device.inputSelect); // an answer naming no button leaves all three unlit
     }
-    if (!d->readSetting(group::Exciter, 0))
-        return false;
-    device.exciter = d->engine.replyByte(0) != 0;
-    c.C_FlagBar1->setValue(device.exciter);
-    if (!d->readSetting(group::InputSelect, 0))
-        return false;
-    const int input = d->engine.replyByte(0);
-    device.inputSelect = input < kInputChoices ? static_cast<std::uint8_t>(input) : kNoInput;
-    selectOnly(c.C_OptionEx2, input); // an answer naming no button leaves all three unlit
-    return input < kInputChoices;
+    return device.inputSelect < kInputChoices;
 }
 
 } // namespace qrm::params

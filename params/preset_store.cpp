@@ -28,6 +28,29 @@ std::uint8_t limitedMasterVolume(const DeviceSettings& device, int volumeGroup, 
     return static_cast<std::uint8_t>(std::clamp(volume, 0, maximum));
 }
 
+bool applyDeviceAnswer(DeviceSettings& device, std::uint8_t group, int volumeGroup, std::uint8_t answer) {
+    switch (group) {
+    case protocol::group::Mute:
+        device.mute = answer != 0;
+        return true;
+    case protocol::group::Lock:
+        device.lock = answer != 0;
+        return true;
+    case protocol::group::Exciter:
+        device.exciter = answer != 0;
+        return true;
+    case protocol::group::InputSelect:
+        device.inputSelect = answer < kInputChoices ? answer : kNoInput;
+        return true;
+    case protocol::group::MasterVolume:
+        device.masterVolume.at(static_cast<std::size_t>(volumeGroup)) =
+            limitedMasterVolume(device, volumeGroup, std::min<int>(answer, kMaxVolume));
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::span<ParamSlot> PresetStore::mutableSlots(Bank bank) {
     switch (bank) {
     case Bank::Music:

@@ -46,6 +46,11 @@ bool setPowerOnMode(DeviceSettings& device, int volumeGroup, int mode);
 // The master volume never stands above the group's power-on maximum.
 std::uint8_t limitedMasterVolume(const DeviceSettings& device, int volumeGroup, int volume);
 
+// The unit's answer to the read of a switch (mute, lock, exciter: on when not 0), the input selection (an
+// answer naming no button selects none) or a master volume (limited as above), as every reader stores it.
+// False for any other group, which is left to its own rules.
+bool applyDeviceAnswer(DeviceSettings& device, std::uint8_t group, int volumeGroup, std::uint8_t answer);
+
 class PresetStore {
 public:
     std::uint8_t value(Bank bank, int preset, int slot) const;

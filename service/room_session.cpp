@@ -422,17 +422,17 @@ void RoomSession::readAll(std::function<void(RunEnd)> done) {
         }
         if (run->master < params::kVolumeGroups) {
             const auto g = static_cast<std::uint8_t>(run->master);
-            engine_.start(protocol::readValue(protocol::group::MasterVolume, 0, g), [this, run, finish,
-                                                                                     g](bool answered) {
-                if (!answered) {
-                    finish(run, RunEnd::NoAnswer);
-                    return;
-                }
-                const int volume = std::min<int>(engine_.replyByte(0), params::kMaxVolume);
-                store_.device.masterVolume[g] = params::limitedMasterVolume(store_.device, g, volume);
-                ++run->master;
-                run->next();
-            });
+            engine_.start(protocol::readValue(protocol::group::MasterVolume, 0, g),
+                          [this, run, finish, g](bool answered) {
+                              if (!answered) {
+                                  finish(run, RunEnd::NoAnswer);
+                                  return;
+                              }
+                              params::applyDeviceAnswer(store_.device, protocol::group::MasterVolume, g,
+                                                        engine_.replyByte(0));
+                              ++run->master;
+                              run->next();
+                          });
             return;
         }
         finish(run, run->badAnswer ? RunEnd::BadAnswer : RunEnd::Done);

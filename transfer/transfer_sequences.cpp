@@ -61,17 +61,10 @@ bool ReadAnswers::apply(const ReadStep& step, std::uint8_t answer) {
         store.setValue(step.bank, step.preset, step.slot, answer);
         return true;
     case ReadTarget::Mute:
-        d.mute = answer != 0;
-        return true;
     case ReadTarget::Lock:
-        d.lock = answer != 0;
-        return true;
     case ReadTarget::Exciter:
-        d.exciter = answer != 0;
-        return true;
     case ReadTarget::InputSelect:
-        d.inputSelect = answer < kInputChoices ? answer : kNoInput;
-        return true;
+        return applyDeviceAnswer(d, step.request.frame.b2, 0, answer);
     case ReadTarget::PowerOnMinimum:
         if (answer > kMaxVolume)
             return false;

@@ -1,5 +1,6 @@
 #include "params/factory_defaults.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -114,6 +115,43 @@ TEST(FactoryDefaults, ResetRestoresBanksAndDeviceButNotSelectionsOrKey) {
     EXPECT_EQ(store.CurrentEffectProgram, 21);
     EXPECT_EQ(store.device, factoryDeviceSettings(8));
     EXPECT_EQ(store.device.masterVolume, (std::array<std::uint8_t, 3>{20, 30, 36}));
+}
+
+// How a read answer of a device setting is stored, whoever reads it (read-all, the sync after connecting,
+// the service).
+TEST(DeviceAnswer, StoresSwitchesInputAndLimitedMasterVolumes) {
+    namespace group = qrm::protocol::group;
+    DeviceSettings base = factoryDeviceSettings();
+    base.powerOn[1].maximum = 50;
+    const struct {
+        const char* what;
+        std::uint8_t group;
+        int volumeGroup;
+        std::uint8_t answer;
+        std::function<void(DeviceSettings&)> expect;
+    } cases[] = {
+        {"mute on", group::Mute, 0, 1, [](DeviceSettings& d) { d.mute = true; }},
+        {"lock on by any non-zero", group::Lock, 0, 0xFF, [](DeviceSettings& d) { d.lock = true; }},
+        {"exciter off", group::Exciter, 0, 0, [](DeviceSettings& d) { d.exciter = false; }},
+        {"input AUX", group::InputSelect, 0, 2, [](DeviceSettings& d) { d.inputSelect = 2; }},
+        {"input naming no button", group::InputSelect, 0, 3,
+         [](DeviceSettings& d) { d.inputSelect = kNoInput; }},
+        {"input far out", group::InputSelect, 0, 200, [](DeviceSettings& d) { d.inputSelect = kNoInput; }},
+        {"master within", group::MasterVolume, 2, 44, [](DeviceSettings& d) { d.masterVolume[2] = 44; }},
+        {"master above 80", group::MasterVolume, 0, 200, [](DeviceSettings& d) { d.masterVolume[0] = 80; }},
+        {"master above its maximum", group::MasterVolume, 1, 70,
+         [](DeviceSettings& d) { d.masterVolume[1] = 50; }},
+    };
+    for (const auto& c : cases) {
+        DeviceSettings got = base;
+        DeviceSettings want = base;
+        c.expect(want);
+        EXPECT_TRUE(applyDeviceAnswer(got, c.group, c.volumeGroup, c.answer)) << c.what;
+        EXPECT_EQ(got, want) << c.what;
+    }
+    DeviceSettings untouched = base;
+    EXPECT_FALSE(applyDeviceAnswer(untouched, group::PowerOnMode, 0, 1));
+    EXPECT_EQ(untouched, base);
 }
 
 TEST(PowerOn, RangeKeepsMinimumAtOrBelowMaximumAndLimitsTheMasterVolume) {
