@@ -7,7 +7,7 @@
 #include "app/window_design.h"
 #include "link/comm_log.h"
 #include "link/connection_manager.h"
-#include "link/rs232_port.h"
+#include "link/link_port.h"
 #include "link/timing.h"
 #include "link/transaction_engine.h"
 #include "params/panel_controls.h"
@@ -46,7 +46,7 @@ public:
     params::ParameterPanel& panel() { return *panel_; }
     link::TransactionEngine& engine() { return engine_; }
     link::ConnectionManager& connection() { return connection_; }
-    link::RS232Port& port() { return port_; }
+    link::LinkPort& port() { return port_; }
     link::CommLog& commLog() { return log_; }
     CommIndicator* commIndicator() const { return indicator_.get(); }
 
@@ -117,7 +117,7 @@ private:
     UnloadGuard guard_;
     session::UnitSession session_;
     link::CommLog& log_{session_.log()};
-    link::RS232Port& port_{session_.port()};
+    link::LinkPort& port_{session_.port()};
     link::TransactionEngine& engine_{session_.engine()};
     link::ConnectionManager connection_;
     params::PresetStore store_;

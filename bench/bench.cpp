@@ -60,7 +60,7 @@ struct Panel {
 
     BenchHost host;
     session::UnitSession session{host};
-    link::RS232Port& port{session.port()};
+    link::LinkPort& port{session.port()};
     link::TransactionEngine& engine{session.engine()};
     link::ConnectionManager manager{engine};
     params::PresetStore store;

@@ -2,8 +2,8 @@
 
 #include "ctl/console.h"
 #include "link/comm_log.h"
+#include "link/link_port.h"
 #include "link/port_map.h"
-#include "link/rs232_port.h"
 #include "link/transaction_engine.h"
 #include "session/unit_session.h"
 
@@ -67,7 +67,7 @@ private:
 
     StderrMessages messages_;
     session::UnitSession session_{messages_};
-    link::RS232Port& port_{session_.port()};
+    link::LinkPort& port_{session_.port()};
     link::TransactionEngine& engine_{session_.engine()};
     int portNumber_ = 0;
 };

@@ -32,7 +32,7 @@ ConnectionManager::ConnectionManager(TransactionEngine& engine, QObject* parent)
         }
         engine_.log().append(engine_.log().words().portFailed(currentPort(), why, true));
     });
-    connect(&engine_.port(), &RS232Port::inputDropped, this, [this] {
+    connect(&engine_.port(), &LinkPort::inputDropped, this, [this] {
         engine_.log().append(engine_.log().words().inputDropped(currentPort(), Transport::InputQueueSize,
                                                                 engine_.port().path()));
     });
@@ -103,7 +103,7 @@ void ConnectionManager::logCurrentReasons() {
 }
 
 bool ConnectionManager::ScanPorts() {
-    RS232Port& port = engine_.port();
+    LinkPort& port = engine_.port();
     // Read once for the whole scan: the file may be large, and all twelve ports see the same list.
     const PortsConf conf = loadPortsConf();
     notePortsConf(conf.problems);

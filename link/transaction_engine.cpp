@@ -9,11 +9,11 @@
 
 namespace qrm::link {
 
-TransactionEngine::TransactionEngine(RS232Port& port, CommLog& log, LinkTiming timing, QObject* parent)
+TransactionEngine::TransactionEngine(LinkPort& port, CommLog& log, LinkTiming timing, QObject* parent)
     : QObject(parent), port_(port), log_(log), timing_(timing) {
     pumpTimer_.setSingleShot(true);
     pumpTimer_.setInterval(timing_.pumpMs);
-    connect(&pumpTimer_, &QTimer::timeout, this, &TransactionEngine::ReceivePump);
+    connect(&pumpTimer_, &QTimer::timeout, this, &TransactionEngine::pumpReceived);
     pumpTimer_.start();
 
     replyTimeout_.setTimerType(Qt::PreciseTimer);
@@ -28,15 +28,15 @@ TransactionEngine::TransactionEngine(RS232Port& port, CommLog& log, LinkTiming t
         if (answered)
             finishWait(true);
         else
-            WaitForReply();
+            awaitReply();
     });
 
     // Waiting up to 15 ms for the pump would add that much to every transaction.
-    connect(&port_, &RS232Port::readyRead, this, [this] {
+    connect(&port_, &LinkPort::readyRead, this, [this] {
         if (immediatePump_)
-            ReceivePump();
+            pumpReceived();
     });
-    connect(&port_, &RS232Port::deviceLost, this, &TransactionEngine::onPortLost);
+    connect(&port_, &LinkPort::deviceLost, this, &TransactionEngine::onPortLost);
 }
 
 TransactionEngine::~TransactionEngine() {
@@ -45,9 +45,9 @@ TransactionEngine::~TransactionEngine() {
 }
 
 void TransactionEngine::setLinkUp(bool up) {
-    if (LinkUp == up)
+    if (linkUp_ == up)
         return;
-    LinkUp = up;
+    linkUp_ = up;
     emit linkUpChanged(up);
 }
 
@@ -57,13 +57,13 @@ void TransactionEngine::setStatus(LinkStatus status) {
 }
 
 void TransactionEngine::beginTransfer(int framesTotal) {
-    FramesSent = 0;
-    FramesTotal = std::max(1, framesTotal);
-    TransferActive = true;
+    framesSent_ = 0;
+    framesTotal_ = std::max(1, framesTotal);
+    transferActive_ = true;
 }
 
 void TransactionEngine::endTransfer() {
-    TransferActive = false;
+    transferActive_ = false;
     emit settled();
 }
 
@@ -100,11 +100,11 @@ void TransactionEngine::begin(const protocol::Request& request, Outcome&& done) 
     discardStale();
     const bool counted = request.answer == protocol::Answer::OneByte;
     sorter_.expect(counted, counted ? 1 : 0);
-    CommandFrame = protocol::frameOf(request.frame);
-    WriteFrame();
+    frame_ = protocol::frameOf(request.frame);
+    writeFrame();
 
     if (log_.enabled)
-        log_.append(log_.words().frameSent(QByteArrayView(CommandFrame.data(), CommandFrame.size())));
+        log_.append(log_.words().frameSent(QByteArrayView(frame_.data(), frame_.size())));
 
     outcomes_.push_back(std::move(done));
     const bool pause = request.pauseIfZero && request.frame.b5 == 0;
@@ -119,7 +119,7 @@ void TransactionEngine::begin(const protocol::Request& request, Outcome&& done) 
         QCoreApplication::processEvents();
         QThread::msleep(static_cast<unsigned long>(timing_.zeroPauseMs));
     }
-    WaitForReply();
+    awaitReply();
 }
 
 void TransactionEngine::discardStale() {
@@ -145,7 +145,7 @@ void TransactionEngine::onPortLost(const Failure& why) {
         finishWait(false);
         return;
     }
-    if (!LinkUp || Connecting || reportingLoss_ || why.fault == Fault::DeviceGone)
+    if (!linkUp_ || connecting_ || reportingLoss_ || why.fault == Fault::DeviceGone)
         return;
     setStatus(LinkStatus::NotConnected);
     setLinkUp(false);
@@ -154,23 +154,23 @@ void TransactionEngine::onPortLost(const Failure& why) {
     reportLinkLoss();
 }
 
-void TransactionEngine::WriteFrame() {
-    const QByteArray frame(reinterpret_cast<const char*>(CommandFrame.data()),
-                           static_cast<qsizetype>(CommandFrame.size()));
+void TransactionEngine::writeFrame() {
+    const QByteArray frame(reinterpret_cast<const char*>(frame_.data()),
+                           static_cast<qsizetype>(frame_.size()));
     port_.write(frame);
     emit frameWritten(frame);
-    if (TransferActive) {
-        ++FramesSent;
-        if (FramesSent % 5 == 0 || FramesSent >= FramesTotal)
-            emit progress(std::min(100, FramesSent * 100 / FramesTotal));
+    if (transferActive_) {
+        ++framesSent_;
+        if (framesSent_ % 5 == 0 || framesSent_ >= framesTotal_)
+            emit progress(std::min(100, framesSent_ * 100 / framesTotal_));
     }
 }
 
-void TransactionEngine::WaitForReply() {
+void TransactionEngine::awaitReply() {
     // Answered already, during the pause.
     if (transaction_ == Transaction::Idle)
         return;
-    const int timeout = Connecting ? timing_.connectTimeoutMs : timing_.replyTimeoutMs;
+    const int timeout = connecting_ ? timing_.connectTimeoutMs : timing_.replyTimeoutMs;
     if (replyTimeout_.interval() != timeout) {
         replyTimeout_.stop();
         replyTimeout_.setInterval(timeout);
@@ -178,7 +178,7 @@ void TransactionEngine::WaitForReply() {
     replyTimeout_.start();
     // The answer may already be waiting (sorted during the pause, or arrived before the wait).
     if (immediatePump_)
-        ReceivePump();
+        pumpReceived();
 }
 
 void TransactionEngine::finishWait(bool ok) {
@@ -202,7 +202,7 @@ void TransactionEngine::conclude(bool ok) {
     // A request started inside another's wait owns the shared state; its end ends the outer one too, with
     // its outcome. Taken first: a request started while the loss is being told is not part of this one.
     std::vector<Outcome> outcomes = std::exchange(outcomes_, {});
-    if (!ok && !Connecting) {
+    if (!ok && !connecting_) {
         setStatus(LinkStatus::NotConnected);
         // The message box runs the event loop; the watchdog must not report this loss a second time.
         const bool outer = reportingLoss_;
@@ -219,7 +219,7 @@ void TransactionEngine::conclude(bool ok) {
     emit settled();
 }
 
-void TransactionEngine::ReceivePump() {
+void TransactionEngine::pumpReceived() {
     if (pumping_)
         return;
     pumping_ = true;

@@ -2,8 +2,8 @@
 
 #include "link/byte_sorter.h"
 #include "link/comm_log.h"
+#include "link/link_port.h"
 #include "link/protocol.h"
-#include "link/rs232_port.h"
 #include "link/timing.h"
 
 #include <QObject>
@@ -27,7 +27,7 @@ class TransactionEngine : public QObject {
 public:
     static constexpr int ReplyBufferSize = ByteSorter::BufferSize;
 
-    TransactionEngine(RS232Port& port, CommLog& log, LinkTiming timing = {}, QObject* parent = nullptr);
+    TransactionEngine(LinkPort& port, CommLog& log, LinkTiming timing = {}, QObject* parent = nullptr);
     ~TransactionEngine() override;
 
     // Sends one request and waits for its answer: true once it came (a data byte is then replyByte(0)).
@@ -50,16 +50,16 @@ public:
     int replyCount() const { return sorter_.count(); }
     bool awaitingReply() const { return transaction_ != Transaction::Idle; }
 
-    bool linkUp() const { return LinkUp; }
+    bool linkUp() const { return linkUp_; }
     void setLinkUp(bool up);
-    bool connecting() const { return Connecting; }
-    void setConnecting(bool on) { Connecting = on; }
+    bool connecting() const { return connecting_; }
+    void setConnecting(bool on) { connecting_ = on; }
 
     // A counted run of frames (read-all, upload-all, the sync after connecting) drives the progress bar.
     void beginTransfer(int framesTotal);
     void endTransfer();
-    bool transferActive() const { return TransferActive; }
-    int framesSent() const { return FramesSent; }
+    bool transferActive() const { return transferActive_; }
+    int framesSent() const { return framesSent_; }
 
     LinkStatus status() const { return status_; }
     // True while the loss of the link that a time-out found is being told: the link is still nominally up.
@@ -69,11 +69,11 @@ public:
     void setStatus(LinkStatus status);
 
     const LinkTiming& timing() const { return timing_; }
-    RS232Port& port() { return port_; }
+    LinkPort& port() { return port_; }
     CommLog& log() { return log_; }
 
-    // One tick of the receive pump; also runs as soon as the port has data.
-    void ReceivePump();
+    // One tick of the receive pump (design name: ReceivePump); also runs as soon as the port has data.
+    void pumpReceived();
     // Off: the pump runs on its timer alone (for measuring what reacting at once to data gains).
     void setImmediatePump(bool on) { immediatePump_ = on; }
     // On: the pause after unmuting runs on a timer instead of holding the thread, for a process that serves
@@ -112,15 +112,15 @@ private:
         Awaiting,      // written; its answer is awaited (design name: AwaitingReply)
     };
 
-    void WriteFrame();
+    void writeFrame(); // design name: WriteFrame
     void begin(const protocol::Request& request, Outcome&& done);
-    void WaitForReply();
+    void awaitReply(); // design name: WaitForReply
     void finishWait(bool ok);
     void discardStale();
     void onPortLost(const Failure& why);
     void conclude(bool ok);
 
-    RS232Port& port_;
+    LinkPort& port_;
     CommLog& log_;
     LinkTiming timing_;
 
@@ -135,14 +135,15 @@ private:
     bool immediatePump_ = true;
     bool reportingLoss_ = false;
 
-    std::array<std::uint8_t, protocol::FrameSize> CommandFrame{};
+    // Design names: CommandFrame, AwaitingReply, Connecting, LinkUp, TransferActive, FramesSent, FramesTotal.
+    std::array<std::uint8_t, protocol::FrameSize> frame_{};
     ByteSorter sorter_;
     Transaction transaction_ = Transaction::Idle;
-    bool Connecting = false;
-    bool LinkUp = false;
-    bool TransferActive = false;
-    int FramesSent = 0;
-    int FramesTotal = 1;
+    bool connecting_ = false;
+    bool linkUp_ = false;
+    bool transferActive_ = false;
+    int framesSent_ = 0;
+    int framesTotal_ = 1;
     LinkStatus status_ = LinkStatus::NotConnected;
 };
 

@@ -6,7 +6,7 @@
 
 #include "ctl/settings.h"
 #include "link/comm_log.h"
-#include "link/rs232_port.h"
+#include "link/link_port.h"
 #include "link/timing.h"
 #include "link/transaction_engine.h"
 #include "params/preset_store.h"
@@ -136,7 +136,7 @@ private:
     std::unique_ptr<JournalMessages> messages_;
     session::UnitSession session_;
     link::CommLog& log_{session_.log()};
-    link::RS232Port& port_{session_.port()};
+    link::LinkPort& port_{session_.port()};
     link::TransactionEngine& engine_{session_.engine()};
     QTimer retry_;
     QTimer keepAlive_;

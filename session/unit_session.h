@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/comm_log.h"
-#include "link/rs232_port.h"
+#include "link/link_port.h"
 #include "link/timing.h"
 #include "link/transaction_engine.h"
 #include "session/messages.h"
@@ -21,12 +21,12 @@ public:
     UnitSession& operator=(const UnitSession&) = delete;
 
     link::CommLog& log() { return log_; }
-    link::RS232Port& port() { return port_; }
+    link::LinkPort& port() { return port_; }
     link::TransactionEngine& engine() { return engine_; }
 
 private:
     link::CommLog log_;
-    link::RS232Port port_;
+    link::LinkPort port_;
     link::TransactionEngine engine_;
 };
 

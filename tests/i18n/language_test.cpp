@@ -5,7 +5,7 @@
 #include "i18n/link_text.h"
 #include "i18n/system_reason.h"
 #include "link/connection_manager.h"
-#include "link/rs232_port.h"
+#include "link/link_port.h"
 #include "link/transaction_engine.h"
 #include "params/factory_defaults.h"
 #include "session/unit_session.h"
@@ -64,7 +64,7 @@ TEST_F(LanguageTest, LocaleAndOptionChooseTheLanguage) {
 QString portFailureOnPlainFile() {
     QTemporaryFile file;
     EXPECT_TRUE(file.open());
-    link::RS232Port port;
+    link::LinkPort port;
     const Result<> opened = port.openPath(file.fileName());
     EXPECT_EQ(opened.fault(), Fault::PortUnusable);
     return i18n::faultText(opened.failure());
@@ -72,7 +72,7 @@ QString portFailureOnPlainFile() {
 
 // A network port that nothing serves: the cause comes from the network, not the device.
 QString portFailureRefused() {
-    link::RS232Port port;
+    link::LinkPort port;
     const Result<> opened = port.openPath(QStringLiteral("tcp://127.0.0.1:%1").arg(test::freeTcpPort()));
     EXPECT_EQ(opened.fault(), Fault::ConnectionRefused);
     return i18n::faultText(opened.failure());
@@ -81,7 +81,7 @@ QString portFailureRefused() {
 // What the status label and the open log window show of a frame sent with no unit: the status at start and
 // the frame's log line (the lost link's message is recorded, not shown).
 QString sentFrameLog() {
-    link::RS232Port port;
+    link::LinkPort port;
     link::CommLog log{i18n::logWords()};
     log.enabled = true;
     test::RecordingMessages messages;
@@ -99,7 +99,7 @@ QString sentFrameLog() {
 QString portGoneLog() {
     QTcpServer server;
     EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-    link::RS232Port port;
+    link::LinkPort port;
     link::CommLog log{i18n::logWords()};
     log.enabled = true;
     test::RecordingMessages messages;

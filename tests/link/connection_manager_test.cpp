@@ -26,7 +26,7 @@ protected:
     QStringList logLines() const { return log.text.split("\r\n", Qt::SkipEmptyParts); }
 
     test::PortDirectory ports;
-    link::RS232Port port;
+    link::LinkPort port;
     link::CommLog log{i18n::logWords()};
     test::RecordingMessages messages;
     std::unique_ptr<TransactionEngine> engine;

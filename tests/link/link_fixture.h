@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/comm_log.h"
-#include "link/rs232_port.h"
+#include "link/link_port.h"
 #include "link/transaction_engine.h"
 #include "sim/pty_unit.h"
 #include "tests/support/recording_messages.h"

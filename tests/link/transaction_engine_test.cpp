@@ -41,7 +41,7 @@ protected:
         QTimer::singleShot(ms, unit.get(), [this, bytes] { unit->sendUnsolicited(bytes); });
     }
 
-    link::RS232Port port;
+    link::LinkPort port;
     link::CommLog log{i18n::logWords()};
     test::RecordingMessages messages;
     std::unique_ptr<sim::PtyUnit> unit;
@@ -163,7 +163,7 @@ TEST(ByteSorter, SortsEachByteForTheReplyExpected) {
 TEST(Rs232Port, TakesAtMostAHundredWaitingBytesAtATime) {
     sim::PtyUnit unit;
     ASSERT_TRUE(unit.open());
-    link::RS232Port port;
+    link::LinkPort port;
     ASSERT_TRUE(port.openPath(unit.devicePath()));
     unit.sendUnsolicited(QByteArray(7, 'x')); // sent before the port was configured: stale
     QTest::qWait(50);

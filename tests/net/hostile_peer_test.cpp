@@ -141,7 +141,7 @@ protected:
 
     test::PortDirectory ports; // every other port dangling: no real device is ever opened
     test::ConfigHome config;
-    link::RS232Port port;
+    link::LinkPort port;
     link::CommLog log{i18n::logWords()};
     test::RecordingMessages messages;
     std::unique_ptr<TransactionEngine> engine;
@@ -178,7 +178,7 @@ TEST_F(HostilePeer, BytesWaitingBeforeARequestAreNoAnswerButTheUnitsOwnBytesKeep
     ASSERT_TRUE(connectTo(peer.address()));
     QSignalSpy echoes(engine.get(), &TransactionEngine::keepAliveEcho);
     QSignalSpy resets(engine.get(), &TransactionEngine::keyReset);
-    QSignalSpy arrived(&port, &link::RS232Port::readyRead);
+    QSignalSpy arrived(&port, &link::LinkPort::readyRead);
     // More than the pump takes at once, so most of it still waits when the request goes out.
     QByteArray stale(150, '\x11');
     stale += '\xFC';
@@ -201,7 +201,7 @@ TEST_F(HostilePeer, StaleAcknowledgementsDoNotCompleteALaterWrite) {
     timing.replyTimeoutMs = 300;
     build(timing);
     ASSERT_TRUE(connectTo(peer.address()));
-    QSignalSpy arrived(&port, &link::RS232Port::readyRead);
+    QSignalSpy arrived(&port, &link::LinkPort::readyRead);
     peer.send(QByteArray(300, '\x33'));
     ASSERT_TRUE(arrived.wait(2000));
     ASSERT_GT(port.QueryRxPending(), 0);
@@ -219,7 +219,7 @@ TEST_F(HostilePeer, EndlessTelnetSubnegotiationEndsTheConnection) {
             .append(char(TelnetCodec::OptComPort));
         endless += QByteArray(1024 * 1024, 'x');
         peer.greeting = endless;
-        link::RS232Port own;
+        link::LinkPort own;
         own.setConnectTimeout(3000);
         QElapsedTimer clock;
         clock.start();
@@ -235,7 +235,7 @@ TEST_F(HostilePeer, EndlessTelnetSubnegotiationEndsTheConnection) {
     build();
     ASSERT_TRUE(connectTo(peer.address("rfc2217"))) << log.text.toStdString();
     QList<Fault> lost;
-    QObject::connect(&port, &link::RS232Port::deviceLost, [&](const Failure& why) { lost << why.fault; });
+    QObject::connect(&port, &link::LinkPort::deviceLost, [&](const Failure& why) { lost << why.fault; });
     QByteArray endless;
     endless.append(char(TelnetCodec::IAC))
         .append(char(TelnetCodec::SB))

@@ -64,7 +64,7 @@ protected:
     test::ConfigHome config;
     sim::PtyUnit unit;
     test::Ser2net server;
-    link::RS232Port port;
+    link::LinkPort port;
     link::CommLog log{i18n::logWords()};
     test::RecordingMessages messages;
     std::unique_ptr<TransactionEngine> engine;
@@ -134,7 +134,7 @@ TEST(Rfc2217, ByteFFCrossesBothWays) {
     unit.setPacing(false);
     test::Ser2net server;
     server.start(unit.devicePath());
-    link::RS232Port port;
+    link::LinkPort port;
     link::CommLog log{i18n::logWords()};
     log.enabled = true;
     test::RecordingMessages messages;
@@ -181,7 +181,7 @@ TEST(NetworkPort, RefusedAndSilentPortsKeepTheWindowResponsive) {
     config.writePorts(
         QStringLiteral("1 = tcp://127.0.0.1:%1\n2 = rfc2217://127.0.0.1:%2\n").arg(refused).arg(silent));
 
-    link::RS232Port port;
+    link::LinkPort port;
     port.setConnectTimeout(300);
     link::CommLog log{i18n::logWords()};
     log.enabled = true;
@@ -223,7 +223,7 @@ TEST(SimulatorOnTheNetwork, AnswersRawAndRfc2217) {
         unit.setPacing(false);
         sim::NetUnit net(unit, telnet);
         ASSERT_TRUE(net.listen(QHostAddress::LocalHost, 0, &error)) << error.toStdString();
-        link::RS232Port port;
+        link::LinkPort port;
         link::CommLog log{i18n::logWords()};
         test::RecordingMessages messages;
         TransactionEngine engine(port, log, test::shortTiming());

@@ -7,7 +7,7 @@
 #include "controls/C_ProgressBar/c_progress_bar.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "link/comm_log.h"
-#include "link/rs232_port.h"
+#include "link/link_port.h"
 #include "link/transaction_engine.h"
 #include "params/factory_defaults.h"
 #include "params/heading_strip.h"
@@ -116,7 +116,7 @@ public: // case tables drive the fixture from outside
     params::PresetStore store;
     RecordingHost host{window};
     session::UnitSession session{host.messages(), timing()};
-    link::RS232Port& port{session.port()};
+    link::LinkPort& port{session.port()};
     link::CommLog& log{session.log()};
     link::TransactionEngine& engine{session.engine()};
     std::unique_ptr<sim::PtyUnit> unit;

@@ -1,8 +1,8 @@
 // The port directory and its entries when they are not what they should be: a directory someone else
 // could have prepared, and com<n> entries that lead to things that are not serial ports.
 
+#include "link/link_port.h"
 #include "link/port_map.h"
-#include "link/rs232_port.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,7 +118,7 @@ TEST_P(NotASerialPort, DoesNotOpenAndIsLeftUntouched) {
         ASSERT_TRUE(touch(path, content));
     }
 
-    RS232Port port;
+    LinkPort port;
     const bool opened = port.OpenPort(1).ok();
     EXPECT_FALSE(opened) << "opened " << path.toStdString() << " as a serial port";
     if (opened) {

@@ -2,7 +2,7 @@
 
 #include "i18n/link_text.h"
 #include "link/comm_log.h"
-#include "link/rs232_port.h"
+#include "link/link_port.h"
 #include "link/transaction_engine.h"
 #include "params/factory_defaults.h"
 #include "session/unit_session.h"
@@ -68,7 +68,7 @@ public:
     const QList<QByteArray>& requests() const { return unit.unit().requests(); }
 
     sim::PtyUnit unit;
-    link::RS232Port port;
+    link::LinkPort port;
     link::CommLog log{i18n::logWords()};
     RecordingMessages messages;
     std::unique_ptr<link::TransactionEngine> engine;

@@ -12,7 +12,7 @@ namespace qrm::link {
 
 // The one port of the process: opened by number or address, 9600 8N1, reads and writes that never wait.
 // Its bytes travel over a serial device or over the network (see Transport).
-class RS232Port : public QObject {
+class LinkPort : public QObject {
     Q_OBJECT
 public:
     static constexpr int MaxPending = 100;
@@ -20,8 +20,8 @@ public:
     // attempt costs no more on the network than on a silent serial port.
     static constexpr int DefaultConnectTimeoutMs = 700;
 
-    explicit RS232Port(QObject* parent = nullptr);
-    ~RS232Port() override;
+    explicit LinkPort(QObject* parent = nullptr);
+    ~LinkPort() override;
 
     // Opens port n (1..12) through the port mapping, exclusively; NoSuchPort when the port does not exist
     // at all. A scan passes the user's port list it read once for all its ports.

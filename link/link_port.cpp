@@ -1,4 +1,4 @@
-#include "link/rs232_port.h"
+#include "link/link_port.h"
 
 #include "link/port_map.h"
 
@@ -7,15 +7,15 @@
 
 namespace qrm::link {
 
-RS232Port::RS232Port(QObject* parent) : QObject(parent) {}
+LinkPort::LinkPort(QObject* parent) : QObject(parent) {}
 
-RS232Port::~RS232Port() = default;
+LinkPort::~LinkPort() = default;
 
-Result<> RS232Port::OpenPort(int portNumber) {
+Result<> LinkPort::OpenPort(int portNumber) {
     return OpenPort(portNumber, loadPortsConf());
 }
 
-Result<> RS232Port::OpenPort(int portNumber, const PortsConf& conf) {
+Result<> LinkPort::OpenPort(int portNumber, const PortsConf& conf) {
     const QString address = portAddressForPort(portNumber, conf);
     if (address.isEmpty()) {
         ClosePort();
@@ -24,7 +24,7 @@ Result<> RS232Port::OpenPort(int portNumber, const PortsConf& conf) {
     return openPath(address);
 }
 
-Result<> RS232Port::openPath(const QString& address) {
+Result<> LinkPort::openPath(const QString& address) {
     ClosePort();
     path_ = address;
     const Result<PortAddress> parsed = parsePortAddress(address);
@@ -43,8 +43,8 @@ Result<> RS232Port::openPath(const QString& address) {
         rxPending_ = 0;
         emit deviceLost(why);
     });
-    connect(transport_.get(), &Transport::inputDropped, this, &RS232Port::inputDropped);
-    QPointer<RS232Port> alive(this);
+    connect(transport_.get(), &Transport::inputDropped, this, &LinkPort::inputDropped);
+    QPointer<LinkPort> alive(this);
     Transport* transport = transport_.get();
     Result<> opened;
     {
@@ -59,11 +59,11 @@ Result<> RS232Port::openPath(const QString& address) {
     return opened;
 }
 
-bool RS232Port::ConfigurePort(int baud, int dataBits) {
+bool LinkPort::ConfigurePort(int baud, int dataBits) {
     return transport_ && transport_->isOpen() && transport_->configure(baud, dataBits);
 }
 
-void RS232Port::ClosePort() {
+void LinkPort::ClosePort() {
     if (transport_) {
         transport_->disconnect(this);
         transport_->close();
@@ -77,24 +77,24 @@ void RS232Port::ClosePort() {
     rxPending_ = 0;
 }
 
-int RS232Port::QueryRxPending() {
+int LinkPort::QueryRxPending() {
     rxPending_ = isOpen() ? static_cast<int>(std::min<qint64>(transport_->bytesAvailable(), MaxPending)) : 0;
     return rxPending_;
 }
 
-QByteArray RS232Port::read(int maxBytes) {
+QByteArray LinkPort::read(int maxBytes) {
     if (!isOpen() || maxBytes <= 0)
         return {};
     return transport_->read(maxBytes);
 }
 
-QByteArray RS232Port::readStale() {
+QByteArray LinkPort::readStale() {
     if (!isOpen())
         return {};
     return transport_->read(std::max<qint64>(transport_->bytesAvailable(), Transport::InputQueueSize));
 }
 
-void RS232Port::write(const QByteArray& bytes) {
+void LinkPort::write(const QByteArray& bytes) {
     if (isOpen())
         transport_->write(bytes);
 }
