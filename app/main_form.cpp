@@ -95,13 +95,14 @@ MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timin
     commands_ = {[this] { transfers_->ReadAllSettings(); }, [this] { transfers_->UploadAllSettings(); },
                  [this] { transfers_->ImportConfigFile(); }, [this] { transfers_->SaveConfigFile(); }};
     for (int i = 0; i < 4; ++i)
-        connect(c_.C_Button1[static_cast<std::size_t>(i)], &controls::C_Button::Click, this,
+        connect(c_.commandButtons[static_cast<std::size_t>(i)], &controls::C_Button::Click, this,
                 [this, i] { C_Button1_Click(i); });
-    connect(&engine_, &link::TransactionEngine::statusChanged, c_.Label4, [this](link::LinkStatus status) {
-        const QString text = i18n::statusText(status);
-        c_.Label4->setText(text);
-        c_.Label4->setAccessibleDescription(text);
-    });
+    connect(&engine_, &link::TransactionEngine::statusChanged, c_.statusLabel,
+            [this](link::LinkStatus status) {
+                const QString text = i18n::statusText(status);
+                c_.statusLabel->setText(text);
+                c_.statusLabel->setAccessibleDescription(text);
+            });
     // A screen reader's action returns at once and its work follows from the event loop: the action may
     // wait for the unit. While a message box is open it does nothing, as the box keeps the mouse out.
     previousActionRunner_ =
@@ -136,7 +137,7 @@ void MainForm::createControls() {
                                      [this](const QString& name) { return design_.record(name); });
     // The page options choose what the upper panel shows; they sit on the window beside its preset list,
     // not inside the panel among the faders.
-    for (controls::C_Option* option : c_.C_Option1) {
+    for (controls::C_Option* option : c_.musicPageButtons) {
         const bool visible = !option->isHidden();
         option->setParent(this);
         place(option);
@@ -152,12 +153,12 @@ void MainForm::createControls() {
         place(label);
         label->setFont(controls::fittedFont(label->font(), label->text(), label->contentsRect().width()));
         if (name == QLatin1String("Label4"))
-            c_.Label4 = label;
+            c_.statusLabel = label;
         else if (name == QLatin1String("Label5"))
-            c_.Label5 = label;
+            c_.modelLabel = label;
     }
-    c_.Label4->setAccessibleDescription(c_.Label4->text());
-    for (QLabel* label : {c_.Label3, c_.Label6}) {
+    c_.statusLabel->setAccessibleDescription(c_.statusLabel->text());
+    for (QLabel* label : {c_.effInCLabel, c_.subInvertLabel}) {
         applyLabelRecord(label, design_.record(label->objectName()));
         label->setAccessibleDescription(label->text());
     }
@@ -167,33 +168,34 @@ void MainForm::createControls() {
 void MainForm::stackOverlaps() {
     // The echo row is spaced narrower than a fader is wide: each fader covers the empty left margin of its
     // right neighbour, never the neighbour's scale or knob.
-    for (auto it = c_.C_ScrollBar2.rbegin(); it != c_.C_ScrollBar2.rend(); ++it)
+    for (auto it = c_.effFaders.rbegin(); it != c_.effFaders.rend(); ++it)
         (*it)->raise();
     // Heading strips lie over the faders' (hidden) title band; the switches over the first aux fader's
     // margin.
-    for (QWidget* w : std::initializer_list<QWidget*>{c_.C_FlagBar2, c_.C_FlagBar3, c_.Label3, c_.Label6})
+    for (QWidget* w : std::initializer_list<QWidget*>{c_.effInCSwitch, c_.subInvertSwitch, c_.effInCLabel,
+                                                      c_.subInvertLabel})
         w->raise();
-    forEach(c_.Picture, [](QWidget* w) { w->raise(); });
+    forEach(c_.headingStrips, [](QWidget* w) { w->raise(); });
 }
 
 void MainForm::Form_Load() {
     // The heading lines: placed, kept hidden.
-    for (QLineEdit* t : {c_.Text2, c_.Text3, c_.Text4}) {
+    for (QLineEdit* t : {c_.upperHeading, c_.middleHeading, c_.lowerHeading}) {
         place(t);
         t->hide();
     }
     // The strips: only the microphone strip until a page and a program are shown.
-    for (std::size_t i = 0; i < c_.Picture.size(); ++i) {
-        place(c_.Picture[i]);
-        c_.Picture[i]->setVisible(i == 2);
+    for (std::size_t i = 0; i < c_.headingStrips.size(); ++i) {
+        place(c_.headingStrips[i]);
+        c_.headingStrips[i]->setVisible(i == 2);
     }
     // The microphone faders.
-    forEach(c_.C_ScrollBar1, [this](QWidget* w) { place(w); });
+    forEach(c_.micFaders, [this](QWidget* w) { place(w); });
     // The fader titles and the microphone heading line are the panel's own (see ParameterPanel).
     // The two panels, in the look the panel's factory gave them.
-    place(c_.Frame1);
-    place(c_.Frame2);
-    c_.Frame2->resize(c_.Frame1->size());
+    place(c_.upperPanel);
+    place(c_.lowerPanel);
+    c_.lowerPanel->resize(c_.upperPanel->size());
     // The parameter side, as every user of the panel loads it: addresses from the parameter table, the
     // equaliser page and KTV1, the preset lists and the factory values.
     panel_->load();
@@ -222,9 +224,10 @@ void MainForm::C_Button1_Click(int index) {
     // One command at a time: a second one would run inside the first one's wait and interleave its frames
     // with the first one's (a screen reader can press a button that the disabled window hides from the
     // mouse); one started while an edit waits for its answer runs once that answer came.
-    if (index < 0 || index >= static_cast<int>(c_.C_Button1.size()))
+    if (index < 0 || index >= static_cast<int>(c_.commandButtons.size()))
         return;
-    panel_->commands().run(params::CommandGate::Kind::Command, c_.C_Button1[static_cast<std::size_t>(index)],
+    panel_->commands().run(params::CommandGate::Kind::Command,
+                           c_.commandButtons[static_cast<std::size_t>(index)],
                            [this, index] { dispatchCommand(index, commands_, guard_); });
 }
 
@@ -284,7 +287,7 @@ void MainForm::mouseMoveEvent(QMouseEvent* event) {
     } else if (childAt(event->position().toPoint())) {
         return;
     }
-    forEach(c_.C_Button1, [](controls::C_Button* b) { b->setState(controls::C_Button::Normal); });
+    forEach(c_.commandButtons, [](controls::C_Button* b) { b->setState(controls::C_Button::Normal); });
 }
 
 void MainForm::mouseReleaseEvent(QMouseEvent*) {

@@ -434,7 +434,7 @@ int main(int argc, char** argv) {
         Panel panel(true);
         panel.connect();
         memory.afterStartKiB = currentRssKiB();
-        auto* fader = panel.controls.C_ScrollBar3[2];
+        auto* fader = panel.controls.ktvFaders[2];
         for (int i = 0; i < edits; ++i) {
             fader->setValue(i % 80);
             emit fader->Scroll();

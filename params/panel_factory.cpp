@@ -78,27 +78,27 @@ void describe(PanelControls& c) {
             QString::fromUtf8(row.heading.data(), static_cast<qsizetype>(row.heading.size()));
         // A fader's description follows its read-out; a switch tells its state through the checked state.
         if (row.kind == ControlKind::Switch)
-            (row.slot == 16 ? c.C_FlagBar2 : c.C_FlagBar3)->setAccessibleDescription(text);
+            (row.slot == 16 ? c.effInCSwitch : c.subInvertSwitch)->setAccessibleDescription(text);
         else if (row.bank == Bank::Music)
-            c.C_ScrollBar7[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
+            c.musicFaders[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
         else if (row.bank == Bank::Mic)
-            c.C_ScrollBar1[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
+            c.micFaders[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
         else if (row.bank == Bank::Ktv)
-            c.C_ScrollBar3[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
+            c.ktvFaders[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
         else
-            c.C_ScrollBar2[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
+            c.effFaders[static_cast<std::size_t>(row.slot)]->setSpokenCaption(text);
     }
     // The groups as the panel's captions name them: the third row is ECHO.
     const QStringList groups{QStringLiteral("MUSIC"), QStringLiteral("MIC"), QStringLiteral("ECHO")};
     const QStringList settings{Words::tr("power-on minimum"), Words::tr("power-on maximum"),
                                Words::tr("power-on mode")};
     for (int g = 0; g < 3; ++g) {
-        c.C_ScrollBar4[static_cast<std::size_t>(g)]->setSpokenCaption(
+        c.masterFaders[static_cast<std::size_t>(g)]->setSpokenCaption(
             Words::tr("%1 master volume").arg(groups[g]));
         for (int k = 0; k < 3; ++k) {
             const QString caption = groups[g] + QLatin1Char(' ') + settings[k];
-            QLineEdit* entry = c.Text1[static_cast<std::size_t>(3 * g + k)];
-            QScrollBar* spin = c.VScroll1[static_cast<std::size_t>(3 * g + k)];
+            QLineEdit* entry = c.powerOnEntries[static_cast<std::size_t>(3 * g + k)];
+            QScrollBar* spin = c.powerOnSpins[static_cast<std::size_t>(3 * g + k)];
             // Entry and spin both read what the entry shows, typed or applied.
             const auto describeBoth = [entry, spin, caption](const QString& shown) {
                 controls::describeReadOut(entry, caption, shown);
@@ -113,26 +113,26 @@ void describe(PanelControls& c) {
         const QString key = k < kNaturalKey    ? Words::tr("flat %1").arg(k + 1)
                             : k == kNaturalKey ? Words::tr("natural")
                                                : Words::tr("sharp %1").arg(k - kNaturalKey);
-        c.C_OptionEx1[static_cast<std::size_t>(k)]->setAccessibleDescription(
+        c.keyButtons[static_cast<std::size_t>(k)]->setAccessibleDescription(
             Words::tr("music key %1").arg(key));
     }
     const QStringList inputs{QStringLiteral("AUTO"), QStringLiteral("BGM"), QStringLiteral("AUX")};
     const QStringList switches{QStringLiteral("Mute"), QStringLiteral("Lock"), QStringLiteral("Reset")};
     for (int k = 0; k < 3; ++k) {
-        c.C_OptionEx2[static_cast<std::size_t>(k)]->setAccessibleDescription(
+        c.inputButtons[static_cast<std::size_t>(k)]->setAccessibleDescription(
             Words::tr("input %1").arg(inputs[k]));
-        c.C_OptionEx3[static_cast<std::size_t>(k)]->setAccessibleDescription(switches[k]);
+        c.muteLockResetButtons[static_cast<std::size_t>(k)]->setAccessibleDescription(switches[k]);
     }
-    c.C_FlagBar1->setAccessibleDescription(QStringLiteral("Exciter"));
-    c.C_Option1[0]->setAccessibleDescription(QCoreApplication::translate("Design", "均衡"));
-    c.C_Option1[1]->setAccessibleDescription(QCoreApplication::translate("Design", "辅助"));
-    c.C_ComboBox1->setSpokenCaption(Words::tr("music preset"));
-    c.C_ComboBox2->setSpokenCaption(Words::tr("microphone preset"));
-    c.C_ComboBox3->setSpokenCaption(Words::tr("echo program"));
+    c.exciterSwitch->setAccessibleDescription(QStringLiteral("Exciter"));
+    c.musicPageButtons[0]->setAccessibleDescription(QCoreApplication::translate("Design", "均衡"));
+    c.musicPageButtons[1]->setAccessibleDescription(QCoreApplication::translate("Design", "辅助"));
+    c.musicPresetList->setSpokenCaption(Words::tr("music preset"));
+    c.micPresetList->setSpokenCaption(Words::tr("microphone preset"));
+    c.echoProgramList->setSpokenCaption(Words::tr("echo program"));
     const QStringList commands = commandCaptions();
     for (int i = 0; i < 4; ++i)
-        c.C_Button1[static_cast<std::size_t>(i)]->setAccessibleDescription(commands[i]);
-    c.C_ProgressBar1->setAccessibleDescription(Words::tr("transfer progress"));
+        c.commandButtons[static_cast<std::size_t>(i)]->setAccessibleDescription(commands[i]);
+    c.progressBar->setAccessibleDescription(Words::tr("transfer progress"));
 }
 
 } // namespace
@@ -203,47 +203,47 @@ PanelControls createPanelControls(QWidget* window, bool largeLayout, const Desig
     };
 
     PanelControls c;
-    c.Frame1 = make(new QFrame(window), QStringLiteral("Frame1"));
-    c.Frame2 = make(new QFrame(window), QStringLiteral("Frame2"));
-    for (QFrame* f : {c.Frame1, c.Frame2}) {
+    c.upperPanel = make(new QFrame(window), QStringLiteral("Frame1"));
+    c.lowerPanel = make(new QFrame(window), QStringLiteral("Frame2"));
+    for (QFrame* f : {c.upperPanel, c.lowerPanel}) {
         f->setFrameShape(QFrame::NoFrame);
         look::setFramePalette(f);
     }
 
     using controls::C_ScrollBar;
     for (int i = 0; i < 16; ++i)
-        c.C_ScrollBar7[i] = make(new C_ScrollBar(c.Frame1), indexed("C_ScrollBar7", i));
+        c.musicFaders[i] = make(new C_ScrollBar(c.upperPanel), indexed("C_ScrollBar7", i));
     for (int i = 0; i < 9; ++i)
-        c.C_ScrollBar1[i] = make(new C_ScrollBar(window), indexed("C_ScrollBar1", i));
+        c.micFaders[i] = make(new C_ScrollBar(window), indexed("C_ScrollBar1", i));
     for (int i = 0; i < 8; ++i)
-        c.C_ScrollBar3[i] = make(new C_ScrollBar(c.Frame2), indexed("C_ScrollBar3", i));
+        c.ktvFaders[i] = make(new C_ScrollBar(c.lowerPanel), indexed("C_ScrollBar3", i));
     for (int i = 0; i < 10; ++i)
-        c.C_ScrollBar2[i] = make(new C_ScrollBar(c.Frame2), indexed("C_ScrollBar2", i));
+        c.effFaders[i] = make(new C_ScrollBar(c.lowerPanel), indexed("C_ScrollBar2", i));
     for (int i = 0; i < 3; ++i)
-        c.C_ScrollBar4[i] = make(new C_ScrollBar(window), indexed("C_ScrollBar4", i));
+        c.masterFaders[i] = make(new C_ScrollBar(window), indexed("C_ScrollBar4", i));
 
     using controls::C_FlagBar;
-    c.C_FlagBar1 = make(new C_FlagBar(window), QStringLiteral("C_FlagBar1"));
-    c.C_FlagBar2 = make(new C_FlagBar(c.Frame1), QStringLiteral("C_FlagBar2"));
-    c.C_FlagBar3 = make(new C_FlagBar(c.Frame1), QStringLiteral("C_FlagBar3"));
-    c.Label3 = make(new QLabel(QStringLiteral("EFF In C"), c.Frame1), QStringLiteral("Label3"));
-    c.Label6 = make(new QLabel(QStringLiteral("SUB Invert"), c.Frame1), QStringLiteral("Label6"));
+    c.exciterSwitch = make(new C_FlagBar(window), QStringLiteral("C_FlagBar1"));
+    c.effInCSwitch = make(new C_FlagBar(c.upperPanel), QStringLiteral("C_FlagBar2"));
+    c.subInvertSwitch = make(new C_FlagBar(c.upperPanel), QStringLiteral("C_FlagBar3"));
+    c.effInCLabel = make(new QLabel(QStringLiteral("EFF In C"), c.upperPanel), QStringLiteral("Label3"));
+    c.subInvertLabel = make(new QLabel(QStringLiteral("SUB Invert"), c.upperPanel), QStringLiteral("Label6"));
 
     using controls::C_OptionEx;
     for (int i = 0; i < kMusicKeys; ++i)
-        c.C_OptionEx1[i] = make(new C_OptionEx(window), indexed("C_OptionEx1", i));
+        c.keyButtons[i] = make(new C_OptionEx(window), indexed("C_OptionEx1", i));
     for (int i = 0; i < 3; ++i) {
-        c.C_OptionEx2[i] = make(new C_OptionEx(window), indexed("C_OptionEx2", i));
-        c.C_OptionEx3[i] = make(new C_OptionEx(window), indexed("C_OptionEx3", i));
+        c.inputButtons[i] = make(new C_OptionEx(window), indexed("C_OptionEx2", i));
+        c.muteLockResetButtons[i] = make(new C_OptionEx(window), indexed("C_OptionEx3", i));
     }
     for (int i = 0; i < 3; ++i)
-        c.C_Option1[i] = make(new controls::C_Option(c.Frame1), indexed("C_Option1", i));
-    c.C_Option1[2]->hide();
+        c.musicPageButtons[i] = make(new controls::C_Option(c.upperPanel), indexed("C_Option1", i));
+    c.musicPageButtons[2]->hide();
 
     using controls::C_ComboBox;
-    c.C_ComboBox1 = make(new C_ComboBox(window), QStringLiteral("C_ComboBox1"));
-    c.C_ComboBox2 = make(new C_ComboBox(window), QStringLiteral("C_ComboBox2"));
-    c.C_ComboBox3 = make(new C_ComboBox(window), QStringLiteral("C_ComboBox3"));
+    c.musicPresetList = make(new C_ComboBox(window), QStringLiteral("C_ComboBox1"));
+    c.micPresetList = make(new C_ComboBox(window), QStringLiteral("C_ComboBox2"));
+    c.echoProgramList = make(new C_ComboBox(window), QStringLiteral("C_ComboBox3"));
 
     for (int i = 0; i < 9; ++i) {
         auto* entry = make(new QLineEdit(window), indexed("Text1", i));
@@ -254,32 +254,32 @@ PanelControls createPanelControls(QWidget* window, bool largeLayout, const Desig
         entry->setReadOnly(mode);
         if (!mode)
             entry->setMaxLength(2);
-        c.Text1[i] = entry;
+        c.powerOnEntries[i] = entry;
         auto* spin = make(new QScrollBar(Qt::Vertical, window), indexed("VScroll1", i));
         // A vertical scroll bar's lower arrow raises its value: exactly the spin behaviour wanted.
         spin->setRange(0, mode ? kMaxPowerOnMode[static_cast<std::size_t>(i / 3)] : kMaxVolume);
         spin->setPageStep(1);
-        c.VScroll1[i] = spin;
+        c.powerOnSpins[i] = spin;
     }
 
-    c.Text2 = make(new QLineEdit(window), QStringLiteral("Text2"));
-    c.Text3 = make(new QLineEdit(window), QStringLiteral("Text3"));
-    c.Text4 = make(new QLineEdit(window), QStringLiteral("Text4"));
-    for (QLineEdit* t : {c.Text2, c.Text3, c.Text4}) {
+    c.upperHeading = make(new QLineEdit(window), QStringLiteral("Text2"));
+    c.middleHeading = make(new QLineEdit(window), QStringLiteral("Text3"));
+    c.lowerHeading = make(new QLineEdit(window), QStringLiteral("Text4"));
+    for (QLineEdit* t : {c.upperHeading, c.middleHeading, c.lowerHeading}) {
         t->setReadOnly(true);
         t->hide();
     }
     for (int i = 0; i < 6; ++i) {
         QWidget* parent = (i == 2)                       ? window
-                          : (i == 0 || i == 1 || i == 5) ? static_cast<QWidget*>(c.Frame1)
-                                                         : static_cast<QWidget*>(c.Frame2);
-        c.Picture[static_cast<std::size_t>(i)] =
+                          : (i == 0 || i == 1 || i == 5) ? static_cast<QWidget*>(c.upperPanel)
+                                                         : static_cast<QWidget*>(c.lowerPanel);
+        c.headingStrips[static_cast<std::size_t>(i)] =
             make(new HeadingStrip(parent), QStringLiteral("Picture%1").arg(i + 1));
     }
 
     for (int i = 0; i < 4; ++i)
-        c.C_Button1[i] = make(new controls::C_Button(window), indexed("C_Button1", i));
-    c.C_ProgressBar1 = make(new controls::C_ProgressBar(window), QStringLiteral("C_ProgressBar1"));
+        c.commandButtons[i] = make(new controls::C_Button(window), indexed("C_Button1", i));
+    c.progressBar = make(new controls::C_ProgressBar(window), QStringLiteral("C_ProgressBar1"));
     describe(c);
     return c;
 }

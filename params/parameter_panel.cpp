@@ -64,13 +64,13 @@ struct ParameterPanel::Impl {
     std::span<C_ScrollBar* const> faders(Bank bank) const {
         switch (bank) {
         case Bank::Music:
-            return c.C_ScrollBar7;
+            return c.musicFaders;
         case Bank::Mic:
-            return c.C_ScrollBar1;
+            return c.micFaders;
         case Bank::Ktv:
-            return c.C_ScrollBar3;
+            return c.ktvFaders;
         case Bank::Eff:
-            return c.C_ScrollBar2;
+            return c.effFaders;
         }
         return {};
     }
@@ -78,16 +78,16 @@ struct ParameterPanel::Impl {
     // Sets the device-setting controls from the settings and writes nothing back: the controls raise their
     // events only for the user, and the power-on editor reports nothing it is given to show.
     void showDevice(const DeviceSettings& d) {
-        selectOnly(c.C_OptionEx2, d.inputSelect);
-        c.C_FlagBar1->setValue(d.exciter);
-        c.C_OptionEx3[0]->setValue(d.mute);
-        c.C_OptionEx3[1]->setValue(d.lock);
+        selectOnly(c.inputButtons, d.inputSelect);
+        c.exciterSwitch->setValue(d.exciter);
+        c.muteLockResetButtons[0]->setValue(d.mute);
+        c.muteLockResetButtons[1]->setValue(d.lock);
         if (d.musicKey < kMusicKeys)
-            selectOnly(c.C_OptionEx1, d.musicKey);
+            selectOnly(c.keyButtons, d.musicKey);
         for (int g = 0; g < kVolumeGroups; ++g) {
             const auto gi = static_cast<std::size_t>(g);
             powerOn.show(g, d.powerOn[gi]);
-            c.C_ScrollBar4[gi]->setValue(std::min(d.masterVolume[gi], d.powerOn[gi].maximum));
+            c.masterFaders[gi]->setValue(std::min(d.masterVolume[gi], d.powerOn[gi].maximum));
         }
     }
 
@@ -100,11 +100,11 @@ struct ParameterPanel::Impl {
         strip->setColumns(labels, centres);
     }
 
-    HeadingStrip* picture(int n) const { return c.Picture[static_cast<std::size_t>(n - 1)]; }
+    HeadingStrip* picture(int n) const { return c.headingStrips[static_cast<std::size_t>(n - 1)]; }
 
     // The microphone row is placed by the window after the panel exists; its strip follows each layout pass.
     void showMicStrip() {
-        setStripColumns(picture(3), headings::MicLabels, c.C_ScrollBar1);
+        setStripColumns(picture(3), headings::MicLabels, c.micFaders);
         picture(3)->show();
     }
 
@@ -156,7 +156,7 @@ struct ParameterPanel::Impl {
     }
 
     void masterVolumeScrolled(int g) {
-        C_ScrollBar* fader = c.C_ScrollBar4[static_cast<std::size_t>(g)];
+        C_ScrollBar* fader = c.masterFaders[static_cast<std::size_t>(g)];
         if (const int maximum = q.masterLimit(g); maximum < fader->value())
             fader->setValue(maximum);
         store.device.masterVolume[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(fader->value());
@@ -168,13 +168,13 @@ struct ParameterPanel::Impl {
     }
 
     void exciterClicked() {
-        store.device.exciter = c.C_FlagBar1->value();
+        store.device.exciter = c.exciterSwitch->value();
         if (engine.linkUp())
-            send(exciterEdit(c.C_FlagBar1->value()));
+            send(exciterEdit(c.exciterSwitch->value()));
     }
 
     void inputClicked(int k) {
-        selectOnly(c.C_OptionEx2, k);
+        selectOnly(c.inputButtons, k);
         store.device.inputSelect = static_cast<std::uint8_t>(k);
         if (engine.linkUp())
             send(inputSelectEdit(k));
@@ -183,7 +183,7 @@ struct ParameterPanel::Impl {
     void keyClicked(int k) {
         // A return still pending from an earlier refused key must not undo this one.
         q.keyReturnTimer_.stop();
-        selectOnly(c.C_OptionEx1, k);
+        selectOnly(c.keyButtons, k);
         store.device.musicKey = static_cast<std::uint8_t>(k);
         if (engine.linkUp()) {
             if (!send(musicKeyEdit(k)))
@@ -196,14 +196,14 @@ struct ParameterPanel::Impl {
 
     void keyReturned() {
         q.keyReturnTimer_.stop();
-        selectOnly(c.C_OptionEx1, kNaturalKey);
+        selectOnly(c.keyButtons, kNaturalKey);
         // Only the key: this also runs in the middle of a read of all settings, whose answers fill the
         // store before the controls show them.
         store.device.musicKey = kNaturalKey;
     }
 
     void muteLockResetClicked(int k) {
-        controls::C_OptionEx* button = c.C_OptionEx3[static_cast<std::size_t>(k)];
+        controls::C_OptionEx* button = c.muteLockResetButtons[static_cast<std::size_t>(k)];
         if (k < 2 && !engine.linkUp()) {
             host.messages().warning(QCoreApplication::translate("ParameterPanel", UnavailableMessage));
             return;
@@ -252,7 +252,7 @@ struct ParameterPanel::Impl {
         std::uint8_t& master = store.device.masterVolume[gi];
         if (edit.applied && edit.typed && edit.index % 3 == 1 && on.maximum < master) {
             master = on.maximum;
-            c.C_ScrollBar4[gi]->setValue(master);
+            c.masterFaders[gi]->setValue(master);
         }
     }
 
@@ -317,46 +317,47 @@ struct ParameterPanel::Impl {
                                      presetFaderScrolled(bank, static_cast<int>(s));
                                  }));
         }
-        QObject::connect(c.C_FlagBar2, &controls::C_FlagBar::Click, &q,
-                         edit(c.C_FlagBar2, [this] { musicSwitchClicked(c.C_FlagBar2, kEffInCSlot); }));
-        QObject::connect(c.C_FlagBar3, &controls::C_FlagBar::Click, &q,
-                         edit(c.C_FlagBar3, [this] { musicSwitchClicked(c.C_FlagBar3, kSubInvertSlot); }));
+        QObject::connect(c.effInCSwitch, &controls::C_FlagBar::Click, &q,
+                         edit(c.effInCSwitch, [this] { musicSwitchClicked(c.effInCSwitch, kEffInCSlot); }));
+        QObject::connect(c.subInvertSwitch, &controls::C_FlagBar::Click, &q, edit(c.subInvertSwitch, [this] {
+                             musicSwitchClicked(c.subInvertSwitch, kSubInvertSlot);
+                         }));
         for (int g = 0; g < kVolumeGroups; ++g) {
-            C_ScrollBar* master = c.C_ScrollBar4[static_cast<std::size_t>(g)];
+            C_ScrollBar* master = c.masterFaders[static_cast<std::size_t>(g)];
             QObject::connect(master, &C_ScrollBar::Scroll, &q,
                              edit(master, [this, g] { masterVolumeScrolled(g); }));
         }
-        QObject::connect(c.C_FlagBar1, &controls::C_FlagBar::Click, &q,
-                         edit(c.C_FlagBar1, [this] { exciterClicked(); }));
+        QObject::connect(c.exciterSwitch, &controls::C_FlagBar::Click, &q,
+                         edit(c.exciterSwitch, [this] { exciterClicked(); }));
         // The input and key rows are one source each: the last choice made while held is the one sent.
         for (int k = 0; k < kInputChoices; ++k)
-            QObject::connect(c.C_OptionEx2[static_cast<std::size_t>(k)], &controls::C_OptionEx::Click, &q,
-                             edit(&c.C_OptionEx2, [this, k] { inputClicked(k); }));
+            QObject::connect(c.inputButtons[static_cast<std::size_t>(k)], &controls::C_OptionEx::Click, &q,
+                             edit(&c.inputButtons, [this, k] { inputClicked(k); }));
         for (int k = 0; k < kMusicKeys; ++k)
-            QObject::connect(c.C_OptionEx1[static_cast<std::size_t>(k)], &controls::C_OptionEx::Click, &q,
-                             edit(&c.C_OptionEx1, [this, k] { keyClicked(k); }));
+            QObject::connect(c.keyButtons[static_cast<std::size_t>(k)], &controls::C_OptionEx::Click, &q,
+                             edit(&c.keyButtons, [this, k] { keyClicked(k); }));
         for (int k = 0; k < 3; ++k) {
-            controls::C_OptionEx* button = c.C_OptionEx3[static_cast<std::size_t>(k)];
+            controls::C_OptionEx* button = c.muteLockResetButtons[static_cast<std::size_t>(k)];
             QObject::connect(button, &controls::C_OptionEx::Click, &q,
                              command(button, [this, k] { muteLockResetClicked(k); }));
         }
         for (int k = 0; k < 2; ++k)
-            QObject::connect(c.C_Option1[static_cast<std::size_t>(k)], &controls::C_Option::Click, &q,
+            QObject::connect(c.musicPageButtons[static_cast<std::size_t>(k)], &controls::C_Option::Click, &q,
                              [this, k] { pageClicked(k); });
-        QObject::connect(c.C_ComboBox1, &controls::C_ComboBox::ItemClick, &q,
-                         choice(c.C_ComboBox1, [this](int k) { musicChosen(k); }));
-        QObject::connect(c.C_ComboBox2, &controls::C_ComboBox::ItemClick, &q,
-                         choice(c.C_ComboBox2, [this](int k) { micChosen(k); }));
-        QObject::connect(c.C_ComboBox3, &controls::C_ComboBox::ItemClick, &q,
-                         choice(c.C_ComboBox3, [this](int k) { echoChosen(k); }));
+        QObject::connect(c.musicPresetList, &controls::C_ComboBox::ItemClick, &q,
+                         choice(c.musicPresetList, [this](int k) { musicChosen(k); }));
+        QObject::connect(c.micPresetList, &controls::C_ComboBox::ItemClick, &q,
+                         choice(c.micPresetList, [this](int k) { micChosen(k); }));
+        QObject::connect(c.echoProgramList, &controls::C_ComboBox::ItemClick, &q,
+                         choice(c.echoProgramList, [this](int k) { echoChosen(k); }));
 
         q.keyReturnTimer_.setSingleShot(true);
         q.keyReturnTimer_.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
         q.keyReturnTimer_.setInterval(kKeyReturnMs);
         QObject::connect(&q.keyReturnTimer_, &QTimer::timeout, &q, [this] { keyReturned(); });
         QObject::connect(&engine, &link::TransactionEngine::keyReset, &q, [this] { keyReturned(); });
-        if (c.C_ProgressBar1)
-            QObject::connect(&engine, &link::TransactionEngine::progress, c.C_ProgressBar1,
+        if (c.progressBar)
+            QObject::connect(&engine, &link::TransactionEngine::progress, c.progressBar,
                              &controls::C_ProgressBar::setValue);
     }
 };
@@ -369,7 +370,7 @@ ParameterPanel::ParameterPanel(PanelControls& controls, PresetStore& store, link
     for (Bank bank : kBanks)
         for (C_ScrollBar* f : d->faders(bank))
             f->setTitleVisible(false);
-    controls.Text3->setText(headings::MicLine);
+    controls.middleHeading->setText(headings::MicLine);
     d->showMicStrip();
     d->picture(6)->setColumns(headings::EffLabels, {});
     d->picture(6)->hide();
@@ -390,11 +391,11 @@ void ParameterPanel::RefreshFaders() {
     const PresetStore& s = d->store;
     PanelControls& c = d->c;
     for (int i = 0; i < kMusicFaderSlots; ++i)
-        c.C_ScrollBar7[static_cast<std::size_t>(i)]->setValue(s.value(Bank::Music, s.CurrentMusicPreset, i));
-    c.C_FlagBar2->setValue(s.value(Bank::Music, s.CurrentMusicPreset, kEffInCSlot) != 0);
-    c.C_FlagBar3->setValue(s.value(Bank::Music, s.CurrentMusicPreset, kSubInvertSlot) != 0);
+        c.musicFaders[static_cast<std::size_t>(i)]->setValue(s.value(Bank::Music, s.CurrentMusicPreset, i));
+    c.effInCSwitch->setValue(s.value(Bank::Music, s.CurrentMusicPreset, kEffInCSlot) != 0);
+    c.subInvertSwitch->setValue(s.value(Bank::Music, s.CurrentMusicPreset, kSubInvertSlot) != 0);
     for (int i = 0; i < bankShape(Bank::Mic).slotCount; ++i)
-        c.C_ScrollBar1[static_cast<std::size_t>(i)]->setValue(s.value(Bank::Mic, s.CurrentMicPreset, i));
+        c.micFaders[static_cast<std::size_t>(i)]->setValue(s.value(Bank::Mic, s.CurrentMicPreset, i));
     // The hidden echo row keeps what it showed.
     const PresetRef echo = s.currentEchoPreset();
     const auto row = d->faders(echo.bank);
@@ -404,9 +405,9 @@ void ParameterPanel::RefreshFaders() {
 
 void ParameterPanel::ShowEffectProgram(int program) {
     PanelControls& c = d->c;
-    for (C_ScrollBar* f : c.C_ScrollBar3)
+    for (C_ScrollBar* f : c.ktvFaders)
         f->hide();
-    for (C_ScrollBar* f : c.C_ScrollBar2)
+    for (C_ScrollBar* f : c.effFaders)
         f->hide();
     const bool eff = program >= kFirstEffProgram;
     const auto row = d->faders(eff ? Bank::Eff : Bank::Ktv);
@@ -415,7 +416,7 @@ void ParameterPanel::ShowEffectProgram(int program) {
         row[i]->move(px(static_cast<int>(i) * step), d->rowTop());
         row[i]->show();
     }
-    c.Text4->setText(eff ? headings::EffLine : headings::KtvLine);
+    c.lowerHeading->setText(eff ? headings::EffLine : headings::KtvLine);
     HeadingStrip* shown = d->picture(eff ? 5 : 4);
     d->setStripColumns(shown, eff ? headings::EffLabels : headings::KtvLabels, row);
     d->showMicStrip();
@@ -427,29 +428,31 @@ void ParameterPanel::ShowEffectProgram(int program) {
 
 void ParameterPanel::ShowMusicPage(int page) {
     PanelControls& c = d->c;
-    for (C_ScrollBar* f : c.C_ScrollBar7)
+    for (C_ScrollBar* f : c.musicFaders)
         f->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{c.C_FlagBar2, c.C_FlagBar3, c.Label3, c.Label6})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{c.effInCSwitch, c.subInvertSwitch, c.effInCLabel, c.subInvertLabel})
         w->hide();
     const bool aux = page == 1;
-    c.C_Option1[0]->setValue(!aux);
-    c.C_Option1[1]->setValue(aux);
+    c.musicPageButtons[0]->setValue(!aux);
+    c.musicPageButtons[1]->setValue(aux);
     const std::span<C_ScrollBar* const> row =
-        std::span<C_ScrollBar* const>(c.C_ScrollBar7).subspan(aux ? 8 : 0, 8);
+        std::span<C_ScrollBar* const>(c.musicFaders).subspan(aux ? 8 : 0, 8);
     for (std::size_t i = 0; i < row.size(); ++i) {
         const int left = aux ? static_cast<int>(i) * 1140 + 1000 : static_cast<int>(i) * 1230;
         row[i]->move(px(left), d->rowTop());
         row[i]->show();
     }
     if (aux) {
-        c.C_FlagBar2->move(px(300), px(450));
-        c.C_FlagBar3->move(px(300), px(1150));
-        c.Label3->move(px(200), px(250));
-        c.Label6->move(px(200), px(950));
-        for (QWidget* w : std::initializer_list<QWidget*>{c.C_FlagBar2, c.C_FlagBar3, c.Label3, c.Label6})
+        c.effInCSwitch->move(px(300), px(450));
+        c.subInvertSwitch->move(px(300), px(1150));
+        c.effInCLabel->move(px(200), px(250));
+        c.subInvertLabel->move(px(200), px(950));
+        for (QWidget* w : std::initializer_list<QWidget*>{c.effInCSwitch, c.subInvertSwitch, c.effInCLabel,
+                                                          c.subInvertLabel})
             w->show();
     }
-    c.Text2->setText(aux ? headings::MusicAuxLine : headings::MusicEqLine);
+    c.upperHeading->setText(aux ? headings::MusicAuxLine : headings::MusicEqLine);
     d->setStripColumns(d->picture(aux ? 2 : 1), aux ? headings::MusicAuxLabels : headings::MusicEqLabels,
                        row);
     d->showMicStrip();
@@ -465,17 +468,17 @@ void ParameterPanel::fillPresetLists() {
             for (int p : presets)
                 list->AddItem(presetName(bank, p));
     };
-    fill(c.C_ComboBox1, Bank::Music, {0, 1, 2, 3, 4, 5});
-    fill(c.C_ComboBox2, Bank::Mic, {0, 1, 2, 3, 4, 5});
-    if (c.C_ComboBox3->count() == 0) {
+    fill(c.musicPresetList, Bank::Music, {0, 1, 2, 3, 4, 5});
+    fill(c.micPresetList, Bank::Mic, {0, 1, 2, 3, 4, 5});
+    if (c.echoProgramList->count() == 0) {
         for (int item = 0; item < static_cast<int>(kEchoPrograms.size()); ++item) {
             const PresetRef ref = echoProgramPreset(echoProgramOfItem(item));
-            c.C_ComboBox3->AddItem(presetName(ref.bank, ref.preset));
+            c.echoProgramList->AddItem(presetName(ref.bank, ref.preset));
         }
     }
-    c.C_ComboBox1->setTopIndex(d->store.CurrentMusicPreset);
-    c.C_ComboBox2->setTopIndex(d->store.CurrentMicPreset);
-    c.C_ComboBox3->setTopIndex(itemOfEchoProgram(d->store.CurrentEffectProgram));
+    c.musicPresetList->setTopIndex(d->store.CurrentMusicPreset);
+    c.micPresetList->setTopIndex(d->store.CurrentMicPreset);
+    c.echoProgramList->setTopIndex(itemOfEchoProgram(d->store.CurrentEffectProgram));
 }
 
 void ParameterPanel::showAll() {
@@ -546,7 +549,7 @@ bool ParameterPanel::PostConnectSync() {
         auto& volume = device.masterVolume[static_cast<std::size_t>(g)];
         // Lowered on screen only; the unit keeps its own value until the next edit.
         volume = static_cast<std::uint8_t>(std::min<int>(volume, masterLimit(g)));
-        c.C_ScrollBar4[static_cast<std::size_t>(g)]->setValue(volume);
+        c.masterFaders[static_cast<std::size_t>(g)]->setValue(volume);
     }
     for (const std::uint8_t setting : {group::Mute, group::Lock, group::Exciter, group::InputSelect}) {
         if (!d->readSetting(setting, 0))
@@ -554,13 +557,13 @@ bool ParameterPanel::PostConnectSync() {
         applyDeviceAnswer(device, setting, 0, d->engine.replyByte(0));
         // Shown as soon as stored: a run cut short leaves on screen what the store holds.
         if (setting == group::Mute)
-            c.C_OptionEx3[0]->setValue(device.mute);
+            c.muteLockResetButtons[0]->setValue(device.mute);
         else if (setting == group::Lock)
-            c.C_OptionEx3[1]->setValue(device.lock);
+            c.muteLockResetButtons[1]->setValue(device.lock);
         else if (setting == group::Exciter)
-            c.C_FlagBar1->setValue(device.exciter);
+            c.exciterSwitch->setValue(device.exciter);
         else
-            selectOnly(c.C_OptionEx2,
+            selectOnly(c.inputButtons,
                        device.inputSelect); // an answer naming no button leaves all three unlit
     }
     return device.inputSelect < kInputChoices;

@@ -17,21 +17,21 @@ enum Kind { Minimum = 0, Maximum = 1, Mode = 2 };
 PowerOnEditor::PowerOnEditor(PanelControls& controls, EditHandler edited, QObject* parent)
     : QObject(parent), c_(controls), edited_(std::move(edited)) {
     for (int i = 0; i < 9; ++i) {
-        QLineEdit* entry = c_.Text1[static_cast<std::size_t>(i)];
+        QLineEdit* entry = c_.powerOnEntries[static_cast<std::size_t>(i)];
         entry->setAlignment(Qt::AlignCenter);
         if (i % 3 != Mode)
             entry->setMaxLength(2);
         entry->installEventFilter(this);
         connect(entry, &QLineEdit::textChanged, this, [entry] { look::setEntryPalette(entry, false); });
         // Only the user moves a spin: showing a value blocks its signals.
-        QScrollBar* spin = c_.VScroll1[static_cast<std::size_t>(i)];
+        QScrollBar* spin = c_.powerOnSpins[static_cast<std::size_t>(i)];
         connect(spin, &QScrollBar::valueChanged, this,
                 [this, i](int value) { report(i, value, true, false); });
     }
 }
 
 std::optional<int> PowerOnEditor::shownNumber(int index) const {
-    const QString text = c_.Text1[static_cast<std::size_t>(index)]->text().trimmed();
+    const QString text = c_.powerOnEntries[static_cast<std::size_t>(index)]->text().trimmed();
     // Only plain digits count: a pasted "1e" or "-5" is no volume.
     if (text.isEmpty() || text.size() > 3 ||
         !std::all_of(text.begin(), text.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; }))
@@ -40,7 +40,7 @@ std::optional<int> PowerOnEditor::shownNumber(int index) const {
 }
 
 QColor PowerOnEditor::textColour(int index) const {
-    return c_.Text1[static_cast<std::size_t>(index)]->palette().color(QPalette::Text);
+    return c_.powerOnEntries[static_cast<std::size_t>(index)]->palette().color(QPalette::Text);
 }
 
 void PowerOnEditor::report(int index, std::optional<int> number, bool applied, bool typed) {
@@ -49,13 +49,13 @@ void PowerOnEditor::report(int index, std::optional<int> number, bool applied, b
 }
 
 void PowerOnEditor::showEntry(int index, int value) {
-    QScrollBar* spin = c_.VScroll1[static_cast<std::size_t>(index)];
+    QScrollBar* spin = c_.powerOnSpins[static_cast<std::size_t>(index)];
     {
         const QSignalBlocker quiet(spin);
         spin->setValue(value);
     }
     const int shown = spin->value(); // within the spin's range
-    QLineEdit* entry = c_.Text1[static_cast<std::size_t>(index)];
+    QLineEdit* entry = c_.powerOnEntries[static_cast<std::size_t>(index)];
     // Rewritten even when unchanged: an applied "09" shows as "9".
     entry->setText(index % 3 == Mode ? powerOnModeText(index / 3, shown) : QString::number(shown));
     look::setEntryPalette(entry, true);
@@ -91,10 +91,10 @@ bool PowerOnEditor::ApplyPowerOnEntry(int index) {
 bool PowerOnEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;
-    const auto it = std::find(c_.Text1.begin(), c_.Text1.end(), watched);
-    if (it == c_.Text1.end())
+    const auto it = std::find(c_.powerOnEntries.begin(), c_.powerOnEntries.end(), watched);
+    if (it == c_.powerOnEntries.end())
         return false;
-    const int index = static_cast<int>(it - c_.Text1.begin());
+    const int index = static_cast<int>(it - c_.powerOnEntries.begin());
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         ApplyPowerOnEntry(index);

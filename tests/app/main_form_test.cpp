@@ -134,37 +134,37 @@ TEST(MainForm, FollowsTheLayoutTableOfEachLayout) {
         const auto near = [](QPoint actual, QPoint twips) {
             return (actual - QPoint(px(twips.x()), px(twips.y()))).manhattanLength() <= 2;
         };
-        EXPECT_TRUE(near(onWindow(c.Text2), f.text2));
-        EXPECT_TRUE(near(onWindow(c.Text3), f.text3));
-        EXPECT_TRUE(near(onWindow(c.Text4), f.text4));
+        EXPECT_TRUE(near(onWindow(c.upperHeading), f.text2));
+        EXPECT_TRUE(near(onWindow(c.middleHeading), f.text3));
+        EXPECT_TRUE(near(onWindow(c.lowerHeading), f.text4));
         for (std::size_t i = 0; i < 6; ++i)
-            EXPECT_TRUE(near(onWindow(c.Picture[i]), f.pictures[i])) << "Picture" << i + 1;
+            EXPECT_TRUE(near(onWindow(c.headingStrips[i]), f.pictures[i])) << "Picture" << i + 1;
         for (int i = 0; i < 9; ++i) {
-            const C_ScrollBar* fader = c.C_ScrollBar1[static_cast<std::size_t>(i)];
+            const C_ScrollBar* fader = c.micFaders[static_cast<std::size_t>(i)];
             EXPECT_EQ(fader->pos(), QPoint(px(380 + 1100 * i), px(f.micTop))) << i;
         }
-        EXPECT_EQ(c.Frame1->geometry(),
+        EXPECT_EQ(c.upperPanel->geometry(),
                   QRect(px(f.frame1.x()), px(f.frame1.y()), px(f.frame1.width()), px(f.frame1.height())));
-        EXPECT_EQ(c.Frame2->pos(), QPoint(px(f.frame2.x()), px(f.frame2.y())));
-        EXPECT_EQ(c.Frame2->size(), c.Frame1->size());
-        for (QFrame* frame : {c.Frame1, c.Frame2}) {
+        EXPECT_EQ(c.lowerPanel->pos(), QPoint(px(f.frame2.x()), px(f.frame2.y())));
+        EXPECT_EQ(c.lowerPanel->size(), c.upperPanel->size());
+        for (QFrame* frame : {c.upperPanel, c.lowerPanel}) {
             EXPECT_EQ(frame->frameShape(), QFrame::NoFrame);
             EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(61, 63, 63));
         }
-        EXPECT_EQ(c.C_ScrollBar7[0]->height(), px(f.faderHeight));
-        EXPECT_EQ(c.C_ScrollBar1[0]->height(), px(f.faderHeight));
-        EXPECT_EQ(c.C_ComboBox1->height(), px(f.listHeight));
-        EXPECT_EQ(c.C_ProgressBar1->size(), QSize(px(f.progress.width()), px(f.progress.height())));
-        EXPECT_EQ(c.Label5->text(), QString::fromUtf8(f.model));
-        EXPECT_DOUBLE_EQ(c.Label5->font().pointSizeF(), f.modelPoints);
-        EXPECT_TRUE(c.Label5->font().bold());
-        EXPECT_EQ(c.Label4->font().family(), QStringLiteral("幼圆"));
-        EXPECT_DOUBLE_EQ(c.Label4->font().pointSizeF(), 14.25);
-        EXPECT_EQ(c.Label4->palette().color(QPalette::WindowText), QColor(Qt::cyan));
-        EXPECT_TRUE(c.Label4->alignment() & Qt::AlignHCenter);
+        EXPECT_EQ(c.musicFaders[0]->height(), px(f.faderHeight));
+        EXPECT_EQ(c.micFaders[0]->height(), px(f.faderHeight));
+        EXPECT_EQ(c.musicPresetList->height(), px(f.listHeight));
+        EXPECT_EQ(c.progressBar->size(), QSize(px(f.progress.width()), px(f.progress.height())));
+        EXPECT_EQ(c.modelLabel->text(), QString::fromUtf8(f.model));
+        EXPECT_DOUBLE_EQ(c.modelLabel->font().pointSizeF(), f.modelPoints);
+        EXPECT_TRUE(c.modelLabel->font().bold());
+        EXPECT_EQ(c.statusLabel->font().family(), QStringLiteral("幼圆"));
+        EXPECT_DOUBLE_EQ(c.statusLabel->font().pointSizeF(), 14.25);
+        EXPECT_EQ(c.statusLabel->palette().color(QPalette::WindowText), QColor(Qt::cyan));
+        EXPECT_TRUE(c.statusLabel->alignment() & Qt::AlignHCenter);
         const QStringList captions{"读取", "上传", "导入", "保存"};
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(c.C_Button1[static_cast<std::size_t>(i)]->caption(), captions[i]);
+            EXPECT_EQ(c.commandButtons[static_cast<std::size_t>(i)]->caption(), captions[i]);
         for (const char* text : {"开机", "最小", "最大", "模式"}) {
             const QString t = QString::fromUtf8(text);
             const auto labels = form.findChildren<QLabel*>();
@@ -230,44 +230,44 @@ TEST(MainForm, NoVisibleControlsOverlapOnAnyPageOrProgram) {
 TEST(MainForm, LoadShowsTheFirstViewsAndTheFactoryValuesAndStartsScanning) {
     Window w(LayoutKind::Big, {});
     auto& c = w.c();
-    EXPECT_TRUE(c.C_Option1[0]->value());
-    EXPECT_FALSE(c.C_Option1[1]->value());
-    EXPECT_FALSE(c.C_ScrollBar7[0]->isHidden());
-    EXPECT_TRUE(c.C_ScrollBar7[8]->isHidden());
-    EXPECT_FALSE(c.C_ScrollBar3[0]->isHidden());
-    EXPECT_TRUE(c.C_ScrollBar2[0]->isHidden());
+    EXPECT_TRUE(c.musicPageButtons[0]->value());
+    EXPECT_FALSE(c.musicPageButtons[1]->value());
+    EXPECT_FALSE(c.musicFaders[0]->isHidden());
+    EXPECT_TRUE(c.musicFaders[8]->isHidden());
+    EXPECT_FALSE(c.ktvFaders[0]->isHidden());
+    EXPECT_TRUE(c.effFaders[0]->isHidden());
     for (std::size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(c.Picture[i]->isHidden(), !(i == 0 || i == 2 || i == 3)) << "Picture" << i + 1;
-    for (QLineEdit* t : {c.Text2, c.Text3, c.Text4})
+        EXPECT_EQ(c.headingStrips[i]->isHidden(), !(i == 0 || i == 2 || i == 3)) << "Picture" << i + 1;
+    for (QLineEdit* t : {c.upperHeading, c.middleHeading, c.lowerHeading})
         EXPECT_TRUE(t->isHidden());
-    EXPECT_EQ(c.Text3->text(),
+    EXPECT_EQ(c.middleHeading->text(),
               QStringLiteral("       57Hz       134Hz       400Hz        1KHz       2.5KHz       "
                              "6.3KHz      16KHz    MIC H_Curve   MIC LowCut"));
-    EXPECT_FALSE(c.C_ScrollBar7[0]->titleVisible());
-    EXPECT_FALSE(c.C_ScrollBar1[0]->titleVisible());
-    EXPECT_FALSE(c.C_ScrollBar3[0]->titleVisible());
-    EXPECT_FALSE(c.C_ScrollBar2[0]->titleVisible());
+    EXPECT_FALSE(c.musicFaders[0]->titleVisible());
+    EXPECT_FALSE(c.micFaders[0]->titleVisible());
+    EXPECT_FALSE(c.ktvFaders[0]->titleVisible());
+    EXPECT_FALSE(c.effFaders[0]->titleVisible());
 
-    EXPECT_EQ(c.C_ComboBox1->topIndex(), 0);
-    EXPECT_EQ(c.C_ComboBox1->itemText(0), QStringLiteral("MUSIC1"));
-    EXPECT_EQ(c.C_ComboBox2->itemText(5), QStringLiteral("MIC6"));
-    EXPECT_EQ(c.C_ComboBox3->count(), 4);
-    EXPECT_EQ(c.C_ComboBox3->itemText(0), QStringLiteral("KTV1"));
+    EXPECT_EQ(c.musicPresetList->topIndex(), 0);
+    EXPECT_EQ(c.musicPresetList->itemText(0), QStringLiteral("MUSIC1"));
+    EXPECT_EQ(c.micPresetList->itemText(5), QStringLiteral("MIC6"));
+    EXPECT_EQ(c.echoProgramList->count(), 4);
+    EXPECT_EQ(c.echoProgramList->itemText(0), QStringLiteral("KTV1"));
     EXPECT_EQ(w.form->store().CurrentEffectProgram, 0);
     EXPECT_EQ(w.form->store().address(qrm::params::Bank::Mic, 7), 8); // addresses came from the tags
 
-    EXPECT_EQ(c.C_ScrollBar1[0]->value(), 7); // MIC1's first band
-    EXPECT_EQ(c.C_ScrollBar7[7]->value(), 1);
+    EXPECT_EQ(c.micFaders[0]->value(), 7); // MIC1's first band
+    EXPECT_EQ(c.musicFaders[7]->value(), 1);
     const QStringList powerOn{"20", "80", "MUS1", "30", "80", "MIC1", "36", "80", "KTV1"};
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(c.Text1[static_cast<std::size_t>(i)]->text(), powerOn[i]) << i;
-    EXPECT_EQ(c.C_ScrollBar4[0]->value(), 20);
-    EXPECT_EQ(c.C_ScrollBar4[2]->value(), 36);
+        EXPECT_EQ(c.powerOnEntries[static_cast<std::size_t>(i)]->text(), powerOn[i]) << i;
+    EXPECT_EQ(c.masterFaders[0]->value(), 20);
+    EXPECT_EQ(c.masterFaders[2]->value(), 36);
 
     EXPECT_EQ(w.form->commLog().text, QStringLiteral("双击清空显示 , 可拉长或宽"));
     EXPECT_TRUE(w.form->connection().commConnectTimer().isActive());
     EXPECT_EQ(w.form->connection().commConnectTimer().interval(), 100);
-    EXPECT_EQ(c.Label4->text(), QStringLiteral("未连接"));
+    EXPECT_EQ(c.statusLabel->text(), QStringLiteral("未连接"));
     EXPECT_TRUE(w.messages.entries.empty());
 }
 
@@ -289,7 +289,7 @@ TEST(MainForm, LowercaseWOpensTheLogWindowAndStillReachesTheFocusedField) {
     Window w(LayoutKind::Small);
     w.form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
-    QLineEdit* field = w.c().Text1[4];
+    QLineEdit* field = w.c().powerOnEntries[4];
     KeySpy spy;
     field->installEventFilter(&spy);
     field->setFocus();
@@ -399,8 +399,8 @@ TEST(MainForm, OnlyAPressOnTheBackgroundDragsTheWindow) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QWindow* win = form.windowHandle();
-    for (QWidget* control : std::initializer_list<QWidget*>{w.c().C_ScrollBar1[0], w.c().C_Button1[1],
-                                                            w.c().Frame1, w.c().Label4}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{w.c().micFaders[0], w.c().commandButtons[1],
+                                                            w.c().upperPanel, w.c().statusLabel}) {
         const QPoint p = onWindow(control) + QPoint(control->width() / 2, control->height() / 2);
         QTest::mousePress(win, Qt::LeftButton, {}, p);
         EXPECT_FALSE(form.isDragging()) << control->objectName().toStdString();
@@ -421,7 +421,7 @@ TEST(MainForm, AMoveOverTheBackgroundReturnsPushButtonsToNormal) {
     MainForm& form = *w.form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto* button = w.c().C_Button1[2];
+    auto* button = w.c().commandButtons[2];
     button->setState(qrm::controls::C_Button::Hover);
     QTest::mouseMove(form.windowHandle(), backgroundPoint(form));
     EXPECT_EQ(button->state(), qrm::controls::C_Button::Normal);
@@ -451,8 +451,8 @@ TEST(CommandDispatch, RunsTheCommandOfEachButtonOrRefuses) {
 
 TEST(MainForm, ReadAndUploadButtonsReachTheirCommands) {
     Window w(LayoutKind::Big);
-    emit w.c().C_Button1[0]->Click();
-    emit w.c().C_Button1[1]->Click();
+    emit w.c().commandButtons[0]->Click();
+    emit w.c().commandButtons[1]->Click();
     EXPECT_EQ(w.messages.texts(), (QStringList{"还没有连接到目标机。", "还没有连接到目标机。"}));
 }
 
@@ -575,7 +575,7 @@ TEST(MainForm, AClosedWindowAsksAtOnceWhileAReadRuns) {
             disabledAtQuestion = !w.form->isEnabled();
         };
 
-        QTest::mouseClick(w.c().C_Button1[0], Qt::LeftButton);
+        QTest::mouseClick(w.c().commandButtons[0], Qt::LeftButton);
 
         ASSERT_TRUE(closeRequested);
         EXPECT_EQ(w.messages.texts(), QStringList{QStringLiteral("确定要退出应用程序吗？")});
@@ -623,7 +623,7 @@ TEST(MainForm, HeadingLabelsFitInsideTheirStrips) {
             for (int program : {0, 20}) {
                 w.form->panel().ShowMusicPage(page);
                 w.form->panel().ShowEffectProgram(program);
-                for (const qrm::params::HeadingStrip* strip : w.c().Picture) {
+                for (const qrm::params::HeadingStrip* strip : w.c().headingStrips) {
                     if (strip->isHidden())
                         continue;
                     for (int i = 0; i < strip->labels().size(); ++i) {
@@ -712,8 +712,8 @@ TEST(MainForm, ShowsNoChineseInEnglish) {
         Window w(layout);
         w.form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
-        EXPECT_EQ(w.c().Label4->text(), QStringLiteral("Not connected"));
-        EXPECT_EQ(w.c().C_Button1[0]->caption(), QStringLiteral("Read"));
+        EXPECT_EQ(w.c().statusLabel->text(), QStringLiteral("Not connected"));
+        EXPECT_EQ(w.c().commandButtons[0]->caption(), QStringLiteral("Read"));
         for (int page : {0, 1})
             for (int program : {0, 1, 20, 21}) {
                 SCOPED_TRACE(testing::Message() << int(layout) << " page " << page << " program " << program);
@@ -743,14 +743,14 @@ TEST(MainForm, MessagesAndLogSpeakEnglish) {
 
     // Read and Upload pressed before a unit is found; No to the quit question.
     for (std::size_t button : {0u, 1u})
-        QTest::mouseClick(w.c().C_Button1[button], Qt::LeftButton);
+        QTest::mouseClick(w.c().commandButtons[button], Qt::LeftButton);
     w.messages.answer = false;
     EXPECT_FALSE(w.form->close());
 
     // A unit appears, answers, then falls silent.
     qrm::sim::PtyUnit& unit = w.ports.placeUnit(5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.form->engine().linkUp() && w.form->isEnabled(); }, 10000));
-    EXPECT_EQ(w.c().Label4->text(), QStringLiteral("Connected"));
+    EXPECT_EQ(w.c().statusLabel->text(), QStringLiteral("Connected"));
     unit.setAnswering(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.messages.entries.size() == 4; }, 10000));
     log->refresh();
@@ -852,9 +852,10 @@ TEST(MainFormSlowLink, ACommandWaitsForTheAnswerOfAnEditUnderWay) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
         giveTheUnitItsOwnValues(*w.unit, w.form->store());
         OneRequestAtATime order(*w.form, *w.unit);
-        QWidget* target = k.command == Command::Read     ? static_cast<QWidget*>(w.c().C_Button1[0])
-                          : k.command == Command::Upload ? static_cast<QWidget*>(w.c().C_Button1[1])
-                                                         : static_cast<QWidget*>(w.c().C_OptionEx3[0]);
+        QWidget* target = k.command == Command::Read ? static_cast<QWidget*>(w.c().commandButtons[0])
+                          : k.command == Command::Upload
+                              ? static_cast<QWidget*>(w.c().commandButtons[1])
+                              : static_cast<QWidget*>(w.c().muteLockResetButtons[0]);
         w.unit->setAnswerDelay(std::chrono::milliseconds(600));
         bool started = false;
         QTimer::singleShot(200, w.form.get(), [&] {
@@ -866,7 +867,7 @@ TEST(MainFormSlowLink, ACommandWaitsForTheAnswerOfAnEditUnderWay) {
             else
                 QTest::mouseClick(target, Qt::LeftButton);
         });
-        C_ScrollBar* fader = w.c().C_ScrollBar7[0];
+        C_ScrollBar* fader = w.c().musicFaders[0];
         QMouseEvent onKnob(QEvent::MouseMove, QPointF(52, fader->knobCentre()),
                            QPointF(fader->mapToGlobal(QPoint(52, fader->knobCentre()))), Qt::NoButton,
                            Qt::NoButton, Qt::NoModifier);
@@ -898,19 +899,19 @@ TEST(MainFormAccessibility, ActionsThatSendReturnAtOnce) {
         const char* name;
         std::function<void(qrm::params::PanelControls&)> act;
     };
-    const Case cases[] = {{"press on the exciter switch",
-                           [](qrm::params::PanelControls& c) {
-                               actionsOf(c.C_FlagBar1)->doAction(QAccessibleActionInterface::pressAction());
-                           }},
-                          {"value of a music fader",
-                           [](qrm::params::PanelControls& c) {
-                               QAccessibleInterface* iface =
-                                   QAccessible::queryAccessibleInterface(c.C_ScrollBar7[1]);
-                               iface->valueInterface()->setCurrentValue(c.C_ScrollBar7[1]->value() + 1);
-                           }},
-                          {"press on 读取", [](qrm::params::PanelControls& c) {
-                               actionsOf(c.C_Button1[0])->doAction(QAccessibleActionInterface::pressAction());
-                           }}};
+    const Case cases[] = {
+        {"press on the exciter switch",
+         [](qrm::params::PanelControls& c) {
+             actionsOf(c.exciterSwitch)->doAction(QAccessibleActionInterface::pressAction());
+         }},
+        {"value of a music fader",
+         [](qrm::params::PanelControls& c) {
+             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.musicFaders[1]);
+             iface->valueInterface()->setCurrentValue(c.musicFaders[1]->value() + 1);
+         }},
+        {"press on 读取", [](qrm::params::PanelControls& c) {
+             actionsOf(c.commandButtons[0])->doAction(QAccessibleActionInterface::pressAction());
+         }}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Connected w(unhurried());
@@ -946,16 +947,16 @@ TEST(MainFormAccessibility, NothingHappensBehindAMessageBox) {
             if (w.messages.entries.size() != 1)
                 return;
             const int before = frames;
-            actionsOf(w.c().C_Button1[0])->doAction(QAccessibleActionInterface::pressAction());
-            actionsOf(w.c().C_FlagBar1)->doAction(QAccessibleActionInterface::pressAction());
+            actionsOf(w.c().commandButtons[0])->doAction(QAccessibleActionInterface::pressAction());
+            actionsOf(w.c().exciterSwitch)->doAction(QAccessibleActionInterface::pressAction());
             QTest::qWait(100);
             framesBehind = frames - before;
         };
         if (box == Box::LinkLost)
             w.unit->setAnswering(false);
         const int before = frames;
-        QTest::mouseClick(box == Box::Reset ? static_cast<QWidget*>(w.c().C_OptionEx3[2])
-                                            : static_cast<QWidget*>(w.c().C_OptionEx2[1]),
+        QTest::mouseClick(box == Box::Reset ? static_cast<QWidget*>(w.c().muteLockResetButtons[2])
+                                            : static_cast<QWidget*>(w.c().inputButtons[1]),
                           Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return framesBehind >= 0; }, 6000));
         QTest::qWait(100);
@@ -1007,12 +1008,12 @@ TEST(MainFormTransfer, GoesOnWhileAMenuIsOpen) {
                 QApplication::sendEvent(view->viewport(), &rightClick);
             });
         });
-        QTest::mouseClick(w.c().C_Button1[button], Qt::LeftButton);
+        QTest::mouseClick(w.c().commandButtons[button], Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return heardWhileOpen >= 0; }, 10000));
         EXPECT_EQ(heardWhileOpen, total);
         EXPECT_TRUE(enabledWhileOpen);
         EXPECT_TRUE(w.messages.entries.empty()) << w.messages.texts().join(" | ").toStdString();
-        EXPECT_EQ(w.c().C_ProgressBar1->value(), 100);
+        EXPECT_EQ(w.c().progressBar->value(), 100);
     }
 }
 
@@ -1085,7 +1086,7 @@ TEST(MainForm, EnglishWordsSayWhatTheyAre) {
             ASSERT_NE(powerOn, nullptr);
             EXPECT_EQ(powerOn->text(), QStringLiteral("Power-on"));
             for (const char* input : {"AUTO", "BGM", "AUX"})
-                EXPECT_NE(w.c().C_Option1[1]->caption(), QLatin1String(input));
+                EXPECT_NE(w.c().musicPageButtons[1]->caption(), QLatin1String(input));
         }
         w.form->showCommIndicator();
         qrm::CommIndicator* log = w.form->commIndicator();
@@ -1134,7 +1135,7 @@ TEST(MainForm, AScreenReaderHearsCaptionsAndReadOuts) {
         w.form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
 
-        C_ScrollBar* mic57 = w.c().C_ScrollBar1[0];
+        C_ScrollBar* mic57 = w.c().micFaders[0];
         EXPECT_EQ(QAccessible::queryAccessibleInterface(mic57)->text(QAccessible::Name), "C_ScrollBar1(0)");
         EXPECT_EQ(descriptionOf(mic57), "MIC 57Hz, " + mic57->valueTip());
         QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(mic57);
@@ -1146,25 +1147,25 @@ TEST(MainForm, AScreenReaderHearsCaptionsAndReadOuts) {
         w.form->panel().LoadFactoryDefaults(); // a value set from code is heard too
         EXPECT_EQ(descriptionOf(mic57), "MIC 57Hz, " + before);
 
-        const QString echoMaster = descriptionOf(w.c().C_ScrollBar4[2]);
+        const QString echoMaster = descriptionOf(w.c().masterFaders[2]);
         EXPECT_TRUE(echoMaster.startsWith(QLatin1String("ECHO"))) << echoMaster.toStdString();
-        EXPECT_TRUE(echoMaster.endsWith(", " + w.c().C_ScrollBar4[2]->valueTip()))
+        EXPECT_TRUE(echoMaster.endsWith(", " + w.c().masterFaders[2]->valueTip()))
             << echoMaster.toStdString();
         EXPECT_FALSE(english && hasChinese(echoMaster)) << echoMaster.toStdString();
         EXPECT_FALSE(!english && !hasChinese(echoMaster)) << echoMaster.toStdString();
 
-        QLineEdit* minimum = w.c().Text1[0];
+        QLineEdit* minimum = w.c().powerOnEntries[0];
         EXPECT_TRUE(descriptionOf(minimum).endsWith(QLatin1String(", 20")))
             << descriptionOf(minimum).toStdString();
         minimum->selectAll();
         QTest::keyClicks(minimum, "35");
         EXPECT_TRUE(descriptionOf(minimum).endsWith(QLatin1String(", 35")))
             << descriptionOf(minimum).toStdString();
-        EXPECT_EQ(descriptionOf(w.c().VScroll1[0]), descriptionOf(minimum));
+        EXPECT_EQ(descriptionOf(w.c().powerOnSpins[0]), descriptionOf(minimum));
         QTest::keyClick(minimum, Qt::Key_Return);
 
         // A preset chosen as a screen reader user does: the list opened by its action, an item clicked.
-        qrm::controls::C_ComboBox* music = w.c().C_ComboBox1;
+        qrm::controls::C_ComboBox* music = w.c().musicPresetList;
         EXPECT_TRUE(descriptionOf(music).endsWith(QLatin1String(", MUSIC1")))
             << descriptionOf(music).toStdString();
         QAccessible::queryAccessibleInterface(music)->actionInterface()->doAction(

@@ -36,13 +36,13 @@ void start(PanelOnTheLine& w, Run run) {
     case Run::SyncAfterConnecting:
         break; // runs by itself after the identification
     case Run::ReadAll:
-        emit w.c().C_Button1[0]->Click();
+        emit w.c().commandButtons[0]->Click();
         break;
     case Run::UploadAll:
-        emit w.c().C_Button1[1]->Click();
+        emit w.c().commandButtons[1]->Click();
         break;
     case Run::PresetPush:
-        emit w.c().C_ComboBox1->ItemClick(3);
+        emit w.c().musicPresetList->ItemClick(3);
         break;
     }
 }
@@ -117,7 +117,7 @@ TEST(FaultSilenceSlowReader, OneMessageEvenWhileTheFirstIsStillOpen) {
         if (w.messages.entries.size() == 1)
             QTest::qWait(t.keepAliveMs + t.watchdogMs + 100);
     };
-    emit w.c().C_Button1[0]->Click();
+    emit w.c().commandButtons[0]->Click();
     EXPECT_EQ(w.messages.texts().join(" | ").toStdString(), qrm::i18n::linkLostText().toStdString());
     EXPECT_TRUE(w.dropped());
 }

@@ -49,7 +49,7 @@ TEST(FaultSoak, TenThousandEditsAndHalfAnHourOfKeepAlivesMissNothingAndKeepMemor
     QObject::connect(&w.engine(), &qrm::link::TransactionEngine::keepAliveEcho, [&] { ++echoesSeen; });
     ASSERT_TRUE(w.waitConnected());
 
-    qrm::controls::C_ScrollBar* fader = w.c().C_ScrollBar7[0];
+    qrm::controls::C_ScrollBar* fader = w.c().musicFaders[0];
     const int framesBefore = framesHeard;
     int lastValue = 0;
     const auto edit = [&](int i) {

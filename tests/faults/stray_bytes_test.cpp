@@ -91,7 +91,7 @@ PresetStore patternStore(PresetStore store) {
 
 int selectedKey(PanelOnTheLine& w) {
     for (int k = 0; k < 11; ++k)
-        if (w.c().C_OptionEx1[std::size_t(k)]->value())
+        if (w.c().keyButtons[std::size_t(k)]->value())
             return k;
     return -1;
 }
@@ -106,12 +106,12 @@ TEST(FaultStrayBytes, DataLandsWhereItBelongsAndTheNoticesAreActedUpon) {
     ASSERT_TRUE(w.waitConnected());
 
     // A key away from natural, accepted by the unit, so that a later notice has something to undo.
-    emit w.c().C_OptionEx1[8]->Click();
+    emit w.c().keyButtons[8]->Click();
     EXPECT_EQ(unit.core.musicKey(), 8);
 
     const PresetStore pattern = patternStore(w.form->store());
     unit.core.loadState(qrm::sim::stateOfStore(pattern));
-    emit w.c().C_Button1[0]->Click(); // read all
+    emit w.c().commandButtons[0]->Click(); // read all
     const PresetStore& read = w.form->store();
     EXPECT_EQ(read.MusicPresets, pattern.MusicPresets);
     EXPECT_EQ(read.MicPresets, pattern.MicPresets);
@@ -125,7 +125,7 @@ TEST(FaultStrayBytes, DataLandsWhereItBelongsAndTheNoticesAreActedUpon) {
 
     unit.core.loadState({});
     w.frames.clear();
-    emit w.c().C_Button1[1]->Click(); // upload all
+    emit w.c().commandButtons[1]->Click(); // upload all
     EXPECT_EQ(w.frames.size(), 212);
     for (const qrm::sim::StateEntry& e : qrm::sim::stateOfStore(w.form->store())) {
         if (e.group == qrm::sim::MasterVolume || e.group == qrm::sim::MusicKey)
@@ -156,13 +156,13 @@ TEST(FaultStrayBytes, AKeyResetNoticeDuringAReadKeepsTheDeviceSettingsRead) {
         if (request == QByteArray::fromHex("cd0103000200"))
             unit->sendKeyReset();
     });
-    emit w.c().C_Button1[0]->Click();
+    emit w.c().commandButtons[0]->Click();
 
     const auto& d = w.form->store().device;
     EXPECT_EQ(d.powerOn, pattern.device.powerOn);
     EXPECT_EQ((std::array{d.mute, d.lock, d.exciter}), (std::array{true, true, true}));
     EXPECT_EQ(d.inputSelect, 2);
-    EXPECT_TRUE(w.c().C_OptionEx3[0]->value()); // the mute button
+    EXPECT_TRUE(w.c().muteLockResetButtons[0]->value()); // the mute button
     EXPECT_EQ(d.musicKey, 5);
     EXPECT_TRUE(w.messages.entries.empty());
 }

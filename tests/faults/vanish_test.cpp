@@ -72,7 +72,7 @@ TEST_P(FaultVanish, IsReportedOnceWithoutSpinningAndTheNextUnitIsFound) {
             if (w.frames.size() == kVanishAtFrame)
                 unit.vanish();
         });
-        emit w.c().C_Button1[0]->Click();
+        emit w.c().commandButtons[0]->Click();
     } else {
         unit.vanish();
     }

@@ -28,8 +28,8 @@ void click(QWidget* w) {
 class LiveEditTest : public test::PanelTest {};
 
 TEST_F(LiveEditTest, StartsWithTheFactoryValuesOnTheControls) {
-    EXPECT_EQ(controls.C_ScrollBar7[7]->valueTip(), "0.775V");
-    EXPECT_EQ(controls.C_ScrollBar7[13]->valueTip(), "230Hz");
+    EXPECT_EQ(controls.musicFaders[7]->valueTip(), "0.775V");
+    EXPECT_EQ(controls.musicFaders[13]->valueTip(), "230Hz");
     QStringList texts;
     for (int i = 0; i < 9; ++i)
         texts << entry(i)->text();
@@ -37,12 +37,12 @@ TEST_F(LiveEditTest, StartsWithTheFactoryValuesOnTheControls) {
     EXPECT_EQ((std::array{master(0)->value(), master(1)->value(), master(2)->value()}),
               (std::array{20, 30, 36}));
     EXPECT_EQ(selectedKey(), 5);
-    EXPECT_TRUE(controls.C_OptionEx2[1]->value());
+    EXPECT_TRUE(controls.inputButtons[1]->value());
     EXPECT_EQ(store.device, params::factoryDeviceSettings());
-    EXPECT_EQ(controls.C_ComboBox3->text(), "KTV1");
-    EXPECT_EQ(controls.C_ComboBox1->itemText(5), "MUSIC6");
-    EXPECT_EQ(controls.C_ComboBox2->itemText(0), "MIC1");
-    EXPECT_EQ(controls.C_ComboBox3->itemText(3), "EFF2");
+    EXPECT_EQ(controls.echoProgramList->text(), "KTV1");
+    EXPECT_EQ(controls.musicPresetList->itemText(5), "MUSIC6");
+    EXPECT_EQ(controls.micPresetList->itemText(0), "MIC1");
+    EXPECT_EQ(controls.echoProgramList->itemText(3), "EFF2");
     EXPECT_TRUE(written.isEmpty());
 }
 
@@ -69,33 +69,33 @@ TEST_F(LiveEditTest, EachEditSendsItsFrame) {
     const std::vector<EditCase> cases{
         {"EFF2 echo volume",
          [&](test::PanelTest& t) {
-             emit t.controls.C_ComboBox3->ItemClick(3);
+             emit t.controls.echoProgramList->ItemClick(3);
              t.clearRequests();
-             scroll(t.controls.C_ScrollBar2[2], 57);
+             scroll(t.controls.effFaders[2], 57);
              EXPECT_EQ(t.store.value(Bank::Eff, 1, 2), 57);
          },
          frame("cd0202156239")},
         {"MUSIC3 output limit",
          [&](test::PanelTest& t) {
-             emit t.controls.C_ComboBox1->ItemClick(2);
+             emit t.controls.musicPresetList->ItemClick(2);
              t.clearRequests();
-             scroll(t.controls.C_ScrollBar7[7], 3);
+             scroll(t.controls.musicFaders[7], 3);
              EXPECT_EQ(t.store.value(Bank::Music, 2, 7), 3);
              EXPECT_EQ(t.store.value(Bank::Music, 0, 7), 1);
          },
          frame("cd0200021d03")},
         {"MIC2 low cut at its crossed address",
          [&](test::PanelTest& t) {
-             emit t.controls.C_ComboBox2->ItemClick(1);
+             emit t.controls.micPresetList->ItemClick(1);
              t.clearRequests();
-             scroll(t.controls.C_ScrollBar1[8], 9);
+             scroll(t.controls.micFaders[8], 9);
          },
          frame("cd0201010709")},
         {"KTV2 echo-B delay",
          [&](test::PanelTest& t) {
-             emit t.controls.C_ComboBox3->ItemClick(1);
+             emit t.controls.echoProgramList->ItemClick(1);
              t.clearRequests();
-             scroll(t.controls.C_ScrollBar3[7], 100);
+             scroll(t.controls.ktvFaders[7], 100);
          },
          frame("cd0202015164")},
         {"microphone master volume", [&](test::PanelTest& t) { scroll(t.master(1), 45); },
@@ -110,29 +110,29 @@ TEST_F(LiveEditTest, EachEditSendsItsFrame) {
          frame("cd020600001e")},
         {"EFF In C shows its off picture: stores 1",
          [&](test::PanelTest& t) {
-             t.controls.C_FlagBar2->setValue(true);
-             EXPECT_FALSE(t.controls.C_FlagBar2->isOn());
-             emit t.controls.C_FlagBar2->Click();
+             t.controls.effInCSwitch->setValue(true);
+             EXPECT_FALSE(t.controls.effInCSwitch->isOn());
+             emit t.controls.effInCSwitch->Click();
              EXPECT_EQ(t.store.value(Bank::Music, 2, 16), 1); // MUSIC3 is still current
          },
          frame("cd0200021501")},
         {"SUB Invert off",
          [&](test::PanelTest& t) {
-             t.controls.C_FlagBar3->setValue(false);
-             emit t.controls.C_FlagBar3->Click();
+             t.controls.subInvertSwitch->setValue(false);
+             emit t.controls.subInvertSwitch->Click();
          },
          frame("cd0200021c00")},
         {"exciter on",
          [&](test::PanelTest& t) {
-             t.controls.C_FlagBar1->setValue(true);
-             emit t.controls.C_FlagBar1->Click();
+             t.controls.exciterSwitch->setValue(true);
+             emit t.controls.exciterSwitch->Click();
              EXPECT_TRUE(t.store.device.exciter);
          },
          frame("cd020a000001")},
         {"input AUX",
          [&](test::PanelTest& t) {
-             emit t.controls.C_OptionEx2[2]->Click();
-             EXPECT_FALSE(t.controls.C_OptionEx2[1]->value());
+             emit t.controls.inputButtons[2]->Click();
+             EXPECT_FALSE(t.controls.inputButtons[1]->value());
              EXPECT_EQ(t.store.device.inputSelect, 2);
          },
          frame("cd020c000002")},
@@ -140,9 +140,9 @@ TEST_F(LiveEditTest, EachEditSendsItsFrame) {
          [&](test::PanelTest& t) {
              QElapsedTimer clock;
              clock.start();
-             emit t.controls.C_OptionEx3[0]->Click();
+             emit t.controls.muteLockResetButtons[0]->Click();
              EXPECT_LT(clock.elapsed(), 1000);
-             EXPECT_TRUE(t.controls.C_OptionEx3[0]->value());
+             EXPECT_TRUE(t.controls.muteLockResetButtons[0]->value());
              EXPECT_EQ(t.host.enabledCalls, (std::vector<bool>{false, true}));
          },
          frame("cd0207000001")},
@@ -153,7 +153,7 @@ TEST_F(LiveEditTest, EachEditSendsItsFrame) {
         host.enabledCalls.clear();
         c.act(*this);
         EXPECT_EQ(requests(), QList<QByteArray>{c.expected});
-        for (auto* f : controls.C_ScrollBar7)
+        for (auto* f : controls.musicFaders)
             EXPECT_TRUE(f->isEnabled());
     }
     EXPECT_TRUE(messages().entries.empty());
@@ -161,11 +161,11 @@ TEST_F(LiveEditTest, EachEditSendsItsFrame) {
 
 TEST_F(LiveEditTest, UnmuteWaitsBeforeTheAnswer) {
     connectUnit();
-    emit controls.C_OptionEx3[0]->Click();
+    emit controls.muteLockResetButtons[0]->Click();
     clearRequests();
     QElapsedTimer clock;
     clock.start();
-    emit controls.C_OptionEx3[0]->Click();
+    emit controls.muteLockResetButtons[0]->Click();
     EXPECT_GE(clock.elapsed(), 1500);
     EXPECT_EQ(requests(), QList<QByteArray>{frame("cd0207000000")});
     EXPECT_FALSE(store.device.mute);
@@ -174,7 +174,7 @@ TEST_F(LiveEditTest, UnmuteWaitsBeforeTheAnswer) {
 
 TEST_F(LiveEditTest, KeyStaysWhenAcceptedAndReturnsWhenRefused) {
     connectUnit();
-    emit controls.C_OptionEx1[7]->Click();
+    emit controls.keyButtons[7]->Click();
     EXPECT_EQ(requests(), QList<QByteArray>{frame("cd020b000007")});
     EXPECT_EQ(selectedKey(), 7);
     EXPECT_FALSE(panel->keyTimer().isActive());
@@ -191,7 +191,7 @@ TEST_F(LiveEditTest, RefusedKeyFallsBackAfter300Ms) {
     connectUnit(refusing);
     QElapsedTimer clock;
     clock.start();
-    emit controls.C_OptionEx1[7]->Click();
+    emit controls.keyButtons[7]->Click();
     EXPECT_EQ(selectedKey(), 7);
     ASSERT_TRUE(QTest::qWaitFor([&] { return selectedKey() == 5; }, 2000));
     EXPECT_GE(clock.elapsed(), 295);
@@ -200,13 +200,13 @@ TEST_F(LiveEditTest, RefusedKeyFallsBackAfter300Ms) {
 }
 
 TEST_F(LiveEditTest, WithoutUnitEditsAreStoredAndShownButNotSent) {
-    controls.C_ScrollBar7[3]->setValue(17);
-    emit controls.C_ScrollBar7[3]->Scroll();
-    emit controls.C_OptionEx1[2]->Click();
+    controls.musicFaders[3]->setValue(17);
+    emit controls.musicFaders[3]->Scroll();
+    emit controls.keyButtons[2]->Click();
     EXPECT_TRUE(panel->keyTimer().isActive());
-    controls.C_FlagBar1->setValue(true);
-    emit controls.C_FlagBar1->Click();
-    emit controls.C_OptionEx2[0]->Click();
+    controls.exciterSwitch->setValue(true);
+    emit controls.exciterSwitch->Click();
+    emit controls.inputButtons[0]->Click();
     master(2)->setValue(79);
     emit master(2)->Scroll();
 
@@ -218,10 +218,10 @@ TEST_F(LiveEditTest, WithoutUnitEditsAreStoredAndShownButNotSent) {
     EXPECT_TRUE(master(2)->isEnabled());
 
     // Another preset and back shows the moved value.
-    emit controls.C_ComboBox1->ItemClick(1);
-    EXPECT_EQ(controls.C_ScrollBar7[3]->value(), 10);
-    emit controls.C_ComboBox1->ItemClick(0);
-    EXPECT_EQ(controls.C_ScrollBar7[3]->value(), 17);
+    emit controls.musicPresetList->ItemClick(1);
+    EXPECT_EQ(controls.musicFaders[3]->value(), 10);
+    emit controls.musicPresetList->ItemClick(0);
+    EXPECT_EQ(controls.musicFaders[3]->value(), 17);
     EXPECT_TRUE(written.isEmpty());
     EXPECT_TRUE(messages().entries.empty());
 }
@@ -231,30 +231,30 @@ TEST_F(LiveEditTest, WithoutUnitEditsAreStoredAndShownButNotSent) {
 TEST_F(LiveEditTest, HiddenEchoRowEditsNothing) {
     connectUnit();
     const params::PresetStore before = store;
-    controls.C_ScrollBar2[0]->setValue(3);
-    emit controls.C_ScrollBar2[0]->Scroll();
+    controls.effFaders[0]->setValue(3);
+    emit controls.effFaders[0]->Scroll();
     EXPECT_TRUE(requests().isEmpty());
-    emit controls.C_ComboBox3->ItemClick(3);
+    emit controls.echoProgramList->ItemClick(3);
     clearRequests();
-    controls.C_ScrollBar3[0]->setValue(3);
-    emit controls.C_ScrollBar3[0]->Scroll();
+    controls.ktvFaders[0]->setValue(3);
+    emit controls.ktvFaders[0]->Scroll();
     EXPECT_EQ(store.EffPresets, before.EffPresets);
     EXPECT_EQ(store.KtvPresets, before.KtvPresets);
     EXPECT_TRUE(requests().isEmpty());
-    EXPECT_TRUE(controls.C_ScrollBar3[0]->isEnabled());
+    EXPECT_TRUE(controls.ktvFaders[0]->isEnabled());
 }
 
 TEST_F(LiveEditTest, MuteAndLockNeedAUnit) {
     for (int k : {0, 1}) {
-        emit controls.C_OptionEx3[static_cast<std::size_t>(k)]->Click();
-        EXPECT_FALSE(controls.C_OptionEx3[static_cast<std::size_t>(k)]->value());
+        emit controls.muteLockResetButtons[static_cast<std::size_t>(k)]->Click();
+        EXPECT_FALSE(controls.muteLockResetButtons[static_cast<std::size_t>(k)]->value());
     }
     EXPECT_EQ(messages().texts(), (QStringList{"不可用！", "不可用！"}));
     EXPECT_TRUE(written.isEmpty());
 
     connectUnit();
-    emit controls.C_OptionEx3[1]->Click();
-    EXPECT_TRUE(controls.C_OptionEx3[1]->value());
+    emit controls.muteLockResetButtons[1]->Click();
+    EXPECT_TRUE(controls.muteLockResetButtons[1]->value());
     EXPECT_TRUE(store.device.lock);
     EXPECT_TRUE(requests().isEmpty()); // lock travels only with an upload
     EXPECT_EQ(host.enabledCalls, (std::vector<bool>{false, true}));
@@ -265,12 +265,12 @@ TEST_F(LiveEditTest, ResetRestoresDefaultsAndSendsNothing) {
         SCOPED_TRACE(linked ? "with a unit" : "without a unit");
         if (linked)
             connectUnit();
-        emit controls.C_ComboBox1->ItemClick(4);
-        emit controls.C_ComboBox3->ItemClick(2);
-        emit controls.C_Option1[1]->Click();
-        controls.C_ScrollBar7[9]->setValue(3);
-        emit controls.C_ScrollBar7[9]->Scroll();
-        emit controls.C_OptionEx1[9]->Click();
+        emit controls.musicPresetList->ItemClick(4);
+        emit controls.echoProgramList->ItemClick(2);
+        emit controls.musicPageButtons[1]->Click();
+        controls.musicFaders[9]->setValue(3);
+        emit controls.musicFaders[9]->Scroll();
+        emit controls.keyButtons[9]->Click();
         panel->keyTimer().stop();
         // A maximum below the factory minimum: a reset must not clamp the new minimum against it.
         entry(0)->setText("5");
@@ -286,15 +286,15 @@ TEST_F(LiveEditTest, ResetRestoresDefaultsAndSendsNothing) {
             clearRequests();
 
         bool litWhileOpen = false;
-        messages().onMessage = [&](const auto&) { litWhileOpen = controls.C_OptionEx3[2]->value(); };
-        emit controls.C_OptionEx3[2]->Click();
+        messages().onMessage = [&](const auto&) { litWhileOpen = controls.muteLockResetButtons[2]->value(); };
+        emit controls.muteLockResetButtons[2]->Click();
         messages().onMessage = nullptr;
 
         EXPECT_EQ(messages().texts(), QStringList{"已复位所有设置值！"});
         EXPECT_TRUE(litWhileOpen);
-        EXPECT_FALSE(controls.C_OptionEx3[2]->value());
+        EXPECT_FALSE(controls.muteLockResetButtons[2]->value());
         EXPECT_EQ(store.value(Bank::Music, 4, 9), 80);
-        EXPECT_EQ(controls.C_ScrollBar7[9]->value(), 80);
+        EXPECT_EQ(controls.musicFaders[9]->value(), 80);
         EXPECT_EQ(entry(0)->text(), "20");
         EXPECT_EQ(entry(1)->text(), "80");
         EXPECT_EQ(entry(8)->text(), "KTV1");
@@ -302,7 +302,7 @@ TEST_F(LiveEditTest, ResetRestoresDefaultsAndSendsNothing) {
         // Not part of a reset: selections, page and key.
         EXPECT_EQ(store.CurrentMusicPreset, 4);
         EXPECT_EQ(store.CurrentEffectProgram, 20);
-        EXPECT_TRUE(controls.C_ScrollBar7[9]->isVisibleTo(&window));
+        EXPECT_TRUE(controls.musicFaders[9]->isVisibleTo(&window));
         EXPECT_EQ(selectedKey(), 9);
         EXPECT_EQ(store.device, params::factoryDeviceSettings(9));
         if (linked)
@@ -371,17 +371,17 @@ TEST_F(LiveEditTest, AnEditChangesOnlyItsOwnSettingInTheStore) {
     const std::vector<Case> cases{
         {"exciter switched off",
          [&] {
-             QTest::mouseClick(controls.C_FlagBar1, Qt::LeftButton, {},
-                               {controls.C_FlagBar1->width() / 4, controls.C_FlagBar1->height() / 2});
+             QTest::mouseClick(controls.exciterSwitch, Qt::LeftButton, {},
+                               {controls.exciterSwitch->width() / 4, controls.exciterSwitch->height() / 2});
          },
          [](auto& d) { d.exciter = false; }},
-        {"input AUX", [&] { QTest::mouseClick(controls.C_OptionEx2[2], Qt::LeftButton); },
+        {"input AUX", [&] { QTest::mouseClick(controls.inputButtons[2], Qt::LeftButton); },
          [](auto& d) { d.inputSelect = 2; }},
-        {"key sharp 3", [&] { QTest::mouseClick(controls.C_OptionEx1[8], Qt::LeftButton); },
+        {"key sharp 3", [&] { QTest::mouseClick(controls.keyButtons[8], Qt::LeftButton); },
          [](auto& d) { d.musicKey = 8; }},
-        {"mute", [&] { QTest::mouseClick(controls.C_OptionEx3[0], Qt::LeftButton); },
+        {"mute", [&] { QTest::mouseClick(controls.muteLockResetButtons[0], Qt::LeftButton); },
          [](auto& d) { d.mute = true; }},
-        {"lock", [&] { QTest::mouseClick(controls.C_OptionEx3[1], Qt::LeftButton); },
+        {"lock", [&] { QTest::mouseClick(controls.muteLockResetButtons[1], Qt::LeftButton); },
          [](auto& d) { d.lock = true; }},
         {"microphone master volume a step up from what it shows",
          [&] {
@@ -423,7 +423,7 @@ TEST_F(LiveEditTest, AnEditChangesOnlyItsOwnSettingInTheStore) {
     EXPECT_EQ(entry(4)->text(), "70");
     EXPECT_EQ(entry(8)->text(), "EFF3");
     EXPECT_EQ(selectedKey(), 2);
-    EXPECT_TRUE(controls.C_OptionEx2[0]->value());
+    EXPECT_TRUE(controls.inputButtons[0]->value());
 }
 
 // A key the unit refuses arms the return to natural; a key it accepts within those 300 ms stops it.
@@ -431,10 +431,10 @@ TEST_F(LiveEditTest, AnAcceptedKeyCancelsTheReturnOfARefusedOne) {
     sim::UnitOptions refusing;
     refusing.refuseKey = true;
     connectUnit(refusing);
-    click(controls.C_OptionEx1[7]);
+    click(controls.keyButtons[7]);
     ASSERT_TRUE(panel->keyTimer().isActive());
     unit->unit().setOptions({});
-    click(controls.C_OptionEx1[8]);
+    click(controls.keyButtons[8]);
     EXPECT_EQ(requests(), (QList<QByteArray>{frame("cd020b000007"), frame("cd020b000008")}));
     QTest::qWait(400);
     EXPECT_EQ(selectedKey(), 8);
@@ -473,7 +473,7 @@ TEST_F(LiveEditTest, AFaderKeepsTheFocusThroughItsEdit) {
             const char* name;
             controls::C_ScrollBar* fader;
             std::initializer_list<int> moves;
-        } cases[] = {{"a fast drag", controls.C_ScrollBar7[0], {-20, -20}},
+        } cases[] = {{"a fast drag", controls.musicFaders[0], {-20, -20}},
                      {"a master past its maximum", master(0), {-40, -10}}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
@@ -501,8 +501,8 @@ TEST_F(LiveEditTest, ChangesMadeWhileAnEditWaitsFollowItOnceEach) {
     QTimer::singleShot(60, &window, [&] {
         unit->setAnswerDelay(std::chrono::milliseconds(0));
         answersAtClicks = answers;
-        for (QWidget* w : std::initializer_list<QWidget*>{controls.C_FlagBar1, controls.C_FlagBar1,
-                                                          controls.C_OptionEx2[2], controls.C_OptionEx2[1]})
+        for (QWidget* w : std::initializer_list<QWidget*>{controls.exciterSwitch, controls.exciterSwitch,
+                                                          controls.inputButtons[2], controls.inputButtons[1]})
             QTest::mouseClick(w, Qt::LeftButton);
     });
     mouse(master(0), QEvent::MouseMove, {52, master(0)->knobCentre()}, Qt::NoButton, Qt::NoButton);

@@ -94,12 +94,12 @@ public: // case tables drive the fixture from outside
     }
     RecordingMessages& messages() { return host.recorded(); }
 
-    controls::C_ScrollBar* master(int g) const { return controls.C_ScrollBar4[static_cast<std::size_t>(g)]; }
-    QLineEdit* entry(int i) const { return controls.Text1[static_cast<std::size_t>(i)]; }
-    QScrollBar* spin(int i) const { return controls.VScroll1[static_cast<std::size_t>(i)]; }
+    controls::C_ScrollBar* master(int g) const { return controls.masterFaders[static_cast<std::size_t>(g)]; }
+    QLineEdit* entry(int i) const { return controls.powerOnEntries[static_cast<std::size_t>(i)]; }
+    QScrollBar* spin(int i) const { return controls.powerOnSpins[static_cast<std::size_t>(i)]; }
     int selectedKey() const {
         for (int k = 0; k < 11; ++k)
-            if (controls.C_OptionEx1[static_cast<std::size_t>(k)]->value())
+            if (controls.keyButtons[static_cast<std::size_t>(k)]->value())
                 return k;
         return -1;
     }

@@ -34,29 +34,28 @@ protected:
 };
 
 TEST_F(PanelViewsTest, EchoProgramViewWithoutUnit) {
-    emit controls.C_ComboBox3->ItemClick(3);
+    emit controls.echoProgramList->ItemClick(3);
     EXPECT_EQ(store.CurrentEffectProgram, 21);
-    EXPECT_EQ(visibleCount(controls.C_ScrollBar3), 0);
-    EXPECT_EQ(visibleCount(controls.C_ScrollBar2), 10);
+    EXPECT_EQ(visibleCount(controls.ktvFaders), 0);
+    EXPECT_EQ(visibleCount(controls.effFaders), 10);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(controls.C_ScrollBar2[static_cast<std::size_t>(i)]->value(), store.value(Bank::Eff, 1, i));
-        EXPECT_EQ(controls.C_ScrollBar2[static_cast<std::size_t>(i)]->pos(),
-                  QPoint(qRound(i * 1000 / 15.0), 5));
+        EXPECT_EQ(controls.effFaders[static_cast<std::size_t>(i)]->value(), store.value(Bank::Eff, 1, i));
+        EXPECT_EQ(controls.effFaders[static_cast<std::size_t>(i)]->pos(), QPoint(qRound(i * 1000 / 15.0), 5));
     }
-    EXPECT_EQ(controls.C_ScrollBar2[6]->value(), 55);
-    EXPECT_TRUE(visible(controls.Picture[4]));
-    EXPECT_FALSE(visible(controls.Picture[3]));
-    EXPECT_EQ(controls.Picture[4]->labels(), params::headings::EffLabels);
-    EXPECT_EQ(controls.Text4->text(), params::headings::EffLine);
+    EXPECT_EQ(controls.effFaders[6]->value(), 55);
+    EXPECT_TRUE(visible(controls.headingStrips[4]));
+    EXPECT_FALSE(visible(controls.headingStrips[3]));
+    EXPECT_EQ(controls.headingStrips[4]->labels(), params::headings::EffLabels);
+    EXPECT_EQ(controls.lowerHeading->text(), params::headings::EffLine);
     EXPECT_EQ(host.enabledCalls, (std::vector<bool>{false, true}));
     EXPECT_TRUE(written.isEmpty());
 
-    emit controls.C_ComboBox3->ItemClick(0);
-    EXPECT_EQ(visibleCount(controls.C_ScrollBar3), 8);
-    EXPECT_EQ(visibleCount(controls.C_ScrollBar2), 0);
-    EXPECT_EQ(controls.C_ScrollBar3[7]->pos(), QPoint(qRound(7 * 1260 / 15.0), 5));
-    EXPECT_EQ(controls.Text4->text(), params::headings::KtvLine);
-    EXPECT_TRUE(visible(controls.Picture[3]));
+    emit controls.echoProgramList->ItemClick(0);
+    EXPECT_EQ(visibleCount(controls.ktvFaders), 8);
+    EXPECT_EQ(visibleCount(controls.effFaders), 0);
+    EXPECT_EQ(controls.ktvFaders[7]->pos(), QPoint(qRound(7 * 1260 / 15.0), 5));
+    EXPECT_EQ(controls.lowerHeading->text(), params::headings::KtvLine);
+    EXPECT_TRUE(visible(controls.headingStrips[3]));
 }
 
 TEST(PanelHeadings, LinesKeepTheirSpacing) {
@@ -70,29 +69,30 @@ TEST(PanelHeadings, LinesKeepTheirSpacing) {
 
 TEST_F(PanelViewsTest, MusicPagesShowTheirFadersAndSendNothing) {
     const params::PresetStore before = store;
-    EXPECT_EQ(controls.Text2->text(), params::headings::MusicEqLine);
-    EXPECT_EQ(controls.Text3->text(), params::headings::MicLine);
-    EXPECT_TRUE(visible(controls.Picture[0]) && visible(controls.Picture[2]) && visible(controls.Picture[3]));
+    EXPECT_EQ(controls.upperHeading->text(), params::headings::MusicEqLine);
+    EXPECT_EQ(controls.middleHeading->text(), params::headings::MicLine);
+    EXPECT_TRUE(visible(controls.headingStrips[0]) && visible(controls.headingStrips[2]) &&
+                visible(controls.headingStrips[3]));
 
-    emit controls.C_Option1[1]->Click();
-    EXPECT_TRUE(controls.C_Option1[1]->value());
-    EXPECT_FALSE(controls.C_Option1[0]->value());
+    emit controls.musicPageButtons[1]->Click();
+    EXPECT_TRUE(controls.musicPageButtons[1]->value());
+    EXPECT_FALSE(controls.musicPageButtons[0]->value());
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(visible(controls.C_ScrollBar7[static_cast<std::size_t>(i)]), i >= 8) << i;
-    EXPECT_EQ(controls.C_ScrollBar7[8]->pos(), QPoint(qRound(1000 / 15.0), 5));
-    EXPECT_EQ(controls.C_ScrollBar7[15]->pos(), QPoint(qRound(8980 / 15.0), 5));
-    EXPECT_EQ(controls.C_FlagBar3->pos(), QPoint(20, qRound(1150 / 15.0)));
-    for (const QWidget* w : std::initializer_list<const QWidget*>{controls.C_FlagBar2, controls.C_FlagBar3,
-                                                                  controls.Label3, controls.Label6})
+        EXPECT_EQ(visible(controls.musicFaders[static_cast<std::size_t>(i)]), i >= 8) << i;
+    EXPECT_EQ(controls.musicFaders[8]->pos(), QPoint(qRound(1000 / 15.0), 5));
+    EXPECT_EQ(controls.musicFaders[15]->pos(), QPoint(qRound(8980 / 15.0), 5));
+    EXPECT_EQ(controls.subInvertSwitch->pos(), QPoint(20, qRound(1150 / 15.0)));
+    for (const QWidget* w : std::initializer_list<const QWidget*>{
+             controls.effInCSwitch, controls.subInvertSwitch, controls.effInCLabel, controls.subInvertLabel})
         EXPECT_TRUE(visible(w));
-    EXPECT_EQ(controls.Text2->text(), params::headings::MusicAuxLine);
-    EXPECT_EQ(controls.Picture[1]->labels(), params::headings::MusicAuxLabels);
-    EXPECT_TRUE(visible(controls.Picture[1]));
-    EXPECT_FALSE(visible(controls.Picture[0]) || visible(controls.Picture[5]));
+    EXPECT_EQ(controls.upperHeading->text(), params::headings::MusicAuxLine);
+    EXPECT_EQ(controls.headingStrips[1]->labels(), params::headings::MusicAuxLabels);
+    EXPECT_TRUE(visible(controls.headingStrips[1]));
+    EXPECT_FALSE(visible(controls.headingStrips[0]) || visible(controls.headingStrips[5]));
 
-    emit controls.C_Option1[0]->Click();
-    EXPECT_EQ(visibleCount(controls.C_ScrollBar7), 8);
-    EXPECT_FALSE(visible(controls.C_FlagBar2));
+    emit controls.musicPageButtons[0]->Click();
+    EXPECT_EQ(visibleCount(controls.musicFaders), 8);
+    EXPECT_FALSE(visible(controls.effInCSwitch));
     EXPECT_EQ(store, before);
     EXPECT_TRUE(written.isEmpty());
 }
@@ -103,13 +103,13 @@ protected:
 };
 
 TEST_F(SmallLayoutTest, RowsSitHigher) {
-    EXPECT_EQ(controls.C_ScrollBar7[0]->y(), 2);
-    EXPECT_EQ(controls.C_ScrollBar3[0]->y(), 2);
+    EXPECT_EQ(controls.musicFaders[0]->y(), 2);
+    EXPECT_EQ(controls.ktvFaders[0]->y(), 2);
 }
 
 TEST_F(PanelViewsTest, PresetChoicePushesThePresetInSlotOrder) {
     connectUnit();
-    emit controls.C_ComboBox1->ItemClick(3);
+    emit controls.musicPresetList->ItemClick(3);
     const QList<QByteArray> sent = requests();
     ASSERT_EQ(sent, pushFrames(Bank::Music, 3));
     EXPECT_EQ(sent.first(), frame("cd020003000a"));
@@ -118,10 +118,10 @@ TEST_F(PanelViewsTest, PresetChoicePushesThePresetInSlotOrder) {
     EXPECT_EQ(host.enabledCalls, (std::vector<bool>{false, true}));
 
     clearRequests();
-    emit controls.C_ComboBox2->ItemClick(1);
+    emit controls.micPresetList->ItemClick(1);
     EXPECT_EQ(requests(), pushFrames(Bank::Mic, 1));
     clearRequests();
-    emit controls.C_ComboBox3->ItemClick(2);
+    emit controls.echoProgramList->ItemClick(2);
     EXPECT_EQ(requests(), pushFrames(Bank::Eff, 0));
 }
 
@@ -129,17 +129,17 @@ TEST_F(PanelViewsTest, TimeOutEndsThePush) {
     sim::UnitOptions options;
     options.silentAfter = 4;
     connectUnit(options);
-    emit controls.C_ComboBox1->ItemClick(3);
+    emit controls.musicPresetList->ItemClick(3);
     EXPECT_EQ(requests(), pushFrames(Bank::Music, 3).mid(0, 5));
     EXPECT_EQ(messages().texts(), QStringList{i18n::linkLostText()});
     EXPECT_FALSE(engine.linkUp());
     EXPECT_TRUE(window.isEnabled());
-    EXPECT_EQ(controls.C_ScrollBar7[0]->value(), store.value(Bank::Music, 3, 0));
+    EXPECT_EQ(controls.musicFaders[0]->value(), store.value(Bank::Music, 3, 0));
 }
 
 TEST_F(PanelViewsTest, SyncAfterConnectingSendsPresetsAndReadsSettings) {
-    emit controls.C_ComboBox3->ItemClick(2); // EFF1
-    entry(1)->setText("60");                 // shown, not applied: limits all the same
+    emit controls.echoProgramList->ItemClick(2); // EFF1
+    entry(1)->setText("60");                     // shown, not applied: limits all the same
     connectUnit();
     unit->unit().setValue(6, 0, 0, 75);
     unit->unit().setValue(6, 0, 2, 44);
@@ -156,13 +156,13 @@ TEST_F(PanelViewsTest, SyncAfterConnectingSendsPresetsAndReadsSettings) {
              << read(12, 0);
     EXPECT_EQ(requests(), expected);
     EXPECT_EQ(requests().size(), 44);
-    EXPECT_EQ(controls.C_ProgressBar1->value(), 100);
+    EXPECT_EQ(controls.progressBar->value(), 100);
     EXPECT_FALSE(engine.transferActive());
     EXPECT_EQ(master(0)->value(), 60);
     EXPECT_EQ(master(2)->value(), 44);
-    EXPECT_TRUE(controls.C_OptionEx3[0]->value() && controls.C_OptionEx3[1]->value());
-    EXPECT_TRUE(controls.C_FlagBar1->value());
-    EXPECT_TRUE(controls.C_OptionEx2[2]->value());
+    EXPECT_TRUE(controls.muteLockResetButtons[0]->value() && controls.muteLockResetButtons[1]->value());
+    EXPECT_TRUE(controls.exciterSwitch->value());
+    EXPECT_TRUE(controls.inputButtons[2]->value());
     EXPECT_EQ(store.device.masterVolume, (std::array<std::uint8_t, 3>{60, 30, 44}));
     EXPECT_TRUE(store.device.mute && store.device.lock && store.device.exciter);
     EXPECT_EQ(store.device.inputSelect, 2);
@@ -175,8 +175,8 @@ TEST_F(PanelViewsTest, SyncWithKtvIs42FramesAndStopsQuietlyOnAnUnknownInput) {
     unit->unit().setValue(12, 0, 0, 3);
     EXPECT_FALSE(panel->PostConnectSync());
     EXPECT_EQ(requests().size(), 42);
-    EXPECT_EQ(controls.C_ProgressBar1->value(), 100);
-    for (auto* b : controls.C_OptionEx2)
+    EXPECT_EQ(controls.progressBar->value(), 100);
+    for (auto* b : controls.inputButtons)
         EXPECT_FALSE(b->value());
     EXPECT_EQ(store.device.inputSelect, params::kNoInput);
     EXPECT_TRUE(messages().entries.empty());

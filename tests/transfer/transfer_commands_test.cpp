@@ -80,7 +80,7 @@ protected:
     }
     test::RecordingMessages& messages() { return link->messages; }
     bool windowRanDisabled() const { return host->enabledCalls == std::vector<bool>{false, true}; }
-    int musicFader(int slot) const { return controls.C_ScrollBar7[std::size_t(slot)]->value(); }
+    int musicFader(int slot) const { return controls.musicFaders[std::size_t(slot)]->value(); }
 
     QTemporaryDir dir;
     QWidget window;
@@ -125,12 +125,12 @@ TEST_F(CommandsTest, ReadShowsTheUnitOnThePages) {
     EXPECT_TRUE(window.isEnabled());
     EXPECT_TRUE(messages().entries.empty());
     EXPECT_EQ(musicFader(0), 5);
-    EXPECT_TRUE(controls.C_OptionEx3[0]->value());
-    EXPECT_TRUE(controls.C_OptionEx2[2]->value());
-    EXPECT_FALSE(controls.C_OptionEx2[1]->value());
-    EXPECT_EQ(controls.VScroll1[0]->value(), 10);
-    EXPECT_EQ(controls.VScroll1[1]->value(), 70);
-    EXPECT_EQ(controls.Text1[2]->text(), "MUS4");
+    EXPECT_TRUE(controls.muteLockResetButtons[0]->value());
+    EXPECT_TRUE(controls.inputButtons[2]->value());
+    EXPECT_FALSE(controls.inputButtons[1]->value());
+    EXPECT_EQ(controls.powerOnSpins[0]->value(), 10);
+    EXPECT_EQ(controls.powerOnSpins[1]->value(), 70);
+    EXPECT_EQ(controls.powerOnEntries[2]->text(), "MUS4");
 }
 
 TEST_F(CommandsTest, AReadThatStopsEarlyShowsWhatItStored) {
@@ -154,16 +154,16 @@ TEST_F(CommandsTest, AReadLostBetweenAMinimumAndItsMaximumKeepsThePair) {
     sim::UnitOptions options;
     options.silentAfter = 203; // answers the music minimum, not its maximum
     start(true, options);
-    controls.Text1[1]->setText("50");
+    controls.powerOnEntries[1]->setText("50");
     panel->ApplyPowerOnEntry(1);
     link->unit.unit().loadState(sim::stateOfStore(unitStore()));
     commands->ReadAllSettings();
     ASSERT_EQ(link->requests().size(), 204);
     EXPECT_EQ(messages().texts(), QStringList{i18n::linkLostText()});
-    EXPECT_EQ(controls.VScroll1[0]->value(), 20);
-    EXPECT_EQ(controls.VScroll1[1]->value(), 50);
-    EXPECT_EQ(controls.Text1[0]->text(), "20");
-    EXPECT_EQ(controls.Text1[1]->text(), "50");
+    EXPECT_EQ(controls.powerOnSpins[0]->value(), 20);
+    EXPECT_EQ(controls.powerOnSpins[1]->value(), 50);
+    EXPECT_EQ(controls.powerOnEntries[0]->text(), "20");
+    EXPECT_EQ(controls.powerOnEntries[1]->text(), "50");
     EXPECT_EQ(store.device.powerOn[0], (PowerOnSetting{20, 50, 0}));
     EXPECT_EQ(musicFader(0), 5); // what was read before stays read
 }
@@ -179,12 +179,12 @@ TEST_F(CommandsTest, AnAnswerAPowerOnControlCannotHoldIsAReadError) {
     EXPECT_EQ(messages().entries[0].text, "从机器读数据时出错！");
     EXPECT_TRUE(windowRanDisabled());
     EXPECT_EQ(musicFader(0), 5);
-    EXPECT_EQ(controls.VScroll1[1]->value(), 80);
+    EXPECT_EQ(controls.powerOnSpins[1]->value(), 80);
 }
 
 TEST_F(CommandsTest, UploadCarriesTheSpinValuesNotAnUnappliedEntry) {
     start();
-    controls.Text1[1]->setText("33"); // typed, Enter not pressed
+    controls.powerOnEntries[1]->setText("33"); // typed, Enter not pressed
     commands->UploadAllSettings();
     const QList<QByteArray>& r = link->requests();
     ASSERT_EQ(r.size(), 212);
@@ -285,11 +285,11 @@ TEST_F(CommandsTest, AFileThePanelSavedImportsAgainWhileConnectedWithoutSending)
     EXPECT_EQ(store.device.powerOn, saved.device.powerOn);
     EXPECT_EQ(store.device.inputSelect, kNoInput);
     EXPECT_EQ(musicFader(0), 5);
-    for (const auto* input : controls.C_OptionEx2)
+    for (const auto* input : controls.inputButtons)
         EXPECT_FALSE(input->value());
-    EXPECT_TRUE(controls.C_OptionEx3[1]->value());
-    EXPECT_TRUE(controls.C_FlagBar1->value());
-    EXPECT_EQ(controls.VScroll1[1]->value(), 70);
+    EXPECT_TRUE(controls.muteLockResetButtons[1]->value());
+    EXPECT_TRUE(controls.exciterSwitch->value());
+    EXPECT_EQ(controls.powerOnSpins[1]->value(), 70);
 }
 
 TEST_F(CommandsTest, AFileWithABadValueChangesNothing) {
@@ -351,7 +351,7 @@ TEST_F(CommandsTest, ALongValueImportsAsItsFirst249Characters) {
         EXPECT_EQ(store.value(Bank::Music, 0, 0), c.musicSlot0) << what;
         EXPECT_EQ(musicFader(0), c.musicSlot0) << what;
         EXPECT_EQ(store.device.exciter, c.exciter) << what;
-        EXPECT_EQ(controls.C_FlagBar1->value(), c.exciter) << what;
+        EXPECT_EQ(controls.exciterSwitch->value(), c.exciter) << what;
         messages().entries.clear();
     }
 }
