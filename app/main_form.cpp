@@ -96,7 +96,7 @@ MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timin
                  [this] { transfers_->ImportConfigFile(); }, [this] { transfers_->SaveConfigFile(); }};
     for (int i = 0; i < 4; ++i)
         connect(c_.commandButtons[static_cast<std::size_t>(i)], &controls::C_Button::Click, this,
-                [this, i] { C_Button1_Click(i); });
+                [this, i] { commandClicked(i); });
     connect(&engine_, &link::TransactionEngine::statusChanged, c_.statusLabel,
             [this](link::LinkStatus status) {
                 const QString text = i18n::statusText(status);
@@ -116,7 +116,7 @@ MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timin
         });
     // Key preview: typed characters are seen here before the control with the focus gets them.
     qApp->installEventFilter(this);
-    Form_Load();
+    loadWindow();
 }
 
 MainForm::~MainForm() {
@@ -178,7 +178,7 @@ void MainForm::stackOverlaps() {
     forEach(c_.headingStrips, [](QWidget* w) { w->raise(); });
 }
 
-void MainForm::Form_Load() {
+void MainForm::loadWindow() {
     // The heading lines: placed, kept hidden.
     for (QLineEdit* t : {c_.upperHeading, c_.middleHeading, c_.lowerHeading}) {
         place(t);
@@ -220,7 +220,7 @@ void MainForm::showCommIndicator() {
     indicator_->activateWindow();
 }
 
-void MainForm::C_Button1_Click(int index) {
+void MainForm::commandClicked(int index) {
     // One command at a time: a second one would run inside the first one's wait and interleave its frames
     // with the first one's (a screen reader can press a button that the disabled window hides from the
     // mouse); one started while an edit waits for its answer runs once that answer came.

@@ -54,7 +54,7 @@ public:
     void showCommIndicator();
     // What the command buttons run; until a command is set its button refuses with "不可用！".
     void setCommandHandlers(CommandHandlers handlers) { commands_ = std::move(handlers); }
-    void C_Button1_Click(int index);
+    void commandClicked(int index); // design name: C_Button1_Click
 
     bool isDragging() const { return Dragging; }
     bool isUnloaded() const { return unloaded_; }
@@ -104,7 +104,7 @@ private:
     bool boxOpen() const;
 
     void createControls();
-    void Form_Load();
+    void loadWindow(); // design name: Form_Load
     void place(QWidget* control);
     void stackOverlaps();
     std::vector<struct ArtworkPanel> artworkPanels() const;

@@ -480,7 +480,7 @@ TEST(MainForm, TheLogWindowStaysUsableWhileTheMainWindowIsDisabled) {
         QApplication::sendEvent(view, &press);
         EXPECT_TRUE(w.form->commLog().text.size() < 10);
     });
-    w.form->C_Button1_Click(0);
+    w.form->commandClicked(0);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(w.form->isEnabled());
 }
@@ -597,13 +597,13 @@ TEST(MainForm, ACommandNeverStartsInsideAnother) {
     QObject::connect(w.unit, &qrm::sim::PtyUnit::requestReceived, [&](const QByteArray&) {
         if (w.requests == before + 50)
             for (int k : {0, 1, 3})
-                w.form->C_Button1_Click(k);
+                w.form->commandClicked(k);
     });
-    w.form->C_Button1_Click(0);
+    w.form->commandClicked(0);
     EXPECT_EQ(w.requests - before, 211);
     EXPECT_TRUE(w.messages.entries.empty());
     // The guard ends with the command: the next read runs.
-    w.form->C_Button1_Click(0);
+    w.form->commandClicked(0);
     EXPECT_EQ(w.requests - before, 422);
 }
 

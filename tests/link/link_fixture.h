@@ -51,6 +51,27 @@ private:
     std::vector<std::unique_ptr<sim::PtyUnit>> units_;
 };
 
+// $XDG_CONFIG_HOME in a temporary folder for the life of the object, with a ports.conf of one's own.
+class ConfigHome {
+public:
+    ConfigHome() {
+        old_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+        QDir(dir_.path()).mkpath(QStringLiteral("qrm460"));
+    }
+    ~ConfigHome() { qputenv("XDG_CONFIG_HOME", old_); }
+    void writePorts(const QString& text) {
+        QFile f(dir_.path() + QStringLiteral("/qrm460/ports.conf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
 inline link::LinkTiming shortTiming() {
     link::LinkTiming t;
     t.connectTimeoutMs = 150;

@@ -107,25 +107,4 @@ private:
     QString device_;
 };
 
-// $XDG_CONFIG_HOME in a temporary folder for the life of the object, with a ports.conf of one's own.
-class ConfigHome {
-public:
-    ConfigHome() {
-        old_ = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
-        QDir(dir_.path()).mkpath(QStringLiteral("qrm460"));
-    }
-    ~ConfigHome() { qputenv("XDG_CONFIG_HOME", old_); }
-    void writePorts(const QString& text) {
-        QFile f(dir_.path() + QStringLiteral("/qrm460/ports.conf"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
-    }
-    QString path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray old_;
-};
-
 } // namespace qrm::test
