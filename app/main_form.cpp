@@ -1,7 +1,7 @@
 #include "app/main_form.h"
 
-#include "transfer/file_dialogs.h"
-#include "transfer/transfer_commands.h"
+#include "app/file_dialogs.h"
+#include "app/transfer_commands.h"
 
 #include "app/comm_indicator.h"
 #include "app/panel_artwork.h"
@@ -12,12 +12,12 @@
 #include "controls/common/accessible.h"
 #include "controls/common/fit_text.h"
 #include "i18n/link_text.h"
-#include "params/command_gate.h"
+#include "panel/command_gate.h"
+#include "panel/heading_strip.h"
+#include "panel/panel_factory.h"
+#include "panel/parameter_panel.h"
 #include "params/factory_defaults.h"
-#include "params/heading_strip.h"
-#include "params/panel_factory.h"
 #include "params/param_map.h"
-#include "params/parameter_panel.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -10,8 +10,8 @@
 #include "link/link_port.h"
 #include "link/timing.h"
 #include "link/transaction_engine.h"
-#include "params/panel_controls.h"
-#include "params/panel_host.h"
+#include "panel/panel_controls.h"
+#include "panel/panel_host.h"
 #include "params/preset_store.h"
 #include "session/unit_session.h"
 

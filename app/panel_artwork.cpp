@@ -1,6 +1,6 @@
 #include "app/panel_artwork.h"
 
-#include "params/panel_look.h"
+#include "panel/panel_look.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -12,9 +12,9 @@
 #include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "i18n/language.h"
 #include "i18n/link_text.h"
-#include "params/heading_strip.h"
+#include "panel/heading_strip.h"
+#include "panel/parameter_panel.h"
 #include "params/param_map.h"
-#include "params/parameter_panel.h"
 #include "tests/link/link_fixture.h"
 #include "tests/support/recording_messages.h"
 

@@ -1,6 +1,6 @@
-#include "params/power_on_editor.h"
+#include "panel/power_on_editor.h"
 
-#include "params/panel_look.h"
+#include "panel/panel_look.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

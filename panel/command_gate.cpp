@@ -1,4 +1,4 @@
-#include "params/command_gate.h"
+#include "panel/command_gate.h"
 
 #include <QMetaObject>
 #include <algorithm>

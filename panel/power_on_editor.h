@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/panel_controls.h"
+#include "panel/panel_controls.h"
 #include "params/preset_store.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "params/parameter_panel.h"
+#include "panel/parameter_panel.h"
 
 #include "controls/common/twips.h"
 
@@ -8,12 +8,12 @@
 #include "controls/C_OptionEx/c_option_ex.h"
 #include "controls/C_ProgressBar/c_progress_bar.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
-#include "params/command_gate.h"
+#include "panel/command_gate.h"
+#include "panel/heading_strip.h"
+#include "panel/panel_headings.h"
+#include "panel/power_on_editor.h"
 #include "params/factory_defaults.h"
-#include "params/heading_strip.h"
 #include "params/live_edit.h"
-#include "params/panel_headings.h"
-#include "params/power_on_editor.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "i18n/link_text.h"
-#include "params/panel_headings.h"
-#include "tests/params/panel_fixture.h"
+#include "panel/panel_headings.h"
+#include "tests/panel/panel_fixture.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/common/design_record.h"
-#include "params/panel_controls.h"
+#include "panel/panel_controls.h"
 
 #include <QString>
 #include <functional>

@@ -4,11 +4,11 @@
 // configuration file and save one. Each shows its own messages and keeps the window's controls showing
 // exactly what the store holds.
 
+#include "app/file_dialogs.h"
 #include "link/transaction_engine.h"
-#include "params/panel_host.h"
-#include "params/parameter_panel.h"
+#include "panel/panel_host.h"
+#include "panel/parameter_panel.h"
 #include "params/preset_store.h"
-#include "transfer/file_dialogs.h"
 #include "transfer/ini_oper.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "controls/C_FlagBar/c_flag_bar.h"
 #include "controls/C_OptionEx/c_option_ex.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
-#include "params/panel_factory.h"
+#include "panel/panel_factory.h"
 
 #include <QLineEdit>
 #include <QWidget>

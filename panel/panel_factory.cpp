@@ -1,4 +1,4 @@
-#include "params/panel_factory.h"
+#include "panel/panel_factory.h"
 #include "controls/common/twips.h"
 
 #include "controls/C_Button/c_button.h"
@@ -9,8 +9,8 @@
 #include "controls/C_ProgressBar/c_progress_bar.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
 #include "controls/common/accessible.h"
-#include "params/heading_strip.h"
-#include "params/panel_look.h"
+#include "panel/heading_strip.h"
+#include "panel/panel_look.h"
 #include "params/param_map.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "tests/params/panel_fixture.h"
+#include "tests/panel/panel_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "params/panel_look.h"
+#include "panel/panel_look.h"
 
 #include <QLineEdit>
 #include <QWidget>

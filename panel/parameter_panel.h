@@ -2,8 +2,8 @@
 
 #include "link/result.h"
 #include "link/transaction_engine.h"
-#include "params/panel_controls.h"
-#include "params/panel_host.h"
+#include "panel/panel_controls.h"
+#include "panel/panel_host.h"
 #include "params/preset_store.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "transfer/file_dialogs.h"
+#include "app/file_dialogs.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "transfer/transfer_commands.h"
+#include "app/transfer_commands.h"
 
 #include "transfer/config_file.h"
 #include "transfer/settings_transfer.h"

@@ -1,4 +1,4 @@
-#include "params/heading_strip.h"
+#include "panel/heading_strip.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>

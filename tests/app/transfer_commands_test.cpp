@@ -1,10 +1,10 @@
+#include "app/transfer_commands.h"
 #include "i18n/link_text.h"
-#include "transfer/transfer_commands.h"
 
 #include "controls/C_FlagBar/c_flag_bar.h"
 #include "controls/C_OptionEx/c_option_ex.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
-#include "params/panel_factory.h"
+#include "panel/panel_factory.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "transfer/config_file.h"
 
