@@ -11,7 +11,7 @@
 namespace qrm::bench {
 
 // One request frame and its one-byte answer on a 9600-baud 8N1 line: 7 bytes of 10 bits.
-inline constexpr double kExchangeMs = 7 * 10 * 1000.0 / qrm::protocol::Baud;
+inline constexpr double kExchangeMs = 7 * 10 * 1000.0 / qrm::protocol::Line.baud;
 inline constexpr double kZeroPauseMs = link::LinkTiming{}.zeroPauseMs;
 inline double wireTimeMs(int frames) {
     return frames * kExchangeMs;

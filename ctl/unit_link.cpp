@@ -38,7 +38,7 @@ QString openFailure(const QString& device, const Failure& failure) {
 }
 
 void UnitLink::identifyOpenPort(PortReport& report) {
-    if (!port_.ConfigurePort(protocol::Baud, protocol::DataBits)) {
+    if (!port_.ConfigurePort()) {
         report.whyNot = Ctl::tr("opens, but cannot be set to 9600 baud 8N1");
         return;
     }

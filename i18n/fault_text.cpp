@@ -1,6 +1,7 @@
 #include "i18n/fault_text.h"
 
 #include "i18n/system_reason.h"
+#include "link/comm_log.h"
 
 #include <QCoreApplication>
 
@@ -48,7 +49,7 @@ QString escapedBytes(const QByteArray& bytes) {
         if (b >= 0x20 && b < 0x7F && b != '\\')
             out += QLatin1Char(c);
         else
-            out += QStringLiteral("\\x") + QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+            out += QStringLiteral("\\x") + link::CommLog::byteHex(static_cast<std::uint8_t>(b));
     }
     if (bytes.size() > Shown)
         out += QStringLiteral("…");

@@ -119,7 +119,7 @@ bool ConnectionManager::ScanPorts() {
         } else {
             emit portTried(n);
             bool otherModel = false;
-            if (port.ConfigurePort(protocol::Baud, protocol::DataBits)) {
+            if (port.ConfigurePort()) {
                 engine_.setConnecting(true);
                 if (engine_.send(protocol::identify())) {
                     if (engine_.replyByte(0) == protocol::Model && !stopped_) {

@@ -59,8 +59,8 @@ Result<> LinkPort::openPath(const QString& address) {
     return opened;
 }
 
-bool LinkPort::ConfigurePort(int baud, int dataBits) {
-    return transport_ && transport_->isOpen() && transport_->configure(baud, dataBits);
+bool LinkPort::ConfigurePort(const protocol::LineSettings& line) {
+    return transport_ && transport_->isOpen() && transport_->configure(line);
 }
 
 void LinkPort::ClosePort() {

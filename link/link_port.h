@@ -30,7 +30,7 @@ public:
     // Opens a device path, tcp://HOST:PORT or rfc2217://HOST:PORT.
     Result<> openPath(const QString& address);
     // Sets the line format and empties both queues: bytes sent before the port was ours are stale.
-    bool ConfigurePort(int baud = protocol::Baud, int dataBits = protocol::DataBits);
+    bool ConfigurePort(const protocol::LineSettings& line = protocol::Line);
     void ClosePort();
     bool isOpen() const { return transport_ && transport_->isOpen(); }
     // The address opened last, as the user writes it.

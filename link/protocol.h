@@ -30,8 +30,15 @@
 
 namespace qrm::protocol {
 
-inline constexpr int Baud = 9600;
-inline constexpr int DataBits = 8;
+// The line: 9600 baud, 8 data bits, no parity, 1 stop bit.
+enum class Parity : std::uint8_t { None, Odd, Even };
+struct LineSettings {
+    int baud = 9600;
+    int dataBits = 8;
+    Parity parity = Parity::None;
+    int stopBits = 1; // 1 or 2
+};
+inline constexpr LineSettings Line{};
 
 inline constexpr std::uint8_t FrameStart = 0xCD;
 inline constexpr int FrameSize = 6;

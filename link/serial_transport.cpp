@@ -37,13 +37,16 @@ Result<> SerialTransport::open(const PortAddress& address, int) {
     return done();
 }
 
-bool SerialTransport::configure(int baud, int dataBits) {
+bool SerialTransport::configure(const protocol::LineSettings& line) {
     if (!port_.isOpen())
         return false;
     port_.setReadBufferSize(4096);
-    const bool ok = port_.setBaudRate(baud) &&
-                    port_.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
-                    port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop);
+    const bool ok = port_.setBaudRate(line.baud) &&
+                    port_.setDataBits(static_cast<QSerialPort::DataBits>(line.dataBits)) &&
+                    port_.setParity(line.parity == protocol::Parity::Odd    ? QSerialPort::OddParity
+                                    : line.parity == protocol::Parity::Even ? QSerialPort::EvenParity
+                                                                            : QSerialPort::NoParity) &&
+                    port_.setStopBits(line.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     if (!ok)
         return false;
     port_.clear();

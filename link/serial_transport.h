@@ -13,7 +13,7 @@ public:
     explicit SerialTransport(QObject* parent = nullptr);
 
     Result<> open(const PortAddress& address, int timeoutMs) override;
-    bool configure(int baud, int dataBits) override;
+    bool configure(const protocol::LineSettings& line) override;
     void close() override;
     bool isOpen() const override { return port_.isOpen(); }
     qint64 bytesAvailable() const override { return port_.bytesAvailable(); }

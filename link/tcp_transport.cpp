@@ -105,11 +105,11 @@ Result<> TcpTransport::open(const PortAddress& address, int timeoutMs) {
     return done();
 }
 
-bool TcpTransport::configure(int baud, int dataBits) {
+bool TcpTransport::configure(const protocol::LineSettings& line) {
     if (!open_)
         return false;
     if (codec_)
-        send(TelnetCodec::lineSettings(baud, dataBits));
+        send(TelnetCodec::lineSettings(line));
     // What arrived before the port was ours is stale, as on a serial line.
     pull();
     line_.clear();

@@ -19,7 +19,7 @@ public:
     // Connects without blocking: events keep running while the connection (and, for RFC 2217, the
     // server's consent to the COM-port option) is awaited, for at most `timeoutMs`.
     Result<> open(const PortAddress& address, int timeoutMs) override;
-    bool configure(int baud, int dataBits) override;
+    bool configure(const protocol::LineSettings& line) override;
     void close() override;
     bool isOpen() const override { return open_; }
     qint64 bytesAvailable() const override;

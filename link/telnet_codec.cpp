@@ -45,10 +45,14 @@ QByteArray TelnetCodec::greeting() {
     return out;
 }
 
-QByteArray TelnetCodec::lineSettings(int baud, int dataBits) {
-    const auto b = static_cast<std::uint32_t>(baud);
+QByteArray TelnetCodec::lineSettings(const protocol::LineSettings& line) {
+    const auto b = static_cast<std::uint32_t>(line.baud);
     const char rate[4] = {char(b >> 24), char(b >> 16), char(b >> 8), char(b)};
-    const char size = char(dataBits), parity = char(ParityNone), stop = char(StopSizeOne);
+    const char size = char(line.dataBits),
+               parity = char(line.parity == protocol::Parity::Odd    ? ParityOdd
+                             : line.parity == protocol::Parity::Even ? ParityEven
+                                                                     : ParityNone),
+               stop = char(line.stopBits == 2 ? StopSizeTwo : StopSizeOne);
     return comPortCommand(SetBaudRate, QByteArrayView(rate, 4)) +
            comPortCommand(SetDataSize, QByteArrayView(&size, 1)) +
            comPortCommand(SetParity, QByteArrayView(&parity, 1)) +

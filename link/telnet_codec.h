@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/protocol.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstdint>
@@ -31,7 +33,10 @@ public:
     static constexpr std::uint8_t SetStopSize = 4;
     static constexpr std::uint8_t ServerOffset = 100;
     static constexpr std::uint8_t ParityNone = 1;
+    static constexpr std::uint8_t ParityOdd = 2;
+    static constexpr std::uint8_t ParityEven = 3;
     static constexpr std::uint8_t StopSizeOne = 1;
+    static constexpr std::uint8_t StopSizeTwo = 2;
     // The longest sub-negotiation taken: far more than any COM-port command or signature text, and a bound
     // on what a server that never ends one can make us keep.
     static constexpr int MaxSubnegotiation = 1024;
@@ -45,7 +50,7 @@ public:
     // option). The line format follows once the server has agreed to the COM-port option.
     QByteArray greeting();
     // The COM-port commands that set the remote line to `baud`, `dataBits`, no parity, one stop bit.
-    static QByteArray lineSettings(int baud, int dataBits);
+    static QByteArray lineSettings(const protocol::LineSettings& line);
 
     // Takes bytes from the connection: returns the line bytes among them and appends to `reply` what must
     // be sent back (answers to negotiation). Commands split across calls are kept until complete. After a

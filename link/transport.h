@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/port_address.h"
+#include "link/protocol.h"
 #include "link/result.h"
 
 #include <QByteArray>
@@ -26,7 +27,7 @@ public:
     virtual Result<> open(const PortAddress& address, int timeoutMs) = 0;
     // Sets the line format (where the transport can) and empties the input: bytes sent before the port
     // was ours are stale.
-    virtual bool configure(int baud, int dataBits) = 0;
+    virtual bool configure(const protocol::LineSettings& line) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual qint64 bytesAvailable() const = 0;

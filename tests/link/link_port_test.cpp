@@ -16,7 +16,7 @@ TEST(LinkPort, TakesAtMostAHundredWaitingBytesAtATime) {
     ASSERT_TRUE(port.openPath(unit.devicePath()));
     unit.sendUnsolicited(QByteArray(7, 'x')); // sent before the port was configured: stale
     QTest::qWait(50);
-    ASSERT_TRUE(port.ConfigurePort(9600, 8));
+    ASSERT_TRUE(port.ConfigurePort());
     QTest::qWait(50);
     EXPECT_EQ(port.QueryRxPending(), 0);
 

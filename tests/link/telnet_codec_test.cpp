@@ -97,7 +97,7 @@ TEST(TelnetCodec, ClientSetsNineSixHundredEightNOneOnTheServer) {
     }
     EXPECT_TRUE(client.comPortAgreed());
     QByteArray confirmations;
-    server.decode(TelnetCodec::lineSettings(9600, 8), confirmations);
+    server.decode(TelnetCodec::lineSettings(qrm::protocol::Line), confirmations);
     EXPECT_EQ(server.requestedBaud(), 9600);
     EXPECT_EQ(server.requestedDataSize(), 8);
     EXPECT_EQ(server.requestedParity(), int(TelnetCodec::ParityNone));
@@ -105,6 +105,27 @@ TEST(TelnetCodec, ClientSetsNineSixHundredEightNOneOnTheServer) {
     QByteArray none;
     EXPECT_TRUE(client.decode(confirmations, none).isEmpty())
         << "the server's confirmations are no line bytes";
+}
+
+// Every line setting reaches the server in RFC 2217's own numbers.
+TEST(TelnetCodec, LineSettingsAreSentInTheProtocolsNumbers) {
+    using qrm::protocol::Parity;
+    const struct {
+        qrm::protocol::LineSettings line;
+        int parity;
+        int stopSize;
+    } cases[] = {{{9600, 8, Parity::None, 1}, TelnetCodec::ParityNone, TelnetCodec::StopSizeOne},
+                 {{19200, 7, Parity::Odd, 2}, TelnetCodec::ParityOdd, TelnetCodec::StopSizeTwo},
+                 {{4800, 8, Parity::Even, 1}, TelnetCodec::ParityEven, TelnetCodec::StopSizeOne}};
+    for (const auto& c : cases) {
+        TelnetCodec server(TelnetCodec::Role::Server);
+        QByteArray confirmations;
+        server.decode(TelnetCodec::lineSettings(c.line), confirmations);
+        EXPECT_EQ(server.requestedBaud(), c.line.baud);
+        EXPECT_EQ(server.requestedDataSize(), c.line.dataBits);
+        EXPECT_EQ(server.requestedParity(), c.parity);
+        EXPECT_EQ(server.requestedStopSize(), c.stopSize);
+    }
 }
 
 } // namespace

@@ -29,7 +29,7 @@ protected:
         unit->setPacing(false);
         const Result<> opened = port.openPath(unit->devicePath());
         ASSERT_TRUE(opened) << test::why(opened);
-        ASSERT_TRUE(port.ConfigurePort(9600, 8));
+        ASSERT_TRUE(port.ConfigurePort());
         engine = std::make_unique<TransactionEngine>(port, log, timing);
         session::tellLinkLosses(*engine, messages);
         engine->setLinkUp(true);

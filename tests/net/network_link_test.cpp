@@ -142,7 +142,7 @@ TEST(Rfc2217, ByteFFCrossesBothWays) {
     session::tellLinkLosses(engine, messages);
     const Result<> opened = port.openPath(server.telnet());
     ASSERT_TRUE(opened) << test::why(opened);
-    ASSERT_TRUE(port.ConfigurePort(9600, 8));
+    ASSERT_TRUE(port.ConfigurePort());
     engine.setLinkUp(true);
 
     // Out: a write of 255 is acknowledged and stored as 255.
@@ -230,7 +230,7 @@ TEST(SimulatorOnTheNetwork, AnswersRawAndRfc2217) {
         session::tellLinkLosses(engine, messages);
         const Result<> opened = port.openPath(net.address());
         ASSERT_TRUE(opened) << test::why(opened);
-        ASSERT_TRUE(port.ConfigurePort(protocol::Baud, protocol::DataBits));
+        ASSERT_TRUE(port.ConfigurePort());
         engine.setConnecting(true);
         ASSERT_TRUE(engine.send(protocol::identify())) << telnet;
         EXPECT_EQ(engine.replyByte(0), protocol::Model);

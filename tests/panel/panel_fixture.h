@@ -83,7 +83,7 @@ public: // case tables drive the fixture from outside
         unit->unit().loadState(sim::factoryState());
         const Result<> opened = port.openPath(unit->devicePath());
         ASSERT_TRUE(opened) << test::why(opened);
-        ASSERT_TRUE(port.ConfigurePort(9600, 8));
+        ASSERT_TRUE(port.ConfigurePort());
         engine.setLinkUp(true);
     }
 

@@ -40,7 +40,7 @@ public:
         unit.setPacing(false);
         const Result<> opened = port.openPath(unit.devicePath());
         EXPECT_TRUE(opened) << test::why(opened);
-        EXPECT_TRUE(port.ConfigurePort(9600, 8));
+        EXPECT_TRUE(port.ConfigurePort());
         engine = std::make_unique<link::TransactionEngine>(port, log, timing);
         session::tellLinkLosses(*engine, messages);
         engine->setLinkUp(true);
