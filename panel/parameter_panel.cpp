@@ -497,9 +497,7 @@ std::optional<int> ParameterPanel::shownMaximum(int volumeGroup) const {
 int ParameterPanel::masterLimit(int volumeGroup) const {
     // The maximum in force always limits; one typed below it limits at once, applied or not. An entry
     // blanked or holding no number lifts nothing.
-    const int held = d->store.device.powerOn[static_cast<std::size_t>(volumeGroup)].maximum;
-    const std::optional<int> shown = shownMaximum(volumeGroup);
-    return shown ? std::min(held, *shown) : held;
+    return limitedMasterVolume(d->store.device, volumeGroup, shownMaximum(volumeGroup).value_or(kMaxVolume));
 }
 
 PowerOnEditor& ParameterPanel::powerOnEditor() {
