@@ -32,8 +32,9 @@ public:
     SettingsTransfer(link::TransactionEngine& engine, params::PresetStore& store);
 
     // Both fail with NotConnected (no unit: nothing was sent), LinkLost (a request went unanswered; the
-    // engine has reported the loss through linkLost and dropped the link) or, for a read, BadData (the unit answered a value its
-    // setting cannot hold; the run stopped there). The failure's number is the request that failed, from 1.
+    // engine has reported the loss through linkLost and dropped the link) or, for a read, BadData (the unit
+    // answered a value its setting cannot hold; the run stopped there). The failure's number is the request
+    // that failed, from 1.
 
     // The 211 reads. Each answer goes into the store as it arrives, so a run that stops early keeps the
     // values received (see answersStored()).
