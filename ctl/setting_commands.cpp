@@ -73,10 +73,6 @@ int loadSide(const QString& side, const QString& port, PresetStore& store, UnitL
     return readUnit(unit, store, outcome);
 }
 
-bool send(link::TransactionEngine& engine, const params::EditRequest& r) {
-    return engine.send(r);
-}
-
 // The assignments of one command as one change: a power-on minimum and maximum given together are checked
 // as they end up, whichever comes first ("max=50 min=40" over a minimum of 80 is fine).
 bool applyTogether(const std::vector<Assignment>& assignments, PresetStore& store, QString* why) {
@@ -199,9 +195,10 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         if (s.kind == SettingKind::MasterVolume) {
             // The panel never lets a master volume stand above the group's power-on maximum.
             const Setting& maximum = *powerOnMaximumOf(s.volumeGroup);
-            if (!engine.send(readRequest(maximum, store)))
+            const link::Outcome read = engine.send(readRequest(maximum, store));
+            if (!read.answered())
                 return lost(a, Ctl::tr("the read of %1 before the setting").arg(maximum.name));
-            if (const int limit = engine.replyByte(0); value > limit) {
+            if (const int limit = read.value; value > limit) {
                 tell(Ctl::tr("%1 %2 is above %3 %4; sending %4, as the panel does")
                          .arg(s.name)
                          .arg(value)
@@ -211,11 +208,12 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
             }
         }
         const params::EditRequest request = editRequest(s, store, value);
-        if (!send(engine, request))
+        const link::Outcome sent = engine.send(request);
+        if (!sent.heard())
             return lost(a, Ctl::tr("the setting"));
-        if (request.answer == protocol::Answer::OneByte && engine.replyByte(0) != protocol::Ack) {
+        if (sent.kind == link::Outcome::Refused) {
             tell(Ctl::tr("the unit refused %1 %2 (it answered %3 instead of %4) and keeps its key")
-                     .arg(s.name, s.readout(value), link::CommLog::byteHex(engine.replyByte(0)),
+                     .arg(s.name, s.readout(value), link::CommLog::byteHex(sent.value),
                           link::CommLog::byteHex(protocol::Ack)));
             return ExitRefused;
         }
@@ -416,7 +414,8 @@ int runGet(const CtlOptions& o) {
     if (const int rc = startAndConnect(store, unit, o.port); rc != ExitSuccess)
         return rc;
     for (const Setting* s : settings) {
-        if (!unit.engine().send(readRequest(*s, store))) {
+        const link::Outcome read = unit.engine().send(readRequest(*s, store));
+        if (!read.answered()) {
             tell(unit.connectionEnded()
                      ? Ctl::tr("the connection ended before the read of %1 was answered; check the device "
                                "server and the network, then try again")
@@ -426,7 +425,7 @@ int runGet(const CtlOptions& o) {
                            .arg(s->name));
             return ExitLinkLost;
         }
-        const int answer = unit.engine().replyByte(0);
+        const int answer = read.value;
         printOut(o.raw ? QString::number(answer) : s->describe(answer));
     }
     return ExitSuccess;

@@ -43,10 +43,10 @@ void UnitLink::identifyOpenPort(PortReport& report) {
         return;
     }
     // The identification of a scan: a short wait, and silence is no error of the link.
-    engine_.setConnecting(true);
-    if (engine_.send(protocol::identify()))
-        report.modelByte = engine_.replyByte(0);
-    engine_.setConnecting(false);
+    engine_.setState(link::LinkState::Identifying);
+    if (const link::Outcome identified = engine_.send(protocol::identify()); identified.answered())
+        report.modelByte = identified.value;
+    engine_.setState(link::LinkState::Down);
     if (!report.identified())
         report.peer = port_.peerNotAUnit();
 }

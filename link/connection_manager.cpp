@@ -120,13 +120,12 @@ bool ConnectionManager::ScanPorts() {
             emit portTried(n);
             bool otherModel = false;
             if (port.ConfigurePort()) {
-                engine_.setConnecting(true);
-                if (engine_.send(protocol::identify())) {
-                    if (engine_.replyByte(0) == protocol::Model && !stopped_) {
+                engine_.setState(LinkState::Identifying);
+                if (const Outcome identified = engine_.send(protocol::identify()); identified.answered()) {
+                    if (identified.value == protocol::Model && !stopped_) {
                         reasons_.remove(n);
-                        engine_.setLinkUp(true);
+                        engine_.setState(LinkState::Up);
                         engine_.setStatus(LinkStatus::Connected);
-                        engine_.setConnecting(false);
                         connectedPort_ = n;
                         tryingPort_ = 0;
                         emit unitIdentified();
@@ -154,7 +153,7 @@ bool ConnectionManager::ScanPorts() {
                 reasons_.remove(n);
         }
         port.ClosePort();
-        engine_.setConnecting(false);
+        engine_.setState(LinkState::Down);
     }
     connectedPort_ = 0;
     engine_.setStatus(LinkStatus::NotConnected);

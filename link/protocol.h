@@ -92,6 +92,7 @@ struct FrameBytes {
 enum class Answer : std::uint8_t {
     Ack,     // 33
     OneByte, // one data byte
+    Consent, // one byte: 33 consents, anything else refuses
 };
 
 // One request: its frame, the answer awaited, and whether a zero value waits before the answer is

@@ -18,7 +18,8 @@ TransactionEngine::TransactionEngine(LinkPort& port, CommLog& log, LinkTiming ti
 
     replyTimeout_.setTimerType(Qt::PreciseTimer);
     replyTimeout_.setSingleShot(true);
-    connect(&replyTimeout_, &QTimer::timeout, this, [this] { finishWait(false); });
+    connect(&replyTimeout_, &QTimer::timeout, this,
+            [this] { finishWait(wentNowhere_ ? Outcome::NotConnected : Outcome::NoAnswer); });
 
     pauseTimer_.setTimerType(Qt::PreciseTimer);
     pauseTimer_.setSingleShot(true);
@@ -26,7 +27,7 @@ TransactionEngine::TransactionEngine(LinkPort& port, CommLog& log, LinkTiming ti
         const bool answered = transaction_ == Transaction::SettledAnswer;
         transaction_ = Transaction::Awaiting;
         if (answered)
-            finishWait(true);
+            finishWait(Outcome::Answered);
         else
             awaitReply();
     });
@@ -44,11 +45,11 @@ TransactionEngine::~TransactionEngine() {
         loop->quit();
 }
 
-void TransactionEngine::setLinkUp(bool up) {
-    if (linkUp_ == up)
-        return;
-    linkUp_ = up;
-    emit linkUpChanged(up);
+void TransactionEngine::setState(LinkState state) {
+    const bool wasUp = linkUp();
+    state_ = state;
+    if (linkUp() != wasUp)
+        emit linkUpChanged(linkUp());
 }
 
 void TransactionEngine::setStatus(LinkStatus status) {
@@ -67,21 +68,17 @@ void TransactionEngine::endTransfer() {
     emit settled();
 }
 
-void TransactionEngine::start(const protocol::Request& request, Outcome done) {
-    begin(request, std::move(done));
-}
-
-bool TransactionEngine::send(const protocol::Request& request) {
+Outcome TransactionEngine::send(const protocol::Request& request) {
     // Shared with the outcome, which may outlive this call when the event loops are told to end.
     struct Wait {
         bool ended = false;
-        bool answered = false;
+        Outcome outcome;
         QEventLoop* loop = nullptr;
     };
     const auto wait = std::make_shared<Wait>();
-    begin(request, [wait](bool ok) {
+    start(request, [wait](const Outcome& outcome) {
         wait->ended = true;
-        wait->answered = ok;
+        wait->outcome = outcome;
         if (wait->loop)
             wait->loop->quit();
     });
@@ -93,14 +90,16 @@ bool TransactionEngine::send(const protocol::Request& request) {
         waits_.erase(std::find(waits_.begin(), waits_.end(), &loop));
         wait->loop = nullptr;
     }
-    return wait->answered;
+    return wait->outcome;
 }
 
-void TransactionEngine::begin(const protocol::Request& request, Outcome&& done) {
+void TransactionEngine::start(const protocol::Request& request, OutcomeTaker done) {
     discardStale();
-    const bool counted = request.answer == protocol::Answer::OneByte;
+    answer_ = request.answer;
+    const bool counted = answer_ != protocol::Answer::Ack;
     sorter_.expect(counted, counted ? 1 : 0);
     frame_ = protocol::frameOf(request.frame);
+    wentNowhere_ = !port_.isOpen();
     writeFrame();
 
     if (log_.enabled)
@@ -142,13 +141,13 @@ void TransactionEngine::onPortLost(const Failure& why) {
     // waits fails at once and tells it itself (or, in a scan, quietly). A serial device that went away is
     // left to the watchdog while idle, as it always was.
     if (transaction_ != Transaction::Idle) {
-        finishWait(false);
+        finishWait(Outcome::LinkLost);
         return;
     }
-    if (!linkUp_ || connecting_ || reportingLoss_ || why.fault == Fault::DeviceGone)
+    if (state_ != LinkState::Up || why.fault == Fault::DeviceGone)
         return;
     setStatus(LinkStatus::NotConnected);
-    setLinkUp(false);
+    setState(LinkState::Down);
     port_.ClosePort();
     emit linkLossReporting();
     reportLinkLoss();
@@ -170,7 +169,7 @@ void TransactionEngine::awaitReply() {
     // Answered already, during the pause.
     if (transaction_ == Transaction::Idle)
         return;
-    const int timeout = connecting_ ? timing_.connectTimeoutMs : timing_.replyTimeoutMs;
+    const int timeout = state_ == LinkState::Identifying ? timing_.connectTimeoutMs : timing_.replyTimeoutMs;
     if (replyTimeout_.interval() != timeout) {
         replyTimeout_.stop();
         replyTimeout_.setInterval(timeout);
@@ -181,13 +180,13 @@ void TransactionEngine::awaitReply() {
         pumpReceived();
 }
 
-void TransactionEngine::finishWait(bool ok) {
+void TransactionEngine::finishWait(Outcome::Kind end) {
     // Bytes after a complete answer mark it complete again; its outcome is told once.
     if (transaction_ == Transaction::Idle)
         return;
     if (transaction_ == Transaction::Settling || transaction_ == Transaction::SettledAnswer) {
         // The pacing holds: an answer within the pause is told when the pause ends; a lost port at once.
-        if (ok) {
+        if (end == Outcome::Answered) {
             transaction_ = Transaction::SettledAnswer;
             return;
         }
@@ -195,27 +194,32 @@ void TransactionEngine::finishWait(bool ok) {
     }
     transaction_ = Transaction::Idle;
     replyTimeout_.stop();
-    conclude(ok);
+    conclude(end);
 }
 
-void TransactionEngine::conclude(bool ok) {
+void TransactionEngine::conclude(Outcome::Kind end) {
+    Outcome outcome{end};
+    if (end == Outcome::Answered) {
+        outcome.value = answer_ == protocol::Answer::Ack ? protocol::Ack : sorter_.byte(0);
+        if (answer_ == protocol::Answer::Consent && outcome.value != protocol::Ack)
+            outcome.kind = Outcome::Refused;
+    }
     // A request started inside another's wait owns the shared state; its end ends the outer one too, with
     // its outcome. Taken first: a request started while the loss is being told is not part of this one.
-    std::vector<Outcome> outcomes = std::exchange(outcomes_, {});
-    if (!ok && !connecting_) {
+    std::vector<OutcomeTaker> outcomes = std::exchange(outcomes_, {});
+    if (!outcome.heard() && state_ != LinkState::Identifying) {
         setStatus(LinkStatus::NotConnected);
         // The message box runs the event loop; the watchdog must not report this loss a second time.
-        const bool outer = reportingLoss_;
-        reportingLoss_ = true;
+        if (state_ == LinkState::Up)
+            state_ = LinkState::Losing;
         emit linkLossReporting();
         reportLinkLoss();
-        reportingLoss_ = outer;
-        setLinkUp(false);
+        setState(LinkState::Down);
         port_.ClosePort();
     }
     for (auto it = outcomes.rbegin(); it != outcomes.rend(); ++it)
         if (*it)
-            (*it)(ok);
+            (*it)(outcome);
     emit settled();
 }
 
@@ -249,7 +253,7 @@ void TransactionEngine::sortBytes(QByteArrayView bytes) {
             break;
         case ReceivedByte::ReplyComplete:
         case ReceivedByte::Ack:
-            finishWait(true);
+            finishWait(Outcome::Answered);
             break;
         case ReceivedByte::Data:
         case ReceivedByte::Ignored:

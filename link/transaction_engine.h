@@ -3,6 +3,7 @@
 #include "link/byte_sorter.h"
 #include "link/comm_log.h"
 #include "link/link_port.h"
+#include "link/outcome.h"
 #include "link/protocol.h"
 #include "link/timing.h"
 
@@ -20,6 +21,14 @@ namespace qrm::link {
 // What the panel shows of the link.
 enum class LinkStatus { NotConnected, Connected, WrongModel };
 
+// Where the link to the unit stands.
+enum class LinkState : std::uint8_t {
+    Down,        // no unit: whatever is sent fails loudly, as a lost link
+    Identifying, // a port is open and asked for its model: silence there fails quietly, on the short wait
+    Up,          // a unit of the model answers
+    Losing,      // a failed request found the link lost and that is being told: nominally still up
+};
+
 // Sends one request frame at a time and waits for its answer while the window stays responsive; sorts
 // every byte the unit sends. Knows no widget and words nothing: the layers above listen to its signals.
 class TransactionEngine : public QObject {
@@ -30,30 +39,32 @@ public:
     TransactionEngine(LinkPort& port, CommLog& log, LinkTiming timing = {}, QObject* parent = nullptr);
     ~TransactionEngine() override;
 
-    // Sends one request and waits for its answer: true once it came (a data byte is then replyByte(0)).
-    // False on a time-out, which outside a scan also drops the link (linkLost).
-    bool send(const protocol::Request& request);
+    // Sends one request and waits for its outcome while the event loop runs. A request the unit does not
+    // answer drops the link outside identification (linkLost, told before the outcome).
+    Outcome send(const protocol::Request& request);
 
-    // What becomes of a request: true once its answer came, false on a time-out (outside a scan only after
-    // the link was dropped and its loss told through linkLost).
-    using Outcome = std::function<void(bool answered)>;
+    using OutcomeTaker = std::function<void(const Outcome&)>;
     // Sends one request and returns at once; `done` runs with its outcome. A run of requests that starts
     // each one from the previous one's outcome goes on whatever event loop runs meanwhile (a menu, a
     // dialog), which a wait nested in the caller cannot.
-    void start(const protocol::Request& request, Outcome done);
+    void start(const protocol::Request& request, OutcomeTaker done);
 
     // A request waits for its answer, or the loss of the link it found is being told: a command started
     // now would take that answer for its own.
-    bool busy() const { return transaction_ != Transaction::Idle || !outcomes_.empty() || reportingLoss_; }
+    bool busy() const {
+        return transaction_ != Transaction::Idle || !outcomes_.empty() || state_ == LinkState::Losing;
+    }
 
+    // The bytes of the last counted answer as sorted (a flood past the first byte included).
     std::uint8_t replyByte(int index) const { return sorter_.byte(index); }
     int replyCount() const { return sorter_.count(); }
     bool awaitingReply() const { return transaction_ != Transaction::Idle; }
 
-    bool linkUp() const { return linkUp_; }
-    void setLinkUp(bool up);
-    bool connecting() const { return connecting_; }
-    void setConnecting(bool on) { connecting_ = on; }
+    LinkState state() const { return state_; }
+    void setState(LinkState state);
+    bool linkUp() const { return state_ == LinkState::Up || state_ == LinkState::Losing; }
+    void setLinkUp(bool up) { setState(up ? LinkState::Up : LinkState::Down); }
+    bool connecting() const { return state_ == LinkState::Identifying; }
 
     // A counted run of frames (read-all, upload-all, the sync after connecting) drives the progress bar.
     void beginTransfer(int framesTotal);
@@ -63,7 +74,7 @@ public:
 
     LinkStatus status() const { return status_; }
     // True while the loss of the link that a time-out found is being told: the link is still nominally up.
-    bool reportingLinkLoss() const { return reportingLoss_; }
+    bool reportingLinkLoss() const { return state_ == LinkState::Losing; }
     // Tells whoever listens that the link is lost (linkLost).
     void reportLinkLoss() { emit linkLost(); }
     void setStatus(LinkStatus status);
@@ -113,12 +124,11 @@ private:
     };
 
     void writeFrame(); // design name: WriteFrame
-    void begin(const protocol::Request& request, Outcome&& done);
     void awaitReply(); // design name: WaitForReply
-    void finishWait(bool ok);
+    void finishWait(Outcome::Kind end);
     void discardStale();
     void onPortLost(const Failure& why);
-    void conclude(bool ok);
+    void conclude(Outcome::Kind end);
 
     LinkPort& port_;
     CommLog& log_;
@@ -130,17 +140,18 @@ private:
     bool pauseOnTimer_ = false;
     ByteSink divert_;
     std::vector<QEventLoop*> waits_;
-    std::vector<Outcome> outcomes_; // of the request under way and of any it was started inside
+    std::vector<OutcomeTaker> outcomes_; // of the request under way and of any it was started inside
     bool pumping_ = false;
     bool immediatePump_ = true;
-    bool reportingLoss_ = false;
 
-    // Design names: CommandFrame, AwaitingReply, Connecting, LinkUp, TransferActive, FramesSent, FramesTotal.
+    // Design names: CommandFrame, AwaitingReply, Connecting and LinkUp (state_), TransferActive, FramesSent,
+    // FramesTotal.
     std::array<std::uint8_t, protocol::FrameSize> frame_{};
+    protocol::Answer answer_ = protocol::Answer::Ack; // awaited for the request under way
+    bool wentNowhere_ = false;                        // no port was open when it was written
     ByteSorter sorter_;
     Transaction transaction_ = Transaction::Idle;
-    bool connecting_ = false;
-    bool linkUp_ = false;
+    LinkState state_ = LinkState::Down;
     bool transferActive_ = false;
     int framesSent_ = 0;
     int framesTotal_ = 1;

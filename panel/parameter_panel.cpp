@@ -110,7 +110,7 @@ struct ParameterPanel::Impl {
 
     // --- live editing
 
-    bool send(const EditRequest& r) { return engine.send(r); }
+    link::Outcome send(const EditRequest& r) { return engine.send(r); }
 
     void presetFaderScrolled(Bank bank, int slot) {
         int preset = 0;
@@ -186,9 +186,10 @@ struct ParameterPanel::Impl {
         selectOnly(c.keyButtons, k);
         store.device.musicKey = static_cast<std::uint8_t>(k);
         if (engine.linkUp()) {
-            if (!send(musicKeyEdit(k)))
+            const link::Outcome o = send(musicKeyEdit(k));
+            if (!o.heard())
                 return; // the link is gone; the selection stays as clicked
-            if (engine.replyByte(0) == protocol::Ack)
+            if (o.answered())
                 return;
         }
         q.keyReturnTimer_.start();
@@ -293,8 +294,8 @@ struct ParameterPanel::Impl {
         }
     }
 
-    // One device-setting read of the sync after connecting; false ends the run.
-    bool readSetting(std::uint8_t group, int b4) {
+    // One device-setting read of the sync after connecting; one not answered ends the run.
+    link::Outcome readSetting(std::uint8_t group, int b4) {
         return engine.send(protocol::readValue(group, 0, static_cast<std::uint8_t>(b4)));
     }
 
@@ -520,7 +521,7 @@ bool ParameterPanel::pushPreset(Bank bank, int preset) {
     if (!d->engine.linkUp())
         return false;
     for (const EditRequest& request : presetPushRequests(d->store, bank, preset))
-        if (!d->engine.send(request))
+        if (!d->engine.send(request).answered())
             return false;
     return true;
 }
@@ -541,18 +542,20 @@ bool ParameterPanel::PostConnectSync() {
         return false;
     DeviceSettings& device = s.device;
     for (int g = 0; g < kVolumeGroups; ++g) {
-        if (!d->readSetting(group::MasterVolume, g))
+        const link::Outcome o = d->readSetting(group::MasterVolume, g);
+        if (!o.answered())
             return false;
-        applyDeviceAnswer(device, group::MasterVolume, g, d->engine.replyByte(0));
+        applyDeviceAnswer(device, group::MasterVolume, g, o.value);
         auto& volume = device.masterVolume[static_cast<std::size_t>(g)];
         // Lowered on screen only; the unit keeps its own value until the next edit.
         volume = static_cast<std::uint8_t>(std::min<int>(volume, masterLimit(g)));
         c.masterFaders[static_cast<std::size_t>(g)]->setValue(volume);
     }
     for (const std::uint8_t setting : {group::Mute, group::Lock, group::Exciter, group::InputSelect}) {
-        if (!d->readSetting(setting, 0))
+        const link::Outcome o = d->readSetting(setting, 0);
+        if (!o.answered())
             return false;
-        applyDeviceAnswer(device, setting, 0, d->engine.replyByte(0));
+        applyDeviceAnswer(device, setting, 0, o.value);
         // Shown as soon as stored: a run cut short leaves on screen what the store holds.
         if (setting == group::Mute)
             c.muteLockResetButtons[0]->setValue(device.mute);

@@ -43,7 +43,7 @@ constexpr EditRequest exciterEdit(bool on) {
 // Answered by one byte: the acknowledgement when the unit takes the key, anything else when it refuses it.
 constexpr EditRequest musicKeyEdit(int key) {
     EditRequest r = protocol::writeValue(group::MusicKey, 0, 0, detail::byte(key));
-    r.answer = protocol::Answer::OneByte;
+    r.answer = protocol::Answer::Consent;
     return r;
 }
 

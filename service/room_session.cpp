@@ -164,15 +164,15 @@ void RoomSession::tryConnect() {
         noteFailure(tr("the port cannot be set to 9600 baud 8N1"));
         return;
     }
-    engine_.setConnecting(true);
-    engine_.start(protocol::identify(), [this](bool answered) { onIdentified(answered); });
+    engine_.setState(link::LinkState::Identifying);
+    engine_.start(protocol::identify(), [this](const link::Outcome& o) { onIdentified(o); });
 }
 
-void RoomSession::onIdentified(bool answered) {
-    engine_.setConnecting(false);
+void RoomSession::onIdentified(const link::Outcome& identified) {
+    engine_.setState(link::LinkState::Down);
     if (retired_)
         return;
-    if (answered && engine_.replyByte(0) == protocol::Model) {
+    if (identified.answered() && identified.value == protocol::Model) {
         model_ = protocol::Model;
         lastFailure_.clear();
         engine_.setLinkUp(true);
@@ -184,8 +184,8 @@ void RoomSession::onIdentified(bool answered) {
     QString why;
     if (const std::optional<Failure> peer = port_.peerNotAUnit())
         why = i18n::faultText(*peer);
-    else if (answered)
-        why = tr("it answers with model byte %1").arg(link::CommLog::byteHex(engine_.replyByte(0)));
+    else if (identified.answered())
+        why = tr("it answers with model byte %1").arg(link::CommLog::byteHex(identified.value));
     else
         why = tr("no answer to the identification");
     port_.ClosePort();
@@ -335,14 +335,14 @@ void RoomSession::apply(std::vector<Edit> edits, std::function<void(const EditOu
             }
         }
         const protocol::Request request = run->requests[run->request];
-        engine_.start(request, [this, run, finish, request](bool answered) {
-            if (!answered) {
+        engine_.start(request, [this, run, finish](const link::Outcome& o) {
+            if (!o.heard()) {
                 finish(run, RunEnd::NoAnswer);
                 finishJob();
                 return;
             }
             Edit& e = run->edits[run->edit];
-            if (request.answer == protocol::Answer::OneByte && engine_.replyByte(0) != protocol::Ack) {
+            if (o.kind == link::Outcome::Refused) {
                 finish(run, RunEnd::Refused);
                 finishJob();
                 return;
@@ -408,12 +408,12 @@ void RoomSession::readAll(std::function<void(RunEnd)> done) {
         if (sent % 10 == 0)
             emit progress(QStringLiteral("read"), sent, total);
         if (run->step < run->steps.size()) {
-            engine_.start(run->steps[run->step].request, [this, run, finish](bool answered) {
-                if (!answered) {
+            engine_.start(run->steps[run->step].request, [run, finish](const link::Outcome& o) {
+                if (!o.answered()) {
                     finish(run, RunEnd::NoAnswer);
                     return;
                 }
-                if (!run->answers->apply(run->steps[run->step], engine_.replyByte(0)))
+                if (!run->answers->apply(run->steps[run->step], o.value))
                     run->badAnswer = true;
                 ++run->step;
                 run->next();
@@ -423,13 +423,13 @@ void RoomSession::readAll(std::function<void(RunEnd)> done) {
         if (run->master < params::kVolumeGroups) {
             const auto g = static_cast<std::uint8_t>(run->master);
             engine_.start(protocol::readValue(protocol::group::MasterVolume, 0, g),
-                          [this, run, finish, g](bool answered) {
-                              if (!answered) {
+                          [this, run, finish, g](const link::Outcome& o) {
+                              if (!o.answered()) {
                                   finish(run, RunEnd::NoAnswer);
                                   return;
                               }
                               params::applyDeviceAnswer(store_.device, protocol::group::MasterVolume, g,
-                                                        engine_.replyByte(0));
+                                                        o.value);
                               ++run->master;
                               run->next();
                           });
@@ -495,9 +495,9 @@ void RoomSession::upload(const params::PresetStore& settings, std::function<void
             emit progress(QStringLiteral("upload"), int(run->step), total);
         const transfer::UploadStep& s = run->steps[run->step];
         const bool closing = run->step + 1 == run->steps.size();
-        engine_.start(s.request, [run, finish, closing](bool answered) {
+        engine_.start(s.request, [run, finish, closing](const link::Outcome& o) {
             // The closing frame's own answer is not examined, as the panel's upload does not.
-            if (!answered && !closing) {
+            if (!o.answered() && !closing) {
                 finish(run, RunEnd::NoAnswer);
                 return;
             }

@@ -122,7 +122,7 @@ private:
     void setState(RoomState state);
     QString journalLine(RoomState state) const;
     void tryConnect();
-    void onIdentified(bool answered);
+    void onIdentified(const link::Outcome& identified);
     void onLinkDown();
     void enqueue(Job job);
     void runNext();

@@ -34,10 +34,10 @@ struct Run : std::enable_shared_from_this<Run> {
         counting.reset();
         done(result);
     }
-    // Sends request `next`; `answered` decides, from the outcome, whether the run goes on.
-    void send(const protocol::Request& request, std::function<bool(bool)> answered) {
-        engine.start(request, [self = shared_from_this(), answered = std::move(answered)](bool ok) {
-            if (answered(ok))
+    // Sends request `next`; `goOn` decides, from its outcome, whether the run goes on.
+    void send(const protocol::Request& request, std::function<bool(const link::Outcome&)> goOn) {
+        engine.start(request, [self = shared_from_this(), goOn = std::move(goOn)](const link::Outcome& o) {
+            if (goOn(o))
                 QMetaObject::invokeMethod(
                     &self->engine, [self] { self->advance(); }, Qt::QueuedConnection);
         });
@@ -64,12 +64,12 @@ void SettingsTransfer::startRead(Done finished) {
             return;
         }
         const std::size_t i = r->next;
-        r->send((*steps)[i].request, [this, r, steps, answers, i](bool ok) {
-            if (!ok) {
+        r->send((*steps)[i].request, [this, r, steps, answers, i](const link::Outcome& o) {
+            if (!o.answered()) {
                 r->finish(failedAt(Fault::LinkLost, i));
                 return false;
             }
-            if (!answers->apply((*steps)[i], engine_.replyByte(0))) {
+            if (!answers->apply((*steps)[i], o.value)) {
                 r->finish(failedAt(Fault::BadData, i));
                 return false;
             }
@@ -98,8 +98,8 @@ void SettingsTransfer::startUpload(Done finished) {
         const std::size_t i = r->next;
         // The closing frame is reached only when every value before it was acknowledged; a time-out on it
         // has still dropped the link, which the caller should know of.
-        r->send((*steps)[i].request, [r, i](bool ok) {
-            if (!ok) {
+        r->send((*steps)[i].request, [r, i](const link::Outcome& o) {
+            if (!o.answered()) {
                 r->finish(failedAt(Fault::LinkLost, i));
                 return false;
             }

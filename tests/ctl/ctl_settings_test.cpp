@@ -137,7 +137,7 @@ TEST(CtlSet, SendsTheFrameOfThePanelsLiveEdit) {
         const EditRequest r = editRequest(*a->setting, store, a->value);
         const qrm::protocol::FrameBytes& f = r.frame;
         EXPECT_EQ((std::array<int, 5>{f.b1, f.b2, f.b3, f.b4, f.b5}), c.bytes);
-        EXPECT_EQ(r.answer == qrm::protocol::Answer::OneByte, c.counted);
+        EXPECT_EQ(r.answer != qrm::protocol::Answer::Ack, c.counted);
         EXPECT_EQ(r.pauseIfZero, c.pause);
     }
     QString why;

@@ -50,14 +50,18 @@ protected:
 
 TEST_F(EngineTest, AcknowledgedAndCountedRequestsAreLoggedAndAnswered) {
     start();
-    EXPECT_TRUE(engine->send(protocol::writeValue(group::Music, 1, 5, 10)));
+    link::Outcome o = engine->send(protocol::writeValue(group::Music, 1, 5, 10));
+    EXPECT_EQ(o.kind, link::Outcome::Answered);
+    EXPECT_EQ(o.value, protocol::Ack);
     unit->unit().setValue(0, 1, 5, 0x33);
     EXPECT_EQ(unit->unit().requests().last(), QByteArray::fromHex("cd020001050a"));
-    EXPECT_TRUE(engine->send(protocol::identify()));
-    EXPECT_EQ(engine->replyByte(0), 0x6E);
+    o = engine->send(protocol::identify());
+    EXPECT_EQ(o.kind, link::Outcome::Answered);
+    EXPECT_EQ(o.value, 0x6E);
     // While counting, 0x33 is data, not an acknowledgement.
-    EXPECT_TRUE(engine->send(protocol::readValue(group::Music, 1, 5)));
-    EXPECT_EQ(engine->replyByte(0), 0x33);
+    o = engine->send(protocol::readValue(group::Music, 1, 5));
+    EXPECT_EQ(o.kind, link::Outcome::Answered);
+    EXPECT_EQ(o.value, 0x33);
 
     EXPECT_EQ(logLines(), (QStringList{"发送: CD,02,00,01,05,0A", "接收: 33", "发送: CD,E2,00,00,00,6E",
                                        "接收: 6E", "发送: CD,01,00,01,05,00", "接收: 33"}));
@@ -71,7 +75,7 @@ TEST_F(EngineTest, SortsUnitBytes) {
 
     // Counted: FE and FC are acted upon and never stored; 0x33 is stored.
     sendLater(20, QByteArray::fromHex("fefc33"));
-    EXPECT_TRUE(engine->send(protocol::readValue(group::Music, 0, 0)));
+    EXPECT_TRUE(engine->send(protocol::readValue(group::Music, 0, 0)).answered());
     EXPECT_EQ(engine->replyCount(), 1);
     EXPECT_EQ(engine->replyByte(0), 0x33);
     EXPECT_EQ(resets.count(), 1);
@@ -82,7 +86,7 @@ TEST_F(EngineTest, SortsUnitBytes) {
     clock.start();
     sendLater(20, QByteArray::fromHex("126e01"));
     sendLater(120, QByteArray::fromHex("fe33"));
-    EXPECT_TRUE(engine->send(protocol::writeValue(group::Music, 0, 0, 1)));
+    EXPECT_TRUE(engine->send(protocol::writeValue(group::Music, 0, 0, 1)).answered());
     EXPECT_GE(clock.elapsed(), 100);
     EXPECT_EQ(resets.count(), 2);
 }
@@ -90,7 +94,7 @@ TEST_F(EngineTest, SortsUnitBytes) {
 TEST_F(EngineTest, StrayDataAfterACountedAnswerStaysInsideTheBuffer) {
     start(test::shortTiming(), mute());
     sendLater(10, QByteArray(5005, '\x01'));
-    EXPECT_TRUE(engine->send(protocol::readValue(group::Music, 0, 0)));
+    EXPECT_TRUE(engine->send(protocol::readValue(group::Music, 0, 0)).answered());
     QTest::qWait(1000); // 5005 bytes at 100 per 15 ms
     EXPECT_EQ(engine->replyCount(), 1005);
 }
@@ -98,11 +102,10 @@ TEST_F(EngineTest, StrayDataAfterACountedAnswerStaysInsideTheBuffer) {
 TEST_F(EngineTest, SilentUnitWhileConnectingFailsQuietlyAfterTheConnectTimeout) {
     start(link::LinkTiming{}); // the real 700 ms
     unit->setAnswering(false);
-    engine->setLinkUp(false);
-    engine->setConnecting(true);
+    engine->setState(link::LinkState::Identifying);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(engine->send(protocol::identify()));
+    EXPECT_EQ(engine->send(protocol::identify()).kind, link::Outcome::NoAnswer);
     EXPECT_NEAR(clock.elapsed(), 700, 100);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_TRUE(port.isOpen()); // the scan closes it itself
@@ -115,7 +118,7 @@ TEST_F(EngineTest, SilentUnitOutsideAScanDropsTheLinkAfterTheMessage) {
     messages.onMessage = [&](const auto&) { upWhileShown = engine->linkUp() && port.isOpen(); };
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(engine->send(protocol::writeValue(group::Music, 0, 1, 5)));
+    EXPECT_EQ(engine->send(protocol::writeValue(group::Music, 0, 1, 5)).kind, link::Outcome::NoAnswer);
     EXPECT_NEAR(clock.elapsed(), 4000, 200);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].kind, "warning");
@@ -132,9 +135,9 @@ TEST_F(EngineTest, ZeroToTheMuteGroupPausesBeforeWaiting) {
     start(t);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(engine->send(protocol::writeMute(true)));
+    EXPECT_TRUE(engine->send(protocol::writeMute(true)).answered());
     const qint64 withOne = clock.restart();
-    EXPECT_TRUE(engine->send(protocol::writeMute(false)));
+    EXPECT_TRUE(engine->send(protocol::writeMute(false)).answered());
     const qint64 withZero = clock.elapsed();
     EXPECT_GE(withZero - withOne, 1450);
     EXPECT_LT(withOne, 500);
@@ -145,7 +148,7 @@ TEST_F(EngineTest, ProgressEveryFifthFrameAndAtTheEnd) {
     QSignalSpy progress(engine.get(), &TransactionEngine::progress);
     engine->beginTransfer(211);
     for (int i = 0; i < 215; ++i)
-        ASSERT_TRUE(engine->send(protocol::uploadValue(group::Music, 0, 0, 1)));
+        ASSERT_TRUE(engine->send(protocol::uploadValue(group::Music, 0, 0, 1)).answered());
     engine->endTransfer();
     QList<int> shown;
     for (const auto& args : progress)
@@ -158,30 +161,64 @@ TEST_F(EngineTest, ProgressEveryFifthFrameAndAtTheEnd) {
 
     // Frames outside a transfer move nothing.
     progress.clear();
-    ASSERT_TRUE(engine->send(protocol::uploadValue(group::Music, 0, 0, 1)));
+    ASSERT_TRUE(engine->send(protocol::uploadValue(group::Music, 0, 0, 1)).answered());
     EXPECT_TRUE(progress.isEmpty());
+}
+
+TEST_F(EngineTest, ARequestForConsentIsAnsweredOrRefusedAndTheLinkHoldsEitherWay) {
+    start();
+    protocol::Request key = protocol::writeValue(group::MusicKey, 0, 0, 3);
+    key.answer = protocol::Answer::Consent;
+    const struct {
+        bool refuse;
+        link::Outcome::Kind kind;
+        std::uint8_t value;
+    } cases[] = {{false, link::Outcome::Answered, protocol::Ack}, {true, link::Outcome::Refused, 0x00}};
+    for (const auto& c : cases) {
+        sim::UnitOptions options = unit->unit().options();
+        options.refuseKey = c.refuse;
+        unit->unit().setOptions(options);
+        const link::Outcome o = engine->send(key);
+        EXPECT_EQ(o.kind, c.kind) << c.refuse;
+        EXPECT_EQ(o.value, c.value) << c.refuse;
+        EXPECT_EQ(o.heard(), true);
+        EXPECT_TRUE(engine->linkUp());
+    }
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(EngineTest, ARequestWithNoPortOpenWentNowhereAndIsToldAsALostLink) {
+    start();
+    port.ClosePort();
+    const link::Outcome o = engine->send(protocol::writeValue(group::Music, 0, 1, 5));
+    EXPECT_EQ(o.kind, link::Outcome::NotConnected);
+    EXPECT_FALSE(o.heard());
+    EXPECT_EQ(messages.texts(), QStringList{i18n::linkLostText()});
+    EXPECT_EQ(engine->state(), link::LinkState::Down);
 }
 
 TEST_F(EngineTest, NothingIsLoggedWhileLoggingIsOff) {
     start();
     log.enabled = false;
     log.text = "kept";
-    EXPECT_TRUE(engine->send(protocol::writeValue(group::Music, 1, 5, 10)));
+    EXPECT_TRUE(engine->send(protocol::writeValue(group::Music, 1, 5, 10)).answered());
     EXPECT_EQ(log.text, "kept");
 }
 
 TEST_F(EngineTest, ATransactionInsideAnotherWaitEndsBothWithItsOutcome) {
     start();
     unit->setAnswering(false);
-    bool inner = false;
+    link::Outcome inner;
     QTimer::singleShot(30, engine.get(), [&] {
         unit->setAnswering(true);
         inner = engine->send(protocol::identify());
     });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(engine->send(protocol::writeValue(group::Music, 0, 1, 1)));
-    EXPECT_TRUE(inner);
+    const link::Outcome outer = engine->send(protocol::writeValue(group::Music, 0, 1, 1));
+    EXPECT_EQ(outer.kind, link::Outcome::Answered);
+    EXPECT_EQ(outer.value, protocol::Model) << "the inner request's answer ends both";
+    EXPECT_EQ(inner.kind, link::Outcome::Answered);
     EXPECT_LT(clock.elapsed(), 250);
 }
 

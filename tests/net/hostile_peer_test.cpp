@@ -167,7 +167,7 @@ TEST_F(HostilePeer, FloodIsCutToTheInputQueueToldOnceAndNeverTakenForAnAnswer) {
     // The flood is over and some of it still waits: the next request's answer is the peer's, not a byte
     // of the flood.
     ASSERT_GT(port.QueryRxPending(), 0);
-    EXPECT_TRUE(engine->send(protocol::readValue(protocol::group::Music, 2, 5)));
+    EXPECT_TRUE(engine->send(protocol::readValue(protocol::group::Music, 2, 5)).answered());
     EXPECT_EQ(engine->replyByte(0), std::uint8_t(Peer::ReadAnswer));
     EXPECT_TRUE(messages.entries.empty());
 }
@@ -188,7 +188,7 @@ TEST_F(HostilePeer, BytesWaitingBeforeARequestAreNoAnswerButTheUnitsOwnBytesKeep
     peer.send(stale);
     ASSERT_TRUE(arrived.wait(2000));
     ASSERT_GT(port.QueryRxPending(), 0);
-    EXPECT_TRUE(engine->send(protocol::readValue(protocol::group::Music, 2, 5)));
+    EXPECT_TRUE(engine->send(protocol::readValue(protocol::group::Music, 2, 5)).answered());
     EXPECT_EQ(engine->replyByte(0), std::uint8_t(Peer::ReadAnswer));
     EXPECT_EQ(echoes.size(), 1);
     EXPECT_EQ(resets.size(), 1);
@@ -205,7 +205,8 @@ TEST_F(HostilePeer, StaleAcknowledgementsDoNotCompleteALaterWrite) {
     peer.send(QByteArray(300, '\x33'));
     ASSERT_TRUE(arrived.wait(2000));
     ASSERT_GT(port.QueryRxPending(), 0);
-    EXPECT_FALSE(engine->send(protocol::writeValue(protocol::group::Music, 2, 5, 7)));
+    EXPECT_EQ(engine->send(protocol::writeValue(protocol::group::Music, 2, 5, 7)).kind,
+              link::Outcome::NoAnswer);
     EXPECT_EQ(messages.texts(), QStringList{i18n::linkLostText()});
 }
 
@@ -268,7 +269,7 @@ TEST_F(HostilePeer, ServerClosingTheConnectionIsOneLostLinkAtOnceThenTheLinkCome
     peer.answerReads = false;
     QTimer::singleShot(100, &peer, [&] { peer.closeClient(); });
     clock.restart();
-    EXPECT_FALSE(engine->send(protocol::readValue(protocol::group::Music, 2, 5)));
+    EXPECT_EQ(engine->send(protocol::readValue(protocol::group::Music, 2, 5)).kind, link::Outcome::LinkLost);
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(messages.entries.size(), 2u) << "one message for each loss";
     EXPECT_FALSE(engine->linkUp());

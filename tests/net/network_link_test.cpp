@@ -146,11 +146,11 @@ TEST(Rfc2217, ByteFFCrossesBothWays) {
     engine.setLinkUp(true);
 
     // Out: a write of 255 is acknowledged and stored as 255.
-    ASSERT_TRUE(engine.send(protocol::writeValue(protocol::group::Music, 2, 5, 0xFF)));
+    ASSERT_TRUE(engine.send(protocol::writeValue(protocol::group::Music, 2, 5, 0xFF)).answered());
     EXPECT_EQ(unit.unit().value(0, 2, 5), 255);
     // In: the unit's FF arrives once, and the stream stays in step for the next answer.
     unit.sendUnsolicited(QByteArray(2, char(0xFF)));
-    ASSERT_TRUE(engine.send(protocol::readValue(protocol::group::Music, 2, 6)));
+    ASSERT_TRUE(engine.send(protocol::readValue(protocol::group::Music, 2, 6)).answered());
     EXPECT_EQ(countLines(log.text, QStringLiteral("接收: FF")), 2) << log.text.toStdString();
     EXPECT_TRUE(messages.entries.empty());
 }
@@ -231,8 +231,8 @@ TEST(SimulatorOnTheNetwork, AnswersRawAndRfc2217) {
         const Result<> opened = port.openPath(net.address());
         ASSERT_TRUE(opened) << test::why(opened);
         ASSERT_TRUE(port.ConfigurePort());
-        engine.setConnecting(true);
-        ASSERT_TRUE(engine.send(protocol::identify())) << telnet;
+        engine.setState(link::LinkState::Identifying);
+        ASSERT_TRUE(engine.send(protocol::identify()).answered()) << telnet;
         EXPECT_EQ(engine.replyByte(0), protocol::Model);
         if (telnet) {
             EXPECT_EQ(net.requestedBaud(), 9600);
