@@ -1,5 +1,6 @@
 #include "app/transfer_commands.h"
 
+#include "link/request_run.h"
 #include "transfer/config_file.h"
 #include "transfer/settings_transfer.h"
 
@@ -32,7 +33,7 @@ void TransferCommands::ReadAllSettings() {
     // The run goes on by itself and ends the command, also while a menu or dialog the user opened holds
     // this wait up.
     const auto transfer = std::make_shared<SettingsTransfer>(engine_, store_);
-    const auto end = std::make_shared<RunEnd>();
+    const auto end = std::make_shared<link::RunEnd>();
     auto disabled = std::make_shared<params::WindowDisabled>(host_);
     transfer->startRead(
         [this, transfer, end, disabled = std::move(disabled)](const Result<>& result) mutable {
@@ -53,7 +54,7 @@ void TransferCommands::UploadAllSettings() {
         return;
     }
     const auto transfer = std::make_shared<SettingsTransfer>(engine_, store_);
-    const auto end = std::make_shared<RunEnd>();
+    const auto end = std::make_shared<link::RunEnd>();
     auto disabled = std::make_shared<params::WindowDisabled>(host_);
     // A lost link has been told by the engine; the upload says nothing more.
     transfer->startUpload([transfer, end, disabled = std::move(disabled)](const Result<>&) mutable {

@@ -8,6 +8,7 @@
 #include "controls/C_OptionEx/c_option_ex.h"
 #include "controls/C_ProgressBar/c_progress_bar.h"
 #include "controls/C_ScrollBar/c_scroll_bar.h"
+#include "link/request_run.h"
 #include "panel/command_gate.h"
 #include "panel/heading_strip.h"
 #include "panel/panel_headings.h"
@@ -294,9 +295,32 @@ struct ParameterPanel::Impl {
         }
     }
 
-    // One device-setting read of the sync after connecting; one not answered ends the run.
-    link::Outcome readSetting(std::uint8_t group, int b4) {
-        return engine.send(protocol::readValue(group, 0, static_cast<std::uint8_t>(b4)));
+    // The frames of a preset, each to be acknowledged.
+    std::vector<link::RequestRun::Step> pushSteps(Bank bank, int preset) const {
+        std::vector<link::RequestRun::Step> steps;
+        for (const EditRequest& request : presetPushRequests(store, bank, preset))
+            steps.push_back({request, {}});
+        return steps;
+    }
+
+    // Runs the steps as one run that goes on by itself, and waits for its end with the window alive.
+    Result<> run(std::vector<link::RequestRun::Step> steps, bool counted) {
+        return link::RunEnd::await([&](link::RequestRun::Done done) {
+            link::RequestRun::start(engine, std::move(steps), counted, std::move(done));
+        });
+    }
+
+    // One device-setting read of the sync after connecting: its answer stored, then shown as soon as stored,
+    // so that a run cut short leaves on screen what the store holds. One not answered ends the run.
+    link::RequestRun::Step readSetting(std::uint8_t setting, int b4, std::function<void()> show) {
+        return {protocol::readValue(setting, 0, static_cast<std::uint8_t>(b4)),
+                [this, setting, b4, show = std::move(show)](const link::Outcome& o) -> Result<> {
+                    if (!o.answered())
+                        return Failure(Fault::LinkLost);
+                    applyDeviceAnswer(store.device, setting, b4, o.value);
+                    show();
+                    return done();
+                }};
     }
 
     // A handler that sends, through the gate: never inside another request's wait.
@@ -520,54 +544,38 @@ void ParameterPanel::LoadFactoryDefaults() {
 bool ParameterPanel::pushPreset(Bank bank, int preset) {
     if (!d->engine.linkUp())
         return false;
-    for (const EditRequest& request : presetPushRequests(d->store, bank, preset))
-        if (!d->engine.send(request).answered())
-            return false;
-    return true;
+    return d->run(d->pushSteps(bank, preset), false).ok();
 }
 
 bool ParameterPanel::PostConnectSync() {
     PresetStore& s = d->store;
-    PanelControls& c = d->c;
+    // Pointers, not references to locals: the run may outlive this wait when the event loops are told to end.
+    PanelControls* c = &d->c;
+    DeviceSettings* device = &s.device;
     const WindowDisabled disabled(d->host);
-    const PresetRef echo = s.currentEchoPreset();
-    const int echoFrames = bankShape(echo.bank).slotCount;
     // The three presets shown, then the master volumes, mute, lock, exciter and input read back.
-    constexpr int kSwitchReads = 4;
-    const link::TransferRun run(d->engine, bankShape(Bank::Music).slotCount + bankShape(Bank::Mic).slotCount +
-                                               echoFrames + kVolumeGroups + kSwitchReads);
-
-    if (!pushPreset(Bank::Music, s.CurrentMusicPreset) || !pushPreset(Bank::Mic, s.CurrentMicPreset) ||
-        !pushPreset(echo.bank, echo.preset))
-        return false;
-    DeviceSettings& device = s.device;
+    const PresetRef echo = s.currentEchoPreset();
+    std::vector<link::RequestRun::Step> steps = d->pushSteps(Bank::Music, s.CurrentMusicPreset);
+    for (const PresetRef ref : {PresetRef{Bank::Mic, s.CurrentMicPreset}, echo})
+        for (link::RequestRun::Step& step : d->pushSteps(ref.bank, ref.preset))
+            steps.push_back(std::move(step));
     for (int g = 0; g < kVolumeGroups; ++g) {
-        const link::Outcome o = d->readSetting(group::MasterVolume, g);
-        if (!o.answered())
-            return false;
-        applyDeviceAnswer(device, group::MasterVolume, g, o.value);
-        auto& volume = device.masterVolume[static_cast<std::size_t>(g)];
-        // Lowered on screen only; the unit keeps its own value until the next edit.
-        volume = static_cast<std::uint8_t>(std::min<int>(volume, masterLimit(g)));
-        c.masterFaders[static_cast<std::size_t>(g)]->setValue(volume);
+        steps.push_back(d->readSetting(group::MasterVolume, g, [this, device, c, g] {
+            auto& volume = device->masterVolume[static_cast<std::size_t>(g)];
+            // Lowered on screen only; the unit keeps its own value until the next edit.
+            volume = static_cast<std::uint8_t>(std::min<int>(volume, masterLimit(g)));
+            c->masterFaders[static_cast<std::size_t>(g)]->setValue(volume);
+        }));
     }
-    for (const std::uint8_t setting : {group::Mute, group::Lock, group::Exciter, group::InputSelect}) {
-        const link::Outcome o = d->readSetting(setting, 0);
-        if (!o.answered())
-            return false;
-        applyDeviceAnswer(device, setting, 0, o.value);
-        // Shown as soon as stored: a run cut short leaves on screen what the store holds.
-        if (setting == group::Mute)
-            c.muteLockResetButtons[0]->setValue(device.mute);
-        else if (setting == group::Lock)
-            c.muteLockResetButtons[1]->setValue(device.lock);
-        else if (setting == group::Exciter)
-            c.exciterSwitch->setValue(device.exciter);
-        else
-            selectOnly(c.inputButtons,
-                       device.inputSelect); // an answer naming no button leaves all three unlit
-    }
-    return device.inputSelect < kInputChoices;
+    steps.push_back(
+        d->readSetting(group::Mute, 0, [=] { c->muteLockResetButtons[0]->setValue(device->mute); }));
+    steps.push_back(
+        d->readSetting(group::Lock, 0, [=] { c->muteLockResetButtons[1]->setValue(device->lock); }));
+    steps.push_back(d->readSetting(group::Exciter, 0, [=] { c->exciterSwitch->setValue(device->exciter); }));
+    // An answer naming no button leaves all three unlit.
+    steps.push_back(
+        d->readSetting(group::InputSelect, 0, [=] { selectOnly(c->inputButtons, device->inputSelect); }));
+    return d->run(std::move(steps), true).ok() && device->inputSelect < kInputChoices;
 }
 
 } // namespace qrm::params

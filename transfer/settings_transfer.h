@@ -8,24 +8,7 @@
 
 #include <functional>
 
-class QEventLoop;
-
 namespace qrm::transfer {
-
-// The end of a run started to go on by itself, and the caller's wait for it with the window alive. Held
-// in a shared pointer by the run's last step, which may come after the wait was given up (when the event
-// loops are told to end).
-class RunEnd {
-public:
-    void end();
-    bool ended() const { return ended_; }
-    // Returns once the run has ended, or at once when it already has.
-    void wait();
-
-private:
-    bool ended_ = false;
-    QEventLoop* loop_ = nullptr;
-};
 
 class SettingsTransfer {
 public:

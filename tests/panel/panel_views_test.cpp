@@ -3,6 +3,8 @@
 #include "tests/panel/panel_fixture.h"
 
 #include <QLabel>
+#include <QTest>
+#include <QTimer>
 
 using namespace qrm;
 using params::Bank;
@@ -168,6 +170,32 @@ TEST_F(PanelViewsTest, SyncAfterConnectingSendsPresetsAndReadsSettings) {
     EXPECT_EQ(store.device.inputSelect, 2);
     EXPECT_EQ(host.enabledCalls, (std::vector<bool>{false, true}));
     EXPECT_EQ(unit->unit().masterVolume(0), 75); // the lowered value is not sent back
+}
+
+// A dialog the user opens meanwhile (here: any event loop started inside the run's wait) does not hold the
+// run up: each request goes out from the previous one's outcome, inside that loop.
+TEST_F(PanelViewsTest, ARunGoesOnWhileAnotherEventLoopHoldsItsWaitUp) {
+    connectUnit();
+    const struct {
+        const char* name;
+        std::function<bool()> run;
+        qsizetype frames;
+    } cases[] = {
+        {"preset push", [&] { return panel->pushPreset(Bank::Music, 3); }, pushFrames(Bank::Music, 3).size()},
+        {"sync after connecting", [&] { return panel->PostConnectSync(); }, 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearRequests();
+        qsizetype sentInside = -1;
+        QTimer::singleShot(0, [&] {
+            QTest::qWaitFor([&] { return requests().size() >= c.frames; }, 3000);
+            sentInside = requests().size();
+        });
+        EXPECT_TRUE(c.run());
+        EXPECT_EQ(sentInside, c.frames);
+        EXPECT_TRUE(engine.linkUp());
+    }
 }
 
 TEST_F(PanelViewsTest, SyncWithKtvIs42FramesAndStopsQuietlyOnAnUnknownInput) {
