@@ -85,7 +85,7 @@ MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timin
         move(screen->availableGeometry().center() - rect().center());
 
     createControls();
-    panel_ = std::make_unique<params::ParameterPanel>(c_, store_, engine_, *this, layout == LayoutKind::Big);
+    panel_ = std::make_unique<panel::ParameterPanel>(c_, store_, engine_, *this, layout == LayoutKind::Big);
     connect(
         &connection_, &link::ConnectionManager::unitIdentified, this, [this] { panel_->PostConnectSync(); },
         Qt::DirectConnection);
@@ -129,12 +129,12 @@ MainForm::~MainForm() {
 }
 
 void MainForm::place(QWidget* control) {
-    params::applyGeometry(control, design_.record(control->objectName()));
+    panel::applyGeometry(control, design_.record(control->objectName()));
 }
 
 void MainForm::createControls() {
-    c_ = params::createPanelControls(this, layout_ == LayoutKind::Big,
-                                     [this](const QString& name) { return design_.record(name); });
+    c_ = panel::createPanelControls(this, layout_ == LayoutKind::Big,
+                                    [this](const QString& name) { return design_.record(name); });
     // The page options choose what the upper panel shows; they sit on the window beside its preset list,
     // not inside the panel among the faders.
     for (controls::C_Option* option : c_.musicPageButtons) {
@@ -226,7 +226,7 @@ void MainForm::commandClicked(int index) {
     // mouse); one started while an edit waits for its answer runs once that answer came.
     if (index < 0 || index >= static_cast<int>(c_.commandButtons.size()))
         return;
-    panel_->commands().run(params::CommandGate::Kind::Command,
+    panel_->commands().run(panel::CommandGate::Kind::Command,
                            c_.commandButtons[static_cast<std::size_t>(index)],
                            [this, index] { dispatchCommand(index, commands_, guard_); });
 }

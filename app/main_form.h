@@ -22,7 +22,7 @@
 
 class QLabel;
 
-namespace qrm::params {
+namespace qrm::panel {
 class ParameterPanel;
 }
 namespace qrm::transfer {
@@ -34,16 +34,16 @@ namespace qrm {
 
 // The main window: the application for the whole run. It owns the link, the preset store and every
 // control; the two layouts differ only in their design.
-class MainForm : public QWidget, public params::PanelHost {
+class MainForm : public QWidget, public panel::PanelHost {
     Q_OBJECT
 public:
     ~MainForm() override;
 
     LayoutKind layout() const { return layout_; }
     const WindowDesign& design() const { return design_; }
-    params::PanelControls& controls() { return c_; }
+    panel::PanelControls& controls() { return c_; }
     params::PresetStore& store() { return store_; }
-    params::ParameterPanel& panel() { return *panel_; }
+    panel::ParameterPanel& panel() { return *panel_; }
     link::TransactionEngine& engine() { return engine_; }
     link::ConnectionManager& connection() { return connection_; }
     link::LinkPort& port() { return port_; }
@@ -59,7 +59,7 @@ public:
     bool isDragging() const { return Dragging; }
     bool isUnloaded() const { return unloaded_; }
 
-    // params::PanelHost
+    // panel::PanelHost
     void setWindowEnabled(bool enabled) override { setEnabled(enabled); }
     Messages& messages() override { return guard_; }
 
@@ -121,8 +121,8 @@ private:
     link::TransactionEngine& engine_{session_.engine()};
     link::ConnectionManager connection_;
     params::PresetStore store_;
-    params::PanelControls c_;
-    std::unique_ptr<params::ParameterPanel> panel_;
+    panel::PanelControls c_;
+    std::unique_ptr<panel::ParameterPanel> panel_;
     std::unique_ptr<transfer::FileDialogs> dialogs_;
     std::unique_ptr<transfer::TransferCommands> transfers_;
     CommandHandlers commands_;

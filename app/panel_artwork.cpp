@@ -18,7 +18,7 @@ void drawRaisedPanel(QPainter& p, const QRectF& r) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 90));
     p.drawPath(path.translated(1.5, 2));
-    p.setBrush(params::look::FrameBackground);
+    p.setBrush(panel::look::FrameBackground);
     p.drawPath(path);
     QLinearGradient rim(r.topLeft(), r.bottomLeft());
     rim.setColorAt(0, QColor(120, 126, 130));

@@ -20,8 +20,8 @@ QString pathOf(const QString& answer) {
 
 } // namespace
 
-TransferCommands::TransferCommands(params::ParameterPanel& panel, params::PresetStore& store,
-                                   link::TransactionEngine& engine, params::PanelHost& host,
+TransferCommands::TransferCommands(panel::ParameterPanel& panel, params::PresetStore& store,
+                                   link::TransactionEngine& engine, panel::PanelHost& host,
                                    FileDialogs& dialogs, QObject* parent)
     : QObject(parent), panel_(panel), store_(store), engine_(engine), host_(host), dialogs_(dialogs) {}
 
@@ -34,7 +34,7 @@ void TransferCommands::ReadAllSettings() {
     // this wait up.
     const auto transfer = std::make_shared<SettingsTransfer>(engine_, store_);
     const auto end = std::make_shared<link::RunEnd>();
-    auto disabled = std::make_shared<params::WindowDisabled>(host_);
+    auto disabled = std::make_shared<panel::WindowDisabled>(host_);
     transfer->startRead(
         [this, transfer, end, disabled = std::move(disabled)](const Result<>& result) mutable {
             // What is shown is what is stored, also after a read that stopped part way.
@@ -55,7 +55,7 @@ void TransferCommands::UploadAllSettings() {
     }
     const auto transfer = std::make_shared<SettingsTransfer>(engine_, store_);
     const auto end = std::make_shared<link::RunEnd>();
-    auto disabled = std::make_shared<params::WindowDisabled>(host_);
+    auto disabled = std::make_shared<panel::WindowDisabled>(host_);
     // A lost link has been told by the engine; the upload says nothing more.
     transfer->startUpload([transfer, end, disabled = std::move(disabled)](const Result<>&) mutable {
         disabled.reset();

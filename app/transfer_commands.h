@@ -26,8 +26,8 @@ inline QString ReadErrorMessage() {
 class TransferCommands : public QObject {
     Q_OBJECT
 public:
-    explicit TransferCommands(params::ParameterPanel& panel, params::PresetStore& store,
-                              link::TransactionEngine& engine, params::PanelHost& host, FileDialogs& dialogs,
+    explicit TransferCommands(panel::ParameterPanel& panel, params::PresetStore& store,
+                              link::TransactionEngine& engine, panel::PanelHost& host, FileDialogs& dialogs,
                               QObject* parent = nullptr);
 
 public slots:
@@ -46,10 +46,10 @@ public slots:
     static QString saveFailureText(const QString& path, const Result<>& status, bool oldFileKept);
 
 private:
-    params::ParameterPanel& panel_;
+    panel::ParameterPanel& panel_;
     params::PresetStore& store_;
     link::TransactionEngine& engine_;
-    params::PanelHost& host_;
+    panel::PanelHost& host_;
     FileDialogs& dialogs_;
 };
 

@@ -39,7 +39,7 @@ using namespace qrm::bench;
 namespace {
 
 // What the bench needs of a window: never disabled for real, messages printed.
-class BenchHost final : public params::PanelHost, public Messages {
+class BenchHost final : public panel::PanelHost, public Messages {
 public:
     void setWindowEnabled(bool) override {}
     Messages& messages() override { return *this; }
@@ -52,8 +52,8 @@ public:
 struct Panel {
     explicit Panel(bool immediatePump) {
         engine.setImmediatePump(immediatePump);
-        controls = params::createPanelControls(&window, true);
-        panel = std::make_unique<params::ParameterPanel>(controls, store, engine, host, true);
+        controls = panel::createPanelControls(&window, true);
+        panel = std::make_unique<panel::ParameterPanel>(controls, store, engine, host, true);
         panel->load();
     }
     bool connect() { return manager.ScanPorts(); }
@@ -65,8 +65,8 @@ struct Panel {
     link::ConnectionManager manager{engine};
     params::PresetStore store;
     QWidget window;
-    params::PanelControls controls;
-    std::unique_ptr<params::ParameterPanel> panel;
+    panel::PanelControls controls;
+    std::unique_ptr<panel::ParameterPanel> panel;
 };
 
 quint16 freeTcpPort() {

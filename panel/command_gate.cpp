@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <algorithm>
 
-namespace qrm::params {
+namespace qrm::panel {
 
 CommandGate::CommandGate(link::TransactionEngine& engine, QObject* parent)
     : QObject(parent), engine_(engine) {
@@ -58,4 +58,4 @@ void CommandGate::release() {
     execute(next.kind, next.work);
 }
 
-} // namespace qrm::params
+} // namespace qrm::panel

@@ -6,7 +6,7 @@
 #include <deque>
 #include <functional>
 
-namespace qrm::params {
+namespace qrm::panel {
 
 // What the user starts from the window, one at a time: a command never starts while a request waits for
 // its answer, or it would take that answer for its own and every answer after it for the one before.
@@ -45,4 +45,4 @@ private:
     bool releaseScheduled_ = false;
 };
 
-} // namespace qrm::params
+} // namespace qrm::panel

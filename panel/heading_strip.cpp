@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
-namespace qrm::params {
+namespace qrm::panel {
 
 HeadingStrip::HeadingStrip(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -63,4 +63,4 @@ HeadingStrip::LabelPlace HeadingStrip::labelPlace(int i) const {
     return {QRect(left, 0, w, height()), size};
 }
 
-} // namespace qrm::params
+} // namespace qrm::panel

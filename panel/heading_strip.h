@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
-namespace qrm::params {
+namespace qrm::panel {
 
 // A heading strip above a row of faders: one label per column, centred over the column's fader.
 class HeadingStrip : public QWidget {
@@ -34,4 +34,4 @@ private:
     QList<int> centres_;
 };
 
-} // namespace qrm::params
+} // namespace qrm::panel

@@ -23,7 +23,7 @@ class C_ProgressBar;
 class C_Button;
 } // namespace qrm::controls
 
-namespace qrm::params {
+namespace qrm::panel {
 
 class HeadingStrip;
 
@@ -70,4 +70,4 @@ struct PanelControls {
     QLabel* modelLabel = nullptr;                   // Label5: model
 };
 
-} // namespace qrm::params
+} // namespace qrm::panel

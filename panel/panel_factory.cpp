@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
-namespace qrm::params {
+namespace qrm::panel {
+
+using namespace params;
 
 using controls::DesignRecord;
 
@@ -284,4 +286,4 @@ PanelControls createPanelControls(QWidget* window, bool largeLayout, const Desig
     return c;
 }
 
-} // namespace qrm::params
+} // namespace qrm::panel

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace qrm::params {
+namespace qrm::panel {
 
 // The design record of one control, by its name in the design ("C_ScrollBar7(3)", "Text1(4)", "Frame1").
 // Geometry, when present, is "Left", "Top", "Width", "Height" in twips.
@@ -27,4 +27,4 @@ PanelControls createPanelControls(QWidget* window, bool largeLayout, const Desig
 // Places a control from the geometry of its record, if any (twips, 15 to a pixel).
 void applyGeometry(QWidget* control, const controls::DesignRecord& record);
 
-} // namespace qrm::params
+} // namespace qrm::panel

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace qrm::params::headings {
+namespace qrm::panel::headings {
 
 inline const QString MusicEqLine = QStringLiteral("     57Hz         134Hz        400Hz         1KHz         "
                                                   "2.5KHz        6.3KHz        16KHz      Out Limit");
@@ -31,4 +31,4 @@ inline const QStringList KtvLabels{"Echo-A Rep",   "Echo-A Dly", "Echo-A Vol", "
 inline const QStringList EffLabels{"Echo Rep",   "Echo Dly",   "Echo Vol", "Rev Vol",    "REV 1 Time",
                                    "REV 2 Time", "REV 3 Time", "REV Dly",  "REV H_Cut1", "REV H_Cut2"};
 
-} // namespace qrm::params::headings
+} // namespace qrm::panel::headings

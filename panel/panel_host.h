@@ -2,7 +2,7 @@
 
 #include "session/messages.h"
 
-namespace qrm::params {
+namespace qrm::panel {
 
 // What the handlers need of the window around the controls.
 class PanelHost {
@@ -25,4 +25,4 @@ private:
     PanelHost& host_;
 };
 
-} // namespace qrm::params
+} // namespace qrm::panel

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
-namespace qrm::params::look {
+namespace qrm::panel::look {
 
 void setFramePalette(QWidget* frame) {
     frame->setAutoFillBackground(true);
@@ -23,4 +23,4 @@ void setEntryPalette(QLineEdit* entry, bool applied) {
     entry->setPalette(pal);
 }
 
-} // namespace qrm::params::look
+} // namespace qrm::panel::look

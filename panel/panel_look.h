@@ -10,7 +10,7 @@
 class QLineEdit;
 class QWidget;
 
-namespace qrm::params::look {
+namespace qrm::panel::look {
 
 // The skinned controls paint their backgrounds in this grey: frames and panels use it too, so the controls
 // sit on them without visible edges.
@@ -24,4 +24,4 @@ void setFramePalette(QWidget* frame);
 // An entry's background, and its text in EntryText once applied, in UnappliedEntryText before.
 void setEntryPalette(QLineEdit* entry, bool applied);
 
-} // namespace qrm::params::look
+} // namespace qrm::panel::look

@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <span>
 
-namespace qrm::params {
+namespace qrm::panel {
+
+using namespace params;
 
 using controls::C_ScrollBar;
 
@@ -578,4 +580,4 @@ bool ParameterPanel::PostConnectSync() {
     return d->run(std::move(steps), true).ok() && device->inputSelect < kInputChoices;
 }
 
-} // namespace qrm::params
+} // namespace qrm::panel

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-namespace qrm::params {
+namespace qrm::panel {
 
 class CommandGate;
 class PowerOnEditor;
@@ -25,8 +25,9 @@ class ParameterPanel : public QObject {
 public:
     // Wires every handler, sets the fixed headings and shows the store's device settings; the presets
     // and pages come with load() or the separate view calls.
-    explicit ParameterPanel(PanelControls& controls, PresetStore& store, link::TransactionEngine& engine,
-                            PanelHost& host, bool largeLayout, QObject* parent = nullptr);
+    explicit ParameterPanel(PanelControls& controls, params::PresetStore& store,
+                            link::TransactionEngine& engine, PanelHost& host, bool largeLayout,
+                            QObject* parent = nullptr);
     ~ParameterPanel() override;
 
     // The parameter side of the window's loading: addresses from the parameter table, page 0, the echo
@@ -63,7 +64,7 @@ public:
     // True when every frame was answered and the unit named an input; false when it stopped early.
     bool PostConnectSync();
     // Sends every slot of a preset as live writes; stops at the first failure. False at once without a unit.
-    bool pushPreset(Bank bank, int preset);
+    bool pushPreset(params::Bank bank, int preset);
 
     // Returns the key selector to its middle button (after 300 ms, or at once on the unit's notice).
     QTimer& keyTimer() { return keyReturnTimer_; }
@@ -74,4 +75,4 @@ private:
     QTimer keyReturnTimer_; // design name: Timer1 of the main window, 300 ms
 };
 
-} // namespace qrm::params
+} // namespace qrm::panel

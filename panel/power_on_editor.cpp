@@ -8,7 +8,9 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-namespace qrm::params {
+namespace qrm::panel {
+
+using namespace params;
 
 namespace {
 enum Kind { Minimum = 0, Maximum = 1, Mode = 2 };
@@ -126,4 +128,4 @@ bool PowerOnEditor::eventFilter(QObject* watched, QEvent* event) {
     return !digit; // every other character is dropped here
 }
 
-} // namespace qrm::params
+} // namespace qrm::panel

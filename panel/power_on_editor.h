@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace qrm::params {
+namespace qrm::panel {
 
 // One change the user made to a power-on setting, as the editor reports it to the owner of the store.
 struct PowerOnEdit {
@@ -43,7 +43,7 @@ public:
     // Shows a value in an entry and its spin, in black. Reports nothing.
     void showEntry(int index, int value);
     // Shows a group's whole setting (a maximum below the minimum shown as the minimum). Reports nothing.
-    void show(int volumeGroup, const PowerOnSetting& setting);
+    void show(int volumeGroup, const params::PowerOnSetting& setting);
 
     QColor textColour(int index) const;
 
@@ -57,4 +57,4 @@ private:
     EditHandler edited_;
 };
 
-} // namespace qrm::params
+} // namespace qrm::panel

@@ -67,7 +67,7 @@ struct Window {
     qrm::test::PortDirectory ports; // before the window: its scans see only this directory
     qrm::test::RecordingMessages messages;
     std::unique_ptr<MainForm> form;
-    qrm::params::PanelControls& c() { return form->controls(); }
+    qrm::panel::PanelControls& c() { return form->controls(); }
 };
 
 // --- layout table
@@ -184,7 +184,7 @@ bool toleratedOverlap(const QWidget* a, const QWidget* b) {
         if (!fader)
             continue;
         const QRect shared = x->geometry().intersected(fader->geometry()).translated(-fader->pos());
-        if (qobject_cast<const qrm::params::HeadingStrip*>(x) && shared.bottom() < 14)
+        if (qobject_cast<const qrm::panel::HeadingStrip*>(x) && shared.bottom() < 14)
             return true; // above the read-out box
         if (shared.right() < 10)
             return true; // left of the scale captions, which end just short of the track
@@ -623,14 +623,14 @@ TEST(MainForm, HeadingLabelsFitInsideTheirStrips) {
             for (int program : {0, 20}) {
                 w.form->panel().ShowMusicPage(page);
                 w.form->panel().ShowEffectProgram(program);
-                for (const qrm::params::HeadingStrip* strip : w.c().headingStrips) {
+                for (const qrm::panel::HeadingStrip* strip : w.c().headingStrips) {
                     if (strip->isHidden())
                         continue;
                     for (int i = 0; i < strip->labels().size(); ++i) {
                         SCOPED_TRACE(testing::Message()
                                      << int(layout) << " " << strip->labels()[i].toStdString());
                         const auto place = strip->labelPlace(i);
-                        const QFontMetrics fm(qrm::params::HeadingStrip::labelFont(place.pixelSize));
+                        const QFontMetrics fm(qrm::panel::HeadingStrip::labelFont(place.pixelSize));
                         EXPECT_GE(place.rect.left(), 0);
                         EXPECT_LE(place.rect.right(), strip->width() - 1);
                         EXPECT_LE(fm.horizontalAdvance(strip->labels()[i]), place.rect.width());
@@ -682,7 +682,7 @@ QStringList chineseTexts(QWidget* window) {
             texts.append({{"title", fader->title()},
                           {"read-out", fader->valueTip()},
                           {"scale", fader->text1() + fader->text2() + fader->text3()}});
-        if (const auto* strip = qobject_cast<qrm::params::HeadingStrip*>(w))
+        if (const auto* strip = qobject_cast<qrm::panel::HeadingStrip*>(w))
             texts.append({"headings", strip->labels().join(' ')});
         if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w))
             for (const QAccessible::Text t :
@@ -897,19 +897,19 @@ TEST(MainFormSlowLink, ACommandWaitsForTheAnswerOfAnEditUnderWay) {
 TEST(MainFormAccessibility, ActionsThatSendReturnAtOnce) {
     struct Case {
         const char* name;
-        std::function<void(qrm::params::PanelControls&)> act;
+        std::function<void(qrm::panel::PanelControls&)> act;
     };
     const Case cases[] = {
         {"press on the exciter switch",
-         [](qrm::params::PanelControls& c) {
+         [](qrm::panel::PanelControls& c) {
              actionsOf(c.exciterSwitch)->doAction(QAccessibleActionInterface::pressAction());
          }},
         {"value of a music fader",
-         [](qrm::params::PanelControls& c) {
+         [](qrm::panel::PanelControls& c) {
              QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.musicFaders[1]);
              iface->valueInterface()->setCurrentValue(c.musicFaders[1]->value() + 1);
          }},
-        {"press on 读取", [](qrm::params::PanelControls& c) {
+        {"press on 读取", [](qrm::panel::PanelControls& c) {
              actionsOf(c.commandButtons[0])->doAction(QAccessibleActionInterface::pressAction());
          }}};
     for (const Case& k : cases) {

@@ -22,6 +22,7 @@
 
 using namespace qrm;
 using namespace qrm::params;
+using namespace qrm::panel;
 using qrm::test::frame;
 using qrm::test::LinkedUnit;
 using qrm::transfer::TransferCommands;

@@ -88,7 +88,7 @@ public:
     }
 
     link::TransactionEngine& engine() { return form->engine(); }
-    params::PanelControls& c() { return form->controls(); }
+    panel::PanelControls& c() { return form->controls(); }
 
     PortDirectory ports; // before the window: its scans see only this directory
     RecordingMessages messages;

@@ -12,7 +12,7 @@ using namespace qrm;
 
 TEST(PanelFactory, ControlsCarryTheirTableDesignAndNames) {
     QWidget window;
-    const params::PanelControls c = params::createPanelControls(&window, true, [](const QString& name) {
+    const panel::PanelControls c = panel::createPanelControls(&window, true, [](const QString& name) {
         return name == "C_ScrollBar2(2)" ? controls::DesignRecord{{"Left", 150}, {"Top", 70}}
                                          : controls::DesignRecord{};
     });

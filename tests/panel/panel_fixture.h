@@ -43,7 +43,7 @@ inline void PrintTo(const DeviceSettings& d, std::ostream* os) {
 
 namespace qrm::test {
 
-class RecordingHost final : public params::PanelHost {
+class RecordingHost final : public panel::PanelHost {
 public:
     explicit RecordingHost(QWidget& window) : window_(window) {}
     void setWindowEnabled(bool enabled) override {
@@ -67,10 +67,10 @@ public: // case tables drive the fixture from outside
     explicit PanelTest(bool largeLayout = true) : large_(largeLayout) {}
 
     void SetUp() override {
-        controls = params::createPanelControls(&window, large_);
+        controls = panel::createPanelControls(&window, large_);
         QObject::connect(&engine, &link::TransactionEngine::frameWritten,
                          [this](const QByteArray& f) { written << f; });
-        panel = std::make_unique<params::ParameterPanel>(controls, store, engine, host, large_);
+        panel = std::make_unique<panel::ParameterPanel>(controls, store, engine, host, large_);
         panel->load();
         host.enabledCalls.clear();
     }
@@ -112,7 +112,7 @@ public: // case tables drive the fixture from outside
 
     bool large_;
     QWidget window;
-    params::PanelControls controls;
+    panel::PanelControls controls;
     params::PresetStore store;
     RecordingHost host{window};
     session::UnitSession session{host.messages(), timing()};
@@ -120,7 +120,7 @@ public: // case tables drive the fixture from outside
     link::CommLog& log{session.log()};
     link::TransactionEngine& engine{session.engine()};
     std::unique_ptr<sim::PtyUnit> unit;
-    std::unique_ptr<params::ParameterPanel> panel;
+    std::unique_ptr<panel::ParameterPanel> panel;
     QList<QByteArray> written; // every frame the engine wrote, unit or not
 };
 

@@ -47,8 +47,8 @@ TEST_F(PanelViewsTest, EchoProgramViewWithoutUnit) {
     EXPECT_EQ(controls.effFaders[6]->value(), 55);
     EXPECT_TRUE(visible(controls.headingStrips[4]));
     EXPECT_FALSE(visible(controls.headingStrips[3]));
-    EXPECT_EQ(controls.headingStrips[4]->labels(), params::headings::EffLabels);
-    EXPECT_EQ(controls.lowerHeading->text(), params::headings::EffLine);
+    EXPECT_EQ(controls.headingStrips[4]->labels(), panel::headings::EffLabels);
+    EXPECT_EQ(controls.lowerHeading->text(), panel::headings::EffLine);
     EXPECT_EQ(host.enabledCalls, (std::vector<bool>{false, true}));
     EXPECT_TRUE(written.isEmpty());
 
@@ -56,12 +56,12 @@ TEST_F(PanelViewsTest, EchoProgramViewWithoutUnit) {
     EXPECT_EQ(visibleCount(controls.ktvFaders), 8);
     EXPECT_EQ(visibleCount(controls.effFaders), 0);
     EXPECT_EQ(controls.ktvFaders[7]->pos(), QPoint(qRound(7 * 1260 / 15.0), 5));
-    EXPECT_EQ(controls.lowerHeading->text(), params::headings::KtvLine);
+    EXPECT_EQ(controls.lowerHeading->text(), panel::headings::KtvLine);
     EXPECT_TRUE(visible(controls.headingStrips[3]));
 }
 
 TEST(PanelHeadings, LinesKeepTheirSpacing) {
-    using namespace params::headings;
+    using namespace panel::headings;
     EXPECT_EQ(
         (std::array{MusicEqLine.size(), MusicAuxLine.size(), MicLine.size(), KtvLine.size(), EffLine.size()}),
         (std::array<qsizetype, 5>{106, 110, 112, 110, 112}));
@@ -71,8 +71,8 @@ TEST(PanelHeadings, LinesKeepTheirSpacing) {
 
 TEST_F(PanelViewsTest, MusicPagesShowTheirFadersAndSendNothing) {
     const params::PresetStore before = store;
-    EXPECT_EQ(controls.upperHeading->text(), params::headings::MusicEqLine);
-    EXPECT_EQ(controls.middleHeading->text(), params::headings::MicLine);
+    EXPECT_EQ(controls.upperHeading->text(), panel::headings::MusicEqLine);
+    EXPECT_EQ(controls.middleHeading->text(), panel::headings::MicLine);
     EXPECT_TRUE(visible(controls.headingStrips[0]) && visible(controls.headingStrips[2]) &&
                 visible(controls.headingStrips[3]));
 
@@ -87,8 +87,8 @@ TEST_F(PanelViewsTest, MusicPagesShowTheirFadersAndSendNothing) {
     for (const QWidget* w : std::initializer_list<const QWidget*>{
              controls.effInCSwitch, controls.subInvertSwitch, controls.effInCLabel, controls.subInvertLabel})
         EXPECT_TRUE(visible(w));
-    EXPECT_EQ(controls.upperHeading->text(), params::headings::MusicAuxLine);
-    EXPECT_EQ(controls.headingStrips[1]->labels(), params::headings::MusicAuxLabels);
+    EXPECT_EQ(controls.upperHeading->text(), panel::headings::MusicAuxLine);
+    EXPECT_EQ(controls.headingStrips[1]->labels(), panel::headings::MusicAuxLabels);
     EXPECT_TRUE(visible(controls.headingStrips[1]));
     EXPECT_FALSE(visible(controls.headingStrips[0]) || visible(controls.headingStrips[5]));
 
