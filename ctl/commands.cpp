@@ -41,7 +41,7 @@ int runPorts() {
     const link::PortsConf conf = link::loadPortsConf();
     tellPortsConfProblems(conf);
     for (int n = link::ConnectionManager::FirstPort; n <= link::ConnectionManager::LastPort; ++n) {
-        reports << unit.probe(n, conf);
+        reports << waitFor(unit.probe(n, conf));
         deviceWidth = std::max(deviceWidth, cellWidth(reports.back().device));
     }
     printOut(Ctl::tr("port  %1  state").arg(padded(deviceHeading, deviceWidth)));
@@ -76,49 +76,56 @@ int runPorts() {
     return ExitSuccess;
 }
 
-int runRead(const CtlOptions& o) {
+Task<int> runRead(const CtlOptions& o) {
     // Before the 211 requests, not after them.
     if (QString why; !checkWritable(o.file, &why)) {
         tell(why + Ctl::tr(". Nothing was read."));
-        return ExitBadFile;
+        co_return ExitBadFile;
     }
     // A save keeps whatever else a file holds: into a program or a document it would write a section.
     if (!holdsConfigOrNothing(o.file)) {
         tell(Ctl::tr("%1 exists and is not a QRM-460 configuration file; name a new file or one saved "
                      "by 'qrm460-ctl read' or the panel. Nothing was read, and %1 was not changed.")
                  .arg(o.file));
-        return ExitBadFile;
+        co_return ExitBadFile;
     }
     params::PresetStore store;
     UnitLink unit;
-    if (const int rc = startAndConnect(store, unit, o.port); rc != ExitSuccess)
-        return rc;
+    // Each step is awaited on a line of its own: GCC 12 destroys a task awaited inside a condition or a
+    // co_return too early.
+    const int connected = co_await startAndConnect(store, unit, o.port);
+    if (connected != ExitSuccess)
+        co_return connected;
     const QString untouched = QFileInfo::exists(o.file) ? Ctl::tr("%1 was not changed").arg(o.file)
                                                         : Ctl::tr("%1 was not written").arg(o.file);
-    if (const int rc = readUnit(unit, store, untouched); rc != ExitSuccess)
-        return rc;
+    const int read = co_await readUnit(unit, store, untouched);
+    if (read != ExitSuccess)
+        co_return read;
     if (const Result<> saved = transfer::saveConfig(o.file, store); !saved) {
         tell(Ctl::tr("cannot save to %1: %2; the settings were read but not saved: %3, then read again.")
                  .arg(o.file, i18n::faultText(saved.failure()), saveAdvice(saved)));
-        return ExitBadFile;
+        co_return ExitBadFile;
     }
     tell(Ctl::tr("saved all settings of the unit to %1").arg(o.file));
-    return ExitSuccess;
+    co_return ExitSuccess;
 }
 
-int runUpload(const CtlOptions& o) {
+Task<int> runUpload(const CtlOptions& o) {
     params::PresetStore store;
     startingStore(store);
     if (const int rc = loadFile(o.file, store); rc != ExitSuccess)
-        return rc;
+        co_return rc;
     UnitLink unit;
-    if (!connect(unit, o.port))
-        return ExitNoUnit;
+    const bool found = co_await connect(unit, o.port);
+    if (!found)
+        co_return ExitNoUnit;
     transfer::SettingsTransfer transfer(unit.engine(), store);
     Result<> result;
     {
         const ProgressBar bar(unit.engine(), Ctl::tr("uploading"), transfer::kUploadAllFrames);
-        result = transfer.UploadAllSettings();
+        result = co_await EndOf{unit.engine(), [&transfer](link::RequestRun::Done done) {
+                                    transfer.startUpload(std::move(done));
+                                }};
     }
     if (!result) {
         const int frame = unit.engine().framesSent();
@@ -139,38 +146,40 @@ int runUpload(const CtlOptions& o) {
                          "some old settings; check the unit's power and cable, then upload again.")
                      .arg(frame)
                      .arg(transfer::kUploadAllFrames));
-        return ExitLinkLost;
+        co_return ExitLinkLost;
     }
     tell(Ctl::tr("uploaded all settings of %1 to the unit").arg(o.file));
-    return ExitSuccess;
+    co_return ExitSuccess;
 }
 
-int runVerify(const CtlOptions& o) {
+Task<int> runVerify(const CtlOptions& o) {
     params::PresetStore fromFile;
     params::PresetStore fromUnit;
     startingStore(fromFile);
     startingStore(fromUnit);
     if (const int rc = loadFile(o.file, fromFile); rc != ExitSuccess)
-        return rc;
+        co_return rc;
     UnitLink unit;
-    if (!connect(unit, o.port))
-        return ExitNoUnit;
-    if (const int rc = readUnit(unit, fromUnit, Ctl::tr("nothing was compared")); rc != ExitSuccess)
-        return rc;
+    const bool found = co_await connect(unit, o.port);
+    if (!found)
+        co_return ExitNoUnit;
+    const int read = co_await readUnit(unit, fromUnit, Ctl::tr("nothing was compared"));
+    if (read != ExitSuccess)
+        co_return read;
 
     const int differences = printDifferences(fromFile, fromUnit);
     if (UnitCapture* capture = threadCapture())
         capture->differences = differences;
     if (differences == 0) {
         tell(Ctl::tr("the unit holds every value of %1").arg(o.file));
-        return ExitSuccess;
+        co_return ExitSuccess;
     }
     tell(Ctl::tr("%1 of %2 settings differ between %3 (left) and the unit (right); 'qrm460-ctl upload "
                  "%3' makes the unit match the file")
              .arg(differences)
              .arg(transfer::kConfigKeys - 1)
              .arg(o.file));
-    return ExitDifferences;
+    co_return ExitDifferences;
 }
 
 } // namespace
@@ -182,11 +191,9 @@ int runCommand(const CtlOptions& options) {
     case Command::Ports:
         return runPorts();
     case Command::Read:
-        return runRead(options);
     case Command::Upload:
-        return runUpload(options);
     case Command::Verify:
-        return runVerify(options);
+        return waitFor(unitCommand(options));
     case Command::Params:
         return runParams(options);
     case Command::Show:
@@ -199,6 +206,17 @@ int runCommand(const CtlOptions& options) {
         return runDiff(options);
     }
     return ExitUsage;
+}
+
+Task<int> unitCommand(const CtlOptions& options) {
+    switch (options.command) {
+    case Command::Read:
+        return runRead(options);
+    case Command::Upload:
+        return runUpload(options);
+    default:
+        return runVerify(options);
+    }
 }
 
 } // namespace qrm::ctl

@@ -41,8 +41,8 @@ void tell(const QString& line);
 void redrawLine(const QString& text);
 void endRedrawnLine();
 
-// One unit of a fleet run, worked on by a thread of its own: what the commands would print goes here
-// instead, and the progress is counted for the fleet's display.
+// One unit of a fleet run: what the commands would print for it goes here instead, and the progress is
+// counted for the fleet's display.
 struct UnitCapture {
     QStringList told; // tell()
     QStringList out;  // printOut()
@@ -50,14 +50,28 @@ struct UnitCapture {
     std::atomic<int> framesTotal{0};
     int differences = -1; // verify: settings that differ; -1 until compared
 };
-// Set by the thread that works on the unit, for as long as it does; null elsewhere.
+// Set while a step of the unit's command runs; null elsewhere.
 void captureThisThread(UnitCapture* capture);
 UnitCapture* threadCapture();
+
+// What is told goes to `capture` (null: to the terminal) for the length of a scope.
+class CaptureScope {
+public:
+    explicit CaptureScope(UnitCapture* capture) { captureThisThread(capture); }
+    ~CaptureScope() { captureThisThread(before_); }
+    CaptureScope(const CaptureScope&) = delete;
+    CaptureScope& operator=(const CaptureScope&) = delete;
+
+private:
+    UnitCapture* before_ = threadCapture();
+};
 
 // The link's modal messages become lines on standard error; nothing here can ask the user anything.
 class StderrMessages : public Messages {
 public:
     void warning(const QString& text) override {
+        // Told from the engine's own events, whichever unit's step happens to run.
+        const CaptureScope scope(capture_);
         // The link's own words are the panel's terse ones; a shell user also gets a lost link explained.
         const bool chinese = i18n::currentLanguage() == i18n::Language::Chinese;
         if (linkLossPending_ && lostBy_) {
@@ -74,13 +88,18 @@ public:
     void linkLossReporting() { linkLossPending_ = true; }
     // The connection of a link that was up went away (the engine's portLost signal).
     void connectionLost(const Failure& why) { lostBy_ = why; }
-    void error(const QString& text) override { tell(text); }
+    void error(const QString& text) override {
+        const CaptureScope scope(capture_);
+        tell(text);
+    }
     bool question(const QString& text) override {
+        const CaptureScope scope(capture_);
         tell(text + Ctl::tr(" (answered No: nothing is asked on the command line)"));
         return false;
     }
 
 private:
+    UnitCapture* capture_ = threadCapture(); // of the unit whose command built the link
     bool linkLossPending_ = false;
     std::optional<Failure> lostBy_;
 };

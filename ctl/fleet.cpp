@@ -5,6 +5,7 @@
 
 #include "ctl/commands.h"
 #include "ctl/console.h"
+#include "ctl/task.h"
 #include "link/port_address.h"
 #include "link/port_map.h"
 
@@ -16,11 +17,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct UnitRun {
     UnitCapture capture;
     int exitCode = ExitLinkLost;
     double seconds = 0;
+    QElapsedTimer clock;
 };
 
 QString resultWord(int code) {
@@ -273,29 +275,11 @@ int runFleet(const CtlOptions& o) {
         runs.push_back(std::move(run));
     }
 
-    // One thread per unit, each with its own port, engine and store: a unit's transaction waits in an event
-    // loop of its own, so the units' waits overlap instead of queueing behind one another.
-    std::vector<std::unique_ptr<QThread>> threads;
+    // Every unit on this one thread, each with its own port, engine and store: a unit's command waits for its
+    // unit without holding the others, so the units' waits overlap instead of queueing behind one another.
     QList<bool> finished(qsizetype(runs.size()), false);
     QEventLoop allDone;
     int remaining = int(runs.size());
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        UnitRun* run = runs[i].get();
-        std::unique_ptr<QThread> thread(QThread::create([run] {
-            captureThisThread(&run->capture);
-            QElapsedTimer clock;
-            clock.start();
-            run->exitCode = runCommand(run->options);
-            run->seconds = double(clock.elapsed()) / 1000.0;
-            captureThisThread(nullptr);
-        }));
-        QObject::connect(thread.get(), &QThread::finished, &allDone, [&, i] {
-            finished[qsizetype(i)] = true;
-            if (--remaining == 0)
-                allDone.quit();
-        });
-        threads.push_back(std::move(thread));
-    }
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     FleetProgress progress(runs);
     QTimer redraw;
@@ -304,11 +288,28 @@ int runFleet(const CtlOptions& o) {
         redraw.start(100);
         progress.draw(finished);
     }
-    for (auto& t : threads)
-        t->start();
-    allDone.exec();
-    for (auto& t : threads)
-        t->wait();
+    std::vector<std::optional<Task<int>>> commands(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        UnitRun* run = runs[i].get();
+        run->clock.start();
+        const auto ended = [&, i, run] {
+            run->exitCode = commands[i]->result();
+            run->seconds = double(run->clock.elapsed()) / 1000.0;
+            finished[qsizetype(i)] = true;
+            if (--remaining == 0)
+                allDone.quit();
+        };
+        {
+            const CaptureScope scope(&run->capture);
+            commands[i].emplace(unitCommand(run->options));
+        }
+        if (commands[i]->done())
+            ended();
+        else
+            commands[i]->whenEnded(ended);
+    }
+    if (remaining > 0)
+        allDone.exec();
     redraw.stop();
     if (terminal)
         progress.draw(finished);

@@ -68,9 +68,9 @@ int loadSide(const QString& side, const QString& port, PresetStore& store, UnitL
     startingStore(store);
     if (side != QLatin1String(kUnitSide))
         return loadFile(side, store);
-    if (!connect(unit, port))
+    if (!waitFor(connect(unit, port)))
         return ExitNoUnit;
-    return readUnit(unit, store, outcome);
+    return waitFor(readUnit(unit, store, outcome));
 }
 
 // The assignments of one command as one change: a power-on minimum and maximum given together are checked
@@ -175,7 +175,7 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
     }
     PresetStore store;
     UnitLink unit;
-    if (const int rc = startAndConnect(store, unit, o.port); rc != ExitSuccess)
+    if (const int rc = waitFor(startAndConnect(store, unit, o.port)); rc != ExitSuccess)
         return rc;
     link::TransactionEngine& engine = unit.engine();
     const auto lost = [&](const Assignment& a, const QString& what) {
@@ -411,7 +411,7 @@ int runGet(const CtlOptions& o) {
     }
     PresetStore store;
     UnitLink unit;
-    if (const int rc = startAndConnect(store, unit, o.port); rc != ExitSuccess)
+    if (const int rc = waitFor(startAndConnect(store, unit, o.port)); rc != ExitSuccess)
         return rc;
     for (const Setting* s : settings) {
         const link::Outcome read = unit.engine().send(readRequest(*s, store));

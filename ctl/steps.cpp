@@ -107,29 +107,32 @@ int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileD
     return ExitBadFile;
 }
 
-bool connect(UnitLink& unit, const QString& port) {
+Task<bool> connect(UnitLink& unit, QString port) {
     QString problem;
     bool number = false;
     const int n = port.toInt(&number);
-    const bool found = port.isEmpty() ? unit.connectByScan(&problem)
-                       : number       ? unit.connectToPort(n, &problem)
-                                      : unit.connectToAddress(port, &problem);
+    bool found = false;
+    if (port.isEmpty())
+        found = unit.connectByScan(&problem);
+    else if (number)
+        found = co_await unit.connectToPort(n, &problem);
+    else
+        found = co_await unit.connectToAddress(port, &problem);
     if (!found) {
         tell(problem);
-        return false;
+        co_return false;
     }
     if (unit.port() > 0)
         tell(Ctl::tr("QRM-460 on port %1 (%2)").arg(unit.port()).arg(unit.device()));
     else
         tell(Ctl::tr("QRM-460 at %1").arg(unit.device()));
-    return true;
+    co_return true;
 }
 
-int startAndConnect(params::PresetStore& store, UnitLink& unit, const QString& port) {
+Task<int> startAndConnect(params::PresetStore& store, UnitLink& unit, QString port) {
     startingStore(store);
-    if (!connect(unit, port))
-        return ExitNoUnit;
-    return ExitSuccess;
+    const bool found = co_await connect(unit, std::move(port));
+    co_return found ? ExitSuccess : ExitNoUnit;
 }
 
 bool checkWritable(const QString& path, QString* why) {
@@ -156,24 +159,25 @@ QString saveAdvice(const Result<>& failed) {
     return adviceFor(failed);
 }
 
-int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome) {
+Task<int> readUnit(UnitLink& unit, params::PresetStore& store, QString outcome) {
     transfer::SettingsTransfer transfer(unit.engine(), store);
     Result<> result;
     {
         const ProgressBar bar(unit.engine(), Ctl::tr("reading  "), transfer::kReadAllFrames);
-        result = transfer.ReadAllSettings();
+        result = co_await EndOf{
+            unit.engine(), [&transfer](link::RequestRun::Done done) { transfer.startRead(std::move(done)); }};
     }
     const int frame = unit.engine().framesSent();
     switch (result.fault()) {
     case Fault::None:
-        return ExitSuccess;
+        co_return ExitSuccess;
     case Fault::BadData:
         tell(Ctl::tr("the unit answered request %1 of %2 with a value that setting cannot hold; %3. "
                      "Switch the unit off and on, then try again.")
                  .arg(frame)
                  .arg(transfer::kReadAllFrames)
                  .arg(outcome));
-        return ExitLinkLost;
+        co_return ExitLinkLost;
     default:
         break;
     }
@@ -183,14 +187,14 @@ int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome)
                  .arg(frame)
                  .arg(transfer::kReadAllFrames)
                  .arg(outcome));
-        return ExitLinkLost;
+        co_return ExitLinkLost;
     }
     tell(Ctl::tr("the unit stopped answering at request %1 of %2; %3. Check the unit's power and "
                  "cable, then run the command again.")
              .arg(frame)
              .arg(transfer::kReadAllFrames)
              .arg(outcome));
-    return ExitLinkLost;
+    co_return ExitLinkLost;
 }
 
 } // namespace qrm::ctl

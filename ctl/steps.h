@@ -3,6 +3,7 @@
 // The steps the commands share: the store the panel starts from, loading a configuration file, finding the
 // unit, reading all its settings, and finding out early whether a file can be written.
 
+#include "ctl/task.h"
 #include "ctl/unit_link.h"
 #include "params/preset_store.h"
 #include "transfer/ini_oper.h"
@@ -20,13 +21,13 @@ int loadFile(const QString& path, params::PresetStore& store, transfer::ProfileD
 
 // Finds the unit on the given port (a number, a device path or a network address), or as the panel does
 // when none is given; tells why not.
-bool connect(UnitLink& unit, const QString& port);
+Task<bool> connect(UnitLink& unit, QString port);
 
 // The starting store, then the unit on `port`: an exit code, with the reason told, when either fails.
-int startAndConnect(params::PresetStore& store, UnitLink& unit, const QString& port);
+Task<int> startAndConnect(params::PresetStore& store, UnitLink& unit, QString port);
 
 // The read of all settings; on failure says so, with what became of `outcome`, and returns the exit code.
-int readUnit(UnitLink& unit, params::PresetStore& store, const QString& outcome);
+Task<int> readUnit(UnitLink& unit, params::PresetStore& store, QString outcome);
 
 // Whether a configuration file can be saved at `path` the way saving does it (the existing file read, a
 // temporary file beside it, then the replacement), found out without changing anything. On failure `why`

@@ -37,37 +37,39 @@ QString openFailure(const QString& device, const Failure& failure) {
     return i18n::faultText(failure);
 }
 
-void UnitLink::identifyOpenPort(PortReport& report) {
+Task<bool> UnitLink::identifyOpenPort(PortReport& report) {
     if (!port_.ConfigurePort()) {
         report.whyNot = Ctl::tr("opens, but cannot be set to 9600 baud 8N1");
-        return;
+        co_return false;
     }
     // The identification of a scan: a short wait, and silence is no error of the link.
     engine_.setState(link::LinkState::Identifying);
-    if (const link::Outcome identified = engine_.send(protocol::identify()); identified.answered())
+    const link::Outcome identified = co_await OutcomeOf{engine_, protocol::identify()};
+    if (identified.answered())
         report.modelByte = identified.value;
     engine_.setState(link::LinkState::Down);
     if (!report.identified())
         report.peer = port_.peerNotAUnit();
+    co_return report.identified();
 }
 
-PortReport UnitLink::probe(int portNumber, const link::PortsConf& conf) {
+Task<PortReport> UnitLink::probe(int portNumber, const link::PortsConf& conf) {
     PortReport report;
     report.port = portNumber;
     report.device = link::portAddressForPort(portNumber, conf);
     if (report.device.isEmpty())
-        return report;
+        co_return report;
     const Result<> opened = port_.OpenPort(portNumber, conf);
     report.opens = opened.ok();
     if (report.opens)
-        identifyOpenPort(report);
+        co_await identifyOpenPort(report);
     else
         report.whyNot = openFailure(report.device, opened.failure());
     port_.ClosePort();
-    return report;
+    co_return report;
 }
 
-bool UnitLink::connectToPort(int portNumber, QString* problem) {
+Task<bool> UnitLink::connectToPort(int portNumber, QString* problem) {
     PortReport report;
     report.port = portNumber;
     const link::PortsConf conf = link::loadPortsConf();
@@ -77,37 +79,38 @@ bool UnitLink::connectToPort(int portNumber, QString* problem) {
                            "devices; plug in the adapter or start the unit simulator on that port")
                        .arg(portNumber)
                        .arg(link::portDirectory());
-        return false;
+        co_return false;
     }
     if (const Result<> opened = port_.OpenPort(portNumber, conf); !opened) {
         *problem = Ctl::tr("port %1 (%2) does not open: %3; %4")
                        .arg(portNumber)
                        .arg(report.device, openFailure(report.device, opened.failure()), seePorts());
-        return false;
+        co_return false;
     }
     const QString where = Ctl::tr("port %1 (%2)").arg(portNumber).arg(report.device);
-    if (!keepIfQrm460(report, where, problem))
-        return false;
-    portNumber_ = portNumber;
-    return true;
+    const bool kept = co_await keepIfQrm460(report, where, problem);
+    if (kept)
+        portNumber_ = portNumber;
+    co_return kept;
 }
 
-bool UnitLink::connectToAddress(const QString& address, QString* problem) {
+Task<bool> UnitLink::connectToAddress(QString address, QString* problem) {
     PortReport report;
     report.device = address;
     if (const Result<> opened = port_.openPath(address); !opened) {
         *problem = Ctl::tr("%1 does not open: %2").arg(address, openFailure(address, opened.failure()));
-        return false;
+        co_return false;
     }
-    return keepIfQrm460(report, address, problem);
+    const bool kept = co_await keepIfQrm460(report, address, problem);
+    co_return kept;
 }
 
-bool UnitLink::keepIfQrm460(PortReport& report, const QString& where, QString* problem) {
-    identifyOpenPort(report);
-    if (report.identified()) {
+Task<bool> UnitLink::keepIfQrm460(PortReport& report, QString where, QString* problem) {
+    const bool identified = co_await identifyOpenPort(report);
+    if (identified) {
         engine_.setLinkUp(true);
         engine_.setStatus(link::LinkStatus::Connected);
-        return true;
+        co_return true;
     }
     port_.ClosePort();
     if (!report.whyNot.isEmpty())
@@ -127,7 +130,7 @@ bool UnitLink::keepIfQrm460(PortReport& report, const QString& where, QString* p
         *problem = Ctl::tr("nothing on %1 answered the identification request; check that the unit is "
                            "switched on and its cable is on this port")
                        .arg(where);
-    return false;
+    co_return false;
 }
 
 bool UnitLink::connectByScan(QString* problem) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ctl/console.h"
+#include "ctl/task.h"
 #include "link/comm_log.h"
 #include "link/link_port.h"
 #include "link/port_map.h"
@@ -27,6 +28,8 @@ struct PortReport {
 class UnitLink {
 public:
     UnitLink() {
+        // The pause after unmuting must not hold the other units of a fleet, which share this thread.
+        engine_.setPauseOnTimer(true);
         QObject::connect(&engine_, &link::TransactionEngine::linkLossReporting,
                          [this] { messages_.linkLossReporting(); });
         QObject::connect(&engine_, &link::TransactionEngine::portLost, [this](const Failure& why) {
@@ -41,15 +44,15 @@ public:
 
     // Opens, configures and identifies one port, then closes it again. `conf`: the user's port list, read
     // once for all the ports probed.
-    PortReport probe(int portNumber, const link::PortsConf& conf);
+    Task<PortReport> probe(int portNumber, const link::PortsConf& conf);
 
     // Finds the unit as the panel does (ports 1 to 12, the first to answer as a QRM-460) and keeps its port
     // open. On failure `problem` says what happened and what to do.
     bool connectByScan(QString* problem);
     // Opens, configures and identifies port N and keeps it open when it holds a QRM-460.
-    bool connectToPort(int portNumber, QString* problem);
+    Task<bool> connectToPort(int portNumber, QString* problem);
     // The same for a device path or a network address (tcp://HOST:PORT, rfc2217://HOST:PORT).
-    bool connectToAddress(const QString& address, QString* problem);
+    Task<bool> connectToAddress(QString address, QString* problem);
 
     link::TransactionEngine& engine() { return engine_; }
     // The device server ended the connection of a connected link: the unit is not what failed.
@@ -61,9 +64,9 @@ public:
 private:
     bool connectionEnded_ = false;
     // Tries one open port: configure, identify. Leaves the port open.
-    void identifyOpenPort(PortReport& report);
+    Task<bool> identifyOpenPort(PortReport& report);
     // After the open: identifies, and keeps the port when it holds a QRM-460. `where` names the port.
-    bool keepIfQrm460(PortReport& report, const QString& where, QString* problem);
+    Task<bool> keepIfQrm460(PortReport& report, QString where, QString* problem);
 
     StderrMessages messages_;
     session::UnitSession session_{messages_};

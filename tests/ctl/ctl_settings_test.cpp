@@ -6,6 +6,8 @@
 #include "ctl/setting_commands.h"
 #include "ctl/settings.h"
 #include "ctl/steps.h"
+#include "ctl/task.h"
+#include "i18n/link_text.h"
 #include "params/factory_defaults.h"
 #include "params/param_map.h"
 
@@ -14,6 +16,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -388,6 +392,47 @@ QString unitsFile(const QTemporaryDir& dir, const QByteArray& text) {
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text);
     return path;
+}
+
+// A unit's step that waits `ms` for a run to end, then tells `line`.
+qrm::ctl::Task<int> tellAfter(qrm::link::TransactionEngine& engine, int ms, QString line) {
+    const qrm::Result<> ended =
+        co_await qrm::ctl::EndOf{engine, [ms](qrm::link::RequestRun::Done done) {
+                                     QTimer::singleShot(ms, [done] { done(qrm::done()); });
+                                 }};
+    qrm::ctl::tell(line);
+    co_return ended.ok() ? 0 : 1;
+}
+
+TEST(CtlFleet, EachUnitsStepsTellToThatUnitWhicheverGoesOnFirst) {
+    qrm::link::LinkPort port;
+    qrm::link::CommLog log{qrm::i18n::logWords()};
+    qrm::link::TransactionEngine engine(port, log);
+    qrm::ctl::UnitCapture first;
+    qrm::ctl::UnitCapture second;
+    std::optional<qrm::ctl::Task<int>> slow;
+    std::optional<qrm::ctl::Task<int>> fast;
+    {
+        const qrm::ctl::CaptureScope scope(&first);
+        qrm::ctl::tell(QStringLiteral("first starts"));
+        slow.emplace(tellAfter(engine, 80, QStringLiteral("first ends")));
+    }
+    {
+        const qrm::ctl::CaptureScope scope(&second);
+        fast.emplace(tellAfter(engine, 10, QStringLiteral("second ends")));
+    }
+    EXPECT_EQ(qrm::ctl::threadCapture(), nullptr);
+    EXPECT_FALSE(slow->done());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow->done() && fast->done(); }, 3000));
+    EXPECT_EQ(first.told, (QStringList{"first starts", "first ends"}));
+    EXPECT_EQ(second.told, QStringList{"second ends"});
+    EXPECT_EQ(slow->result(), 0);
+    EXPECT_EQ(qrm::ctl::threadCapture(), nullptr);
+    // A single command waits for its step with the one event loop it has.
+    qrm::ctl::UnitCapture alone;
+    const qrm::ctl::CaptureScope scope(&alone);
+    EXPECT_EQ(qrm::ctl::waitFor(tellAfter(engine, 10, QStringLiteral("alone"))), 0);
+    EXPECT_EQ(alone.told, QStringList{"alone"});
 }
 
 TEST(CtlFleet, UnitsListKeepsRoomNamesWhole) {
