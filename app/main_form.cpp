@@ -327,9 +327,7 @@ void MainForm::paintEvent(QPaintEvent*) {
 }
 
 std::unique_ptr<MainForm> createMainWindow(LayoutKind layout, Messages* messages, link::LinkTiming timing) {
-    if (layout == LayoutKind::Big)
-        return std::make_unique<MainFrm_Big>(messages, timing);
-    return std::make_unique<MainFrm_Small>(messages, timing);
+    return std::make_unique<MainForm>(layout, messages, timing);
 }
 
 } // namespace qrm

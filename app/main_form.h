@@ -33,10 +33,13 @@ class TransferCommands;
 namespace qrm {
 
 // The main window: the application for the whole run. It owns the link, the preset store and every
-// control; the two layouts differ only in their design.
+// control; the two layouts differ only in their design (design names: MainFrm_Big, MainFrm_Small, kept as
+// the window's objectName).
 class MainForm : public QWidget, public panel::PanelHost {
     Q_OBJECT
 public:
+    explicit MainForm(LayoutKind layout, Messages* messages = nullptr, link::LinkTiming timing = {},
+                      QWidget* parent = nullptr);
     ~MainForm() override;
 
     LayoutKind layout() const { return layout_; }
@@ -68,8 +71,6 @@ signals:
     void unloaded();
 
 protected:
-    MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timing, QWidget* parent);
-
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -132,22 +133,6 @@ private:
     std::unique_ptr<CommIndicator> indicator_;
     bool Dragging = false;
     QPoint DragOrigin;
-};
-
-class MainFrm_Big final : public MainForm {
-    Q_OBJECT
-public:
-    explicit MainFrm_Big(Messages* messages = nullptr, link::LinkTiming timing = {},
-                         QWidget* parent = nullptr)
-        : MainForm(LayoutKind::Big, messages, timing, parent) {}
-};
-
-class MainFrm_Small final : public MainForm {
-    Q_OBJECT
-public:
-    explicit MainFrm_Small(Messages* messages = nullptr, link::LinkTiming timing = {},
-                           QWidget* parent = nullptr)
-        : MainForm(LayoutKind::Small, messages, timing, parent) {}
 };
 
 // The window of the layout chosen at start-up.
