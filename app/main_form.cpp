@@ -73,7 +73,7 @@ MainForm::MainForm(LayoutKind layout, Messages* messages, link::LinkTiming timin
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       layout_(layout), design_(WindowDesign::of(layout)), guard_(messages ? *messages : boxes_, unloaded_),
-      session_(guard_, timing), connection_(engine_) {
+      session_(guard_, timing), connection_(engine_, &session_.keepAlive()) {
     setObjectName(layout == LayoutKind::Big ? QStringLiteral("MainFrm_Big")
                                             : QStringLiteral("MainFrm_Small"));
     setWindowTitle(design_.caption());

@@ -62,7 +62,7 @@ struct Panel {
     session::UnitSession session{host};
     link::LinkPort& port{session.port()};
     link::TransactionEngine& engine{session.engine()};
-    link::ConnectionManager manager{engine};
+    link::ConnectionManager manager{engine, &session.keepAlive()};
     params::PresetStore store;
     QWidget window;
     panel::PanelControls controls;

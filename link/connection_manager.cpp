@@ -5,24 +5,12 @@
 
 namespace qrm::link {
 
-ConnectionManager::ConnectionManager(TransactionEngine& engine, QObject* parent)
-    : QObject(parent), engine_(engine) {
-    const LinkTiming& t = engine_.timing();
+ConnectionManager::ConnectionManager(TransactionEngine& engine, KeepAlive* keepAlive, QObject* parent)
+    : QObject(parent), engine_(engine), keepAlive_(keepAlive) {
     scanTimer_.setSingleShot(true);
-    scanTimer_.setInterval(t.firstScanMs);
+    scanTimer_.setInterval(engine_.timing().firstScanMs);
     connect(&scanTimer_, &QTimer::timeout, this, &ConnectionManager::onScanTimer);
 
-    keepAlive_.setInterval(t.keepAliveMs);
-    connect(&keepAlive_, &QTimer::timeout, this, &ConnectionManager::onKeepAlive);
-    keepAlive_.start();
-
-    watchdog_.setSingleShot(true);
-    watchdog_.setTimerType(Qt::PreciseTimer);
-    watchdog_.setInterval(t.watchdogMs);
-    connect(&watchdog_, &QTimer::timeout, this, &ConnectionManager::onWatchdog);
-    connect(&engine_, &TransactionEngine::keepAliveEcho, &watchdog_, &QTimer::stop);
-    // A link dropped by a transaction time-out must not be reported a second time by the watchdog.
-    connect(&engine_, &TransactionEngine::linkLossReporting, &watchdog_, &QTimer::stop);
     // The port says why it went away; the engine reports the loss itself. A scan's attempt notes it as
     // the port's reason instead, once until the reason changes.
     connect(&engine_, &TransactionEngine::portLost, this, [this](const Failure& why) {
@@ -36,10 +24,6 @@ ConnectionManager::ConnectionManager(TransactionEngine& engine, QObject* parent)
         engine_.log().append(engine_.log().words().inputDropped(currentPort(), Transport::InputQueueSize,
                                                                 engine_.port().path()));
     });
-    connect(&engine_, &TransactionEngine::linkUpChanged, this, [this](bool up) {
-        if (!up)
-            watchdog_.stop();
-    });
 }
 
 void ConnectionManager::start() {
@@ -52,8 +36,8 @@ void ConnectionManager::start() {
 void ConnectionManager::stop() {
     stopped_ = true;
     scanTimer_.stop();
-    keepAlive_.stop();
-    watchdog_.stop();
+    if (keepAlive_)
+        keepAlive_->stop();
 }
 
 void ConnectionManager::onScanTimer() {
@@ -129,8 +113,8 @@ bool ConnectionManager::ScanPorts() {
                         connectedPort_ = n;
                         tryingPort_ = 0;
                         emit unitIdentified();
-                        if (!stopped_)
-                            keepAlive_.start();
+                        if (keepAlive_ && !stopped_)
+                            keepAlive_->start();
                         return true;
                     }
                     otherModel = true;
@@ -158,28 +142,6 @@ bool ConnectionManager::ScanPorts() {
     connectedPort_ = 0;
     engine_.setStatus(LinkStatus::NotConnected);
     return false;
-}
-
-void ConnectionManager::SendKeepAlive() {
-    engine_.log().append(engine_.log().words().keepAliveSent());
-    engine_.port().write(QByteArray(1, static_cast<char>(protocol::KeepAlive)));
-}
-
-void ConnectionManager::onKeepAlive() {
-    if (!engine_.linkUp() || engine_.reportingLinkLoss())
-        return;
-    SendKeepAlive();
-    watchdog_.start();
-}
-
-void ConnectionManager::onWatchdog() {
-    watchdog_.stop();
-    if (engine_.reportingLinkLoss())
-        return;
-    engine_.setStatus(LinkStatus::NotConnected);
-    engine_.setLinkUp(false);
-    engine_.port().ClosePort();
-    engine_.reportLinkLoss();
 }
 
 } // namespace qrm::link

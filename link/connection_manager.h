@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/keep_alive.h"
 #include "link/transaction_engine.h"
 
 #include <QMap>
@@ -10,21 +11,22 @@
 
 namespace qrm::link {
 
-// Finds the unit on ports 1..12 while none is connected, and watches the link with a keep-alive byte.
+// Finds the unit on ports 1..12 while none is connected, and starts `keepAlive` (if any) on the link it
+// found.
 class ConnectionManager : public QObject {
     Q_OBJECT
 public:
     static constexpr int FirstPort = 1;
     static constexpr int LastPort = 12;
 
-    explicit ConnectionManager(TransactionEngine& engine, QObject* parent = nullptr);
+    explicit ConnectionManager(TransactionEngine& engine, KeepAlive* keepAlive = nullptr,
+                               QObject* parent = nullptr);
 
     // Starts scanning; the first scan comes a moment after the window has loaded.
     void start();
     // For good: no port is opened again, not even by a scan under way, and the keep-alive ends.
     void stop();
     bool ScanPorts();
-    void SendKeepAlive();
 
     int connectedPort() const { return connectedPort_; }
     // Puts in the log why each port that exists does not open (or closed again), and each bad line of the
@@ -43,17 +45,14 @@ signals:
 
 private:
     void onScanTimer();
-    void onKeepAlive();
-    void onWatchdog();
     void noteOpenFailure(int n, const Failure& failure);
     void notePortsConf(const QList<PortsConfProblem>& problems);
     // The port the link's bytes come from now: the one connected, or the one a scan is trying.
     int currentPort() const { return connectedPort_ != 0 ? connectedPort_ : tryingPort_; }
 
     TransactionEngine& engine_;
+    KeepAlive* keepAlive_ = nullptr;
     QTimer scanTimer_; // design name: CommConnect, 100 ms then 2000 ms
-    QTimer keepAlive_; // design name: Timer3, 5000 ms
-    QTimer watchdog_;  // design name: Timer4, 4000 ms, armed by each keep-alive
     int connectedPort_ = 0;
     int tryingPort_ = 0;
     std::optional<Failure> lostInAttempt_; // the port went away while a scan tried it

@@ -146,6 +146,10 @@ void TransactionEngine::onPortLost(const Failure& why) {
     }
     if (state_ != LinkState::Up || why.fault == Fault::DeviceGone)
         return;
+    dropLink();
+}
+
+void TransactionEngine::dropLink() {
     setStatus(LinkStatus::NotConnected);
     setState(LinkState::Down);
     port_.ClosePort();

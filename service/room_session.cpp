@@ -53,20 +53,10 @@ RoomSession::RoomSession(QString room, QString address, link::LinkTiming timing,
 
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &RoomSession::tryConnect);
-    keepAlive_.setInterval(timing_.keepAliveMs);
-    connect(&keepAlive_, &QTimer::timeout, this, &RoomSession::sendKeepAlive);
-    watchdog_.setSingleShot(true);
-    watchdog_.setTimerType(Qt::PreciseTimer);
-    watchdog_.setInterval(timing_.watchdogMs);
-    connect(&watchdog_, &QTimer::timeout, this, [this] {
-        if (!engine_.linkUp() || holding_)
-            return;
+    connect(&keepAlive_, &link::KeepAlive::echoMissed, this, [this] {
         emit journal(tr("%1: the unit did not echo the keep-alive byte; the link is dropped").arg(room_));
-        engine_.setLinkUp(false);
-        port_.ClosePort();
     });
-    connect(&engine_, &link::TransactionEngine::keepAliveEcho, this, [this] {
-        watchdog_.stop();
+    connect(&keepAlive_, &link::KeepAlive::echoHeard, this, [this] {
         if (holdSink_ && !holding_ && !running_)
             finishJob(); // the hold waited for this echo
     });
@@ -99,7 +89,6 @@ void RoomSession::retire() {
     retired_ = true;
     retry_.stop();
     keepAlive_.stop();
-    watchdog_.stop();
     if (!opening_)
         deleteLater();
 }
@@ -197,7 +186,6 @@ void RoomSession::onIdentified(const link::Outcome& identified) {
 
 void RoomSession::onLinkDown() {
     keepAlive_.stop();
-    watchdog_.stop();
     engine_.divert({});
     holding_ = false;
     holdSink_ = {};
@@ -207,13 +195,6 @@ void RoomSession::onLinkDown() {
             job.drop(RunEnd::NotConnected);
     setState(identified() ? RoomState::Lost : RoomState::Searching);
     retry_.start(timing_.scanIntervalMs);
-}
-
-void RoomSession::sendKeepAlive() {
-    if (!engine_.linkUp() || holding_)
-        return;
-    port_.write(QByteArray(1, static_cast<char>(protocol::KeepAlive)));
-    watchdog_.start();
 }
 
 void RoomSession::enqueue(Job job) {
@@ -252,11 +233,10 @@ void RoomSession::finishJob() {
     transfer_ = false;
     if (holdSink_ && engine_.linkUp() && !holding_) {
         // A keep-alive's echo still on its way would reach the client as a stray byte.
-        if (watchdog_.isActive())
+        if (keepAlive_.awaitingEcho())
             return;
         holding_ = true;
         keepAlive_.stop();
-        watchdog_.stop();
         engine_.divert(holdSink_);
         setState(RoomState::Passthrough);
         return;

@@ -127,7 +127,6 @@ private:
     void enqueue(Job job);
     void runNext();
     void finishJob();
-    void sendKeepAlive();
     void startInitialRead();
 
     QString room_;
@@ -138,9 +137,8 @@ private:
     link::CommLog& log_{session_.log()};
     link::LinkPort& port_{session_.port()};
     link::TransactionEngine& engine_{session_.engine()};
+    link::KeepAlive& keepAlive_{session_.keepAlive()};
     QTimer retry_;
-    QTimer keepAlive_;
-    QTimer watchdog_;
 
     RoomState state_ = RoomState::Searching;
     QDateTime since_ = QDateTime::currentDateTimeUtc();

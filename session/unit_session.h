@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/comm_log.h"
+#include "link/keep_alive.h"
 #include "link/link_port.h"
 #include "link/timing.h"
 #include "link/transaction_engine.h"
@@ -12,8 +13,9 @@ namespace qrm::session {
 // at a time: a loss while it is open (the scan may have found the unit again behind it) goes to the log.
 void tellLinkLosses(link::TransactionEngine& engine, Messages& messages);
 
-// One unit's link as the panel, the tool and the service hold it: the port, its log and the engine, with
-// the log worded in the user's language and each loss of the link told through `messages`.
+// One unit's link as the panel, the tool and the service hold it: the port, its log, the engine and the
+// keep-alive (started by whoever keeps a link open between requests), with the log worded in the user's
+// language and each loss of the link told through `messages`.
 class UnitSession {
 public:
     explicit UnitSession(Messages& messages, link::LinkTiming timing = {});
@@ -23,11 +25,13 @@ public:
     link::CommLog& log() { return log_; }
     link::LinkPort& port() { return port_; }
     link::TransactionEngine& engine() { return engine_; }
+    link::KeepAlive& keepAlive() { return keepAlive_; }
 
 private:
     link::CommLog log_;
     link::LinkPort port_;
     link::TransactionEngine engine_;
+    link::KeepAlive keepAlive_{engine_};
 };
 
 } // namespace qrm::session

@@ -19,7 +19,8 @@ protected:
     void build(link::LinkTiming timing = test::shortTiming()) {
         engine = std::make_unique<TransactionEngine>(port, log, timing);
         session::tellLinkLosses(*engine, messages);
-        manager = std::make_unique<ConnectionManager>(*engine);
+        keepAlive = std::make_unique<link::KeepAlive>(*engine);
+        manager = std::make_unique<ConnectionManager>(*engine, keepAlive.get());
         QObject::connect(engine.get(), &TransactionEngine::statusChanged,
                          [this](link::LinkStatus s) { statuses << i18n::statusText(s); });
     }
@@ -30,6 +31,7 @@ protected:
     link::CommLog log{i18n::logWords()};
     test::RecordingMessages messages;
     std::unique_ptr<TransactionEngine> engine;
+    std::unique_ptr<link::KeepAlive> keepAlive;
     std::unique_ptr<ConnectionManager> manager;
     QStringList statuses;
 };

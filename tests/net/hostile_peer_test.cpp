@@ -130,7 +130,8 @@ protected:
     void build(link::LinkTiming timing = lineTiming()) {
         engine = std::make_unique<TransactionEngine>(port, log, timing);
         session::tellLinkLosses(*engine, messages);
-        manager = std::make_unique<ConnectionManager>(*engine);
+        keepAlive = std::make_unique<link::KeepAlive>(*engine);
+        manager = std::make_unique<ConnectionManager>(*engine, keepAlive.get());
         log.enabled = true;
     }
     void TearDown() override { static_cast<void>(link::restrictPorts(QString())); }
@@ -145,6 +146,7 @@ protected:
     link::CommLog log{i18n::logWords()};
     test::RecordingMessages messages;
     std::unique_ptr<TransactionEngine> engine;
+    std::unique_ptr<link::KeepAlive> keepAlive;
     std::unique_ptr<ConnectionManager> manager;
 };
 

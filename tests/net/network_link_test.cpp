@@ -54,7 +54,8 @@ protected:
         server.start(unit.devicePath());
         engine = std::make_unique<TransactionEngine>(port, log, test::shortTiming());
         session::tellLinkLosses(*engine, messages);
-        manager = std::make_unique<ConnectionManager>(*engine);
+        keepAlive = std::make_unique<link::KeepAlive>(*engine);
+        manager = std::make_unique<ConnectionManager>(*engine, keepAlive.get());
         log.enabled = true;
     }
     bool telnet() const { return GetParam(); }
@@ -68,6 +69,7 @@ protected:
     link::CommLog log{i18n::logWords()};
     test::RecordingMessages messages;
     std::unique_ptr<TransactionEngine> engine;
+    std::unique_ptr<link::KeepAlive> keepAlive;
     std::unique_ptr<ConnectionManager> manager;
     QTemporaryDir files;
 };

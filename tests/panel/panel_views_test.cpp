@@ -189,7 +189,8 @@ TEST_F(PanelViewsTest, ARunGoesOnWhileAnotherEventLoopHoldsItsWaitUp) {
         clearRequests();
         qsizetype sentInside = -1;
         QTimer::singleShot(0, [&] {
-            QTest::qWaitFor([&] { return requests().size() >= c.frames; }, 3000);
+            // Whether it came in time shows in the count.
+            static_cast<void>(QTest::qWaitFor([&] { return requests().size() >= c.frames; }, 3000));
             sentInside = requests().size();
         });
         EXPECT_TRUE(c.run());

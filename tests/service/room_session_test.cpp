@@ -187,6 +187,35 @@ TEST_F(RoomSessionTest, OneRoomsWaitHoldsUpNoOtherRoom) {
     EXPECT_EQ(order, (QStringList{"second", "first"}));
 }
 
+// The keep-alive keeps an idle room honest: an echo that does not come drops the link, the journal says why,
+// and the unit is searched for and found again.
+TEST_F(RoomSessionTest, AMissedKeepAliveEchoDropsTheLinkAndTheUnitIsFoundAgain) {
+    link::LinkTiming t = timing();
+    t.keepAliveMs = 100;
+    t.watchdogMs = 80;
+    sim::UnitOptions o;
+    o.noEchoAfter = 1;
+    unit.unit().setOptions(o);
+    auto session = std::make_unique<RoomSession>(QStringLiteral("Room 1"), unit.devicePath(), t);
+    QStringList journal;
+    QObject::connect(session.get(), &RoomSession::journal, [&](const QString& l) { journal << l; });
+    QList<RoomState> seen;
+    QObject::connect(session.get(), &RoomSession::stateChanged, [&] { seen << session->state(); });
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return seen.count(RoomState::Connected) >= 3; }, 10'000))
+        << journal.join('\n').toStdString();
+
+    EXPECT_EQ(unit.unit().echoesSent(), 1);
+    const qsizetype lost = seen.indexOf(RoomState::Lost);
+    ASSERT_GE(lost, 0);
+    EXPECT_EQ(seen.mid(lost, 2), (QList<RoomState>{RoomState::Lost, RoomState::Connected}));
+    const qsizetype missed = journal.indexOf(
+        QStringLiteral("Room 1: the unit did not echo the keep-alive byte; the link is dropped"));
+    ASSERT_GE(missed, 0) << journal.join('\n').toStdString();
+    EXPECT_TRUE(journal.value(missed + 1).startsWith(QStringLiteral("Room 1: link lost (")))
+        << journal.join('\n').toStdString();
+}
+
 TEST_F(RoomSessionTest, AClientOfTheRawPortHoldsTheLineAndTheSettingsAreReadAfter) {
     link::LinkTiming t = timing();
     t.keepAliveMs = 100;
