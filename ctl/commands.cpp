@@ -123,9 +123,8 @@ Task<int> runUpload(const CtlOptions& o) {
     Result<> result;
     {
         const ProgressBar bar(unit.engine(), Ctl::tr("uploading"), transfer::kUploadAllFrames);
-        result = co_await EndOf{unit.engine(), [&transfer](link::RequestRun::Done done) {
-                                    transfer.startUpload(std::move(done));
-                                }};
+        EndOf upload{unit.engine(), std::bind_front(&transfer::SettingsTransfer::startUpload, &transfer)};
+        result = co_await upload;
     }
     if (!result) {
         const int frame = unit.engine().framesSent();

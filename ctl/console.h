@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <atomic>
 #include <optional>
 
 namespace qrm::ctl {
@@ -46,8 +45,8 @@ void endRedrawnLine();
 struct UnitCapture {
     QStringList told; // tell()
     QStringList out;  // printOut()
-    std::atomic<int> framesDone{0};
-    std::atomic<int> framesTotal{0};
+    int framesDone = 0;
+    int framesTotal = 0;
     int differences = -1; // verify: settings that differ; -1 until compared
 };
 // Set while a step of the unit's command runs; null elsewhere.

@@ -69,14 +69,14 @@ public:
             text += QStringLiteral("\x1b[%1A").arg(runs_.size());
         for (std::size_t i = 0; i < runs_.size(); ++i) {
             const UnitRun& r = *runs_[i];
-            const int total = std::max(1, r.capture.framesTotal.load());
-            const int done = std::clamp(r.capture.framesDone.load(), 0, total);
+            const int total = std::max(1, r.capture.framesTotal);
+            const int done = std::clamp(r.capture.framesDone, 0, total);
             const int filled = done * kBarWidth / total;
             QString state =
                 QStringLiteral("[%1%2] %3/%4")
                     .arg(QString(filled, QLatin1Char('#')), QString(kBarWidth - filled, QLatin1Char('.')))
                     .arg(done)
-                    .arg(r.capture.framesTotal.load());
+                    .arg(r.capture.framesTotal);
             if (finished.value(qsizetype(i)))
                 state += QStringLiteral("  ") + resultWord(r.exitCode);
             text += QStringLiteral("\r\x1b[K%1  %2\n").arg(padded(printable(r.entry.room), width_), state);

@@ -164,8 +164,8 @@ Task<int> readUnit(UnitLink& unit, params::PresetStore& store, QString outcome) 
     Result<> result;
     {
         const ProgressBar bar(unit.engine(), Ctl::tr("reading  "), transfer::kReadAllFrames);
-        result = co_await EndOf{
-            unit.engine(), [&transfer](link::RequestRun::Done done) { transfer.startRead(std::move(done)); }};
+        EndOf read{unit.engine(), std::bind_front(&transfer::SettingsTransfer::startRead, &transfer)};
+        result = co_await read;
     }
     const int frame = unit.engine().framesSent();
     switch (result.fault()) {

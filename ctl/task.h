@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace qrm::ctl {
@@ -106,7 +107,12 @@ struct OutcomeOf {
     link::Outcome await_resume() const { return outcome; }
 };
 
-// co_await EndOf(engine, start): starts a run that goes on by itself, goes on with its result.
+// OutcomeOf may be awaited as a temporary: GCC 12 destroys a temporary awaiter once more with the step's
+// frame, which only an awaiter without a destructor survives.
+static_assert(std::is_trivially_destructible_v<OutcomeOf>);
+
+// EndOf end{engine, start}; co_await end: starts a run that goes on by itself, goes on with its result.
+// Always a named local (see above): it holds a function and a result.
 struct EndOf {
     link::TransactionEngine& engine;
     std::function<void(link::RequestRun::Done)> start;
