@@ -163,20 +163,13 @@ int setInFile(const CtlOptions& o, const std::vector<Assignment>& assignments) {
     return ExitSuccess;
 }
 
-int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
-    for (const Assignment& a : assignments) {
-        if (!a.setting->liveEdit()) {
-            tell(Ctl::tr("the panel sends %1 to the unit only with an upload of all settings; use "
-                         "'qrm460-ctl set --file FILE %1=...' and 'qrm460-ctl upload FILE'. Nothing was "
-                         "sent.")
-                     .arg(a.setting->name));
-            return ExitUsage;
-        }
-    }
+// Sends each setting as the panel sends it, in order, up to the first the unit does not take.
+Task<int> sendAssignments(QString port, const std::vector<Assignment>& assignments) {
     PresetStore store;
     UnitLink unit;
-    if (const int rc = waitFor(startAndConnect(store, unit, o.port)); rc != ExitSuccess)
-        return rc;
+    const int connected = co_await startAndConnect(store, unit, std::move(port));
+    if (connected != ExitSuccess)
+        co_return connected;
     link::TransactionEngine& engine = unit.engine();
     const auto lost = [&](const Assignment& a, const QString& what) {
         if (unit.connectionEnded())
@@ -195,9 +188,9 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
         if (s.kind == SettingKind::MasterVolume) {
             // The panel never lets a master volume stand above the group's power-on maximum.
             const Setting& maximum = *powerOnMaximumOf(s.volumeGroup);
-            const link::Outcome read = engine.send(readRequest(maximum, store));
+            const link::Outcome read = co_await OutcomeOf{engine, readRequest(maximum, store)};
             if (!read.answered())
-                return lost(a, Ctl::tr("the read of %1 before the setting").arg(maximum.name));
+                co_return lost(a, Ctl::tr("the read of %1 before the setting").arg(maximum.name));
             if (const int limit = read.value; value > limit) {
                 tell(Ctl::tr("%1 %2 is above %3 %4; sending %4, as the panel does")
                          .arg(s.name)
@@ -208,18 +201,31 @@ int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
             }
         }
         const params::EditRequest request = editRequest(s, store, value);
-        const link::Outcome sent = engine.send(request);
+        const link::Outcome sent = co_await OutcomeOf{engine, request};
         if (!sent.heard())
-            return lost(a, Ctl::tr("the setting"));
+            co_return lost(a, Ctl::tr("the setting"));
         if (sent.kind == link::Outcome::Refused) {
             tell(Ctl::tr("the unit refused %1 %2 (it answered %3 instead of %4) and keeps its key")
                      .arg(s.name, s.readout(value), link::CommLog::byteHex(sent.value),
                           link::CommLog::byteHex(protocol::Ack)));
-            return ExitRefused;
+            co_return ExitRefused;
         }
         tell(Ctl::tr("%1 = %2 (sent %3)").arg(s.name, s.describe(value), frameText(request)));
     }
-    return ExitSuccess;
+    co_return ExitSuccess;
+}
+
+int setOnUnit(const CtlOptions& o, const std::vector<Assignment>& assignments) {
+    for (const Assignment& a : assignments) {
+        if (!a.setting->liveEdit()) {
+            tell(Ctl::tr("the panel sends %1 to the unit only with an upload of all settings; use "
+                         "'qrm460-ctl set --file FILE %1=...' and 'qrm460-ctl upload FILE'. Nothing was "
+                         "sent.")
+                     .arg(a.setting->name));
+            return ExitUsage;
+        }
+    }
+    return waitFor(sendAssignments(o.port, assignments));
 }
 
 // How many single-character edits turn one text into the other.
@@ -392,6 +398,31 @@ int runShow(const CtlOptions& o) {
     return ExitSuccess;
 }
 
+// Asks the unit for each setting in turn and prints its answer.
+Task<int> readSettings(QString port, const std::vector<const Setting*>& settings, bool raw) {
+    PresetStore store;
+    UnitLink unit;
+    const int connected = co_await startAndConnect(store, unit, std::move(port));
+    if (connected != ExitSuccess)
+        co_return connected;
+    for (const Setting* s : settings) {
+        const link::Outcome read = co_await OutcomeOf{unit.engine(), readRequest(*s, store)};
+        if (!read.answered()) {
+            tell(unit.connectionEnded()
+                     ? Ctl::tr("the connection ended before the read of %1 was answered; check the device "
+                               "server and the network, then try again")
+                           .arg(s->name)
+                     : Ctl::tr("the unit did not answer the read of %1; check the unit's power and cable, "
+                               "then try again")
+                           .arg(s->name));
+            co_return ExitLinkLost;
+        }
+        const int answer = read.value;
+        printOut(raw ? QString::number(answer) : s->describe(answer));
+    }
+    co_return ExitSuccess;
+}
+
 int runGet(const CtlOptions& o) {
     std::vector<const Setting*> settings;
     for (const QString& word : o.words) {
@@ -409,26 +440,7 @@ int runGet(const CtlOptions& o) {
         }
         settings.push_back(s);
     }
-    PresetStore store;
-    UnitLink unit;
-    if (const int rc = waitFor(startAndConnect(store, unit, o.port)); rc != ExitSuccess)
-        return rc;
-    for (const Setting* s : settings) {
-        const link::Outcome read = unit.engine().send(readRequest(*s, store));
-        if (!read.answered()) {
-            tell(unit.connectionEnded()
-                     ? Ctl::tr("the connection ended before the read of %1 was answered; check the device "
-                               "server and the network, then try again")
-                           .arg(s->name)
-                     : Ctl::tr("the unit did not answer the read of %1; check the unit's power and cable, "
-                               "then try again")
-                           .arg(s->name));
-            return ExitLinkLost;
-        }
-        const int answer = read.value;
-        printOut(o.raw ? QString::number(answer) : s->describe(answer));
-    }
-    return ExitSuccess;
+    return waitFor(readSettings(o.port, settings, o.raw));
 }
 
 int runSet(const CtlOptions& o) {
