@@ -77,7 +77,8 @@ public:
     bool reportingLinkLoss() const { return state_ == LinkState::Losing; }
     // Tells whoever listens that the link is lost (linkLost).
     void reportLinkLoss() { emit linkLost(); }
-    // The link is found lost while no request waits: marked down, the port closed, the loss told.
+    // The link is found lost other than by a request's own wait (the port went away while idle, the
+    // keep-alive's echo did not come): marked down, the port closed, the loss told.
     void dropLink();
     void setStatus(LinkStatus status);
 
