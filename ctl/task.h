@@ -112,11 +112,15 @@ struct OutcomeOf {
 static_assert(std::is_trivially_destructible_v<OutcomeOf>);
 
 // EndOf end{engine, start}; co_await end: starts a run that goes on by itself, goes on with its result.
-// Always a named local (see above): it holds a function and a result.
+// It holds a function and a result, so it is awaited only as a named local (see above); awaiting a
+// temporary does not compile.
 struct EndOf {
     link::TransactionEngine& engine;
     std::function<void(link::RequestRun::Done)> start;
     Result<> result{};
+
+    EndOf& operator co_await() & { return *this; }
+    void operator co_await() && = delete;
 
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> step) {

@@ -396,10 +396,10 @@ QString unitsFile(const QTemporaryDir& dir, const QByteArray& text) {
 
 // A unit's step that waits `ms` for a run to end, then tells `line`.
 qrm::ctl::Task<int> tellAfter(qrm::link::TransactionEngine& engine, int ms, QString line) {
-    const qrm::Result<> ended =
-        co_await qrm::ctl::EndOf{engine, [ms](qrm::link::RequestRun::Done done) {
-                                     QTimer::singleShot(ms, [done] { done(qrm::done()); });
-                                 }};
+    qrm::ctl::EndOf wait{engine, [ms](qrm::link::RequestRun::Done done) {
+                             QTimer::singleShot(ms, [done] { done(qrm::done()); });
+                         }};
+    const qrm::Result<> ended = co_await wait;
     qrm::ctl::tell(line);
     co_return ended.ok() ? 0 : 1;
 }
