@@ -113,6 +113,30 @@ QString missingKeyDefault(const KeySpec& k) {
     return QString::number(k.kind == KeyKind::PowerOn && k.item == 1 ? kMaxVolume : 0);
 }
 
+// What a key takes, in numbers alone.
+QString keyTakes(const KeySpec& k) {
+    switch (k.kind) {
+    case KeyKind::Type:
+        return QString::fromLatin1(kConfigType);
+    case KeyKind::Slot: {
+        // Every byte but the two the line keeps for itself.
+        const int low = std::min<int>(protocol::KeepAlive, protocol::KeyReset);
+        const int high = std::max<int>(protocol::KeepAlive, protocol::KeyReset);
+        return QStringLiteral("0…%1, %2…%3, %4…255").arg(low - 1).arg(low + 1).arg(high - 1).arg(high + 1);
+    }
+    case KeyKind::Input:
+        return QStringLiteral("0…%1").arg(kNoInput);
+    case KeyKind::Exciter:
+    case KeyKind::Mute:
+    case KeyKind::Lock:
+        return QStringLiteral("0, 1");
+    case KeyKind::PowerOn:
+        return QStringLiteral("0…%1").arg(
+            k.item == 2 ? int(kMaxPowerOnMode.at(static_cast<std::size_t>(k.volumeGroup))) : kMaxVolume);
+    }
+    return {};
+}
+
 // Puts one key's text into the staged store; false when the setting cannot take it.
 bool applyEntry(const KeySpec& k, const QString& text, PresetStore& staged) {
     DeviceSettings& d = staged.device;
@@ -202,34 +226,51 @@ Result<> checkConfigWritable(const QString& path) {
     return checkWritable(path, largest);
 }
 
-Result<> importConfig(const ProfileDocument& document, PresetStore& store) {
+ConfigCheck checkConfig(const ProfileDocument& document, const PresetStore& store) {
     static const ProfileKeys keys = [] {
         std::vector<QString> names;
         for (const KeySpec& k : keySpecs())
             names.push_back(k.key);
         return ProfileKeys(std::move(names));
     }();
+    std::vector<int> lines;
     const std::vector<std::optional<QString>> texts =
-        document.values(QString::fromLatin1(kConfigSection), keys);
+        document.values(QString::fromLatin1(kConfigSection), keys, &lines);
+    ConfigCheck check;
+    check.staged = store;
     // keySpecs() starts with the model designation.
-    if (texts.front() != QString::fromLatin1(kConfigType))
-        return Failure(Fault::WrongModel, QString::fromLatin1(kConfigTypeKey));
-
-    PresetStore staged = store;
+    if (texts.front() != QString::fromLatin1(kConfigType)) {
+        check.wrongModel = true;
+        return check;
+    }
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const KeySpec& k = keySpecs()[i];
+        if (!texts[i])
+            check.missing.push_back({k.key, missingKeyDefault(k)});
         const QString text = texts[i].value_or(missingKeyDefault(k));
-        if (!applyEntry(k, text, staged)) {
+        if (!applyEntry(k, text, check.staged)) {
             const std::optional<long long> value = parseWhole(text);
-            if (k.kind == KeyKind::Slot && value && isLineByte(int(*value)))
-                return Failure(Fault::BadData, k.key,
-                               QStringLiteral("%1=%2: the unit answers that byte only as the line's own")
-                                   .arg(k.key, text),
-                               0, int(*value));
-            return Failure(Fault::BadData, k.key);
+            check.refused.push_back({k.key, lines[i], text, keyTakes(k),
+                                     k.kind == KeyKind::Slot && value && isLineByte(int(*value))});
         }
     }
-    store = staged;
+    return check;
+}
+
+Result<> importConfig(const ProfileDocument& document, PresetStore& store) {
+    ConfigCheck check = checkConfig(document, store);
+    if (check.wrongModel)
+        return Failure(Fault::WrongModel, QString::fromLatin1(kConfigTypeKey));
+    if (!check.refused.empty()) {
+        const ConfigRefusal& first = check.refused.front();
+        if (first.lineByte)
+            return Failure(Fault::BadData, first.key,
+                           QStringLiteral("%1=%2: the unit answers that byte only as the line's own")
+                               .arg(first.key, first.value),
+                           0, int(*parseWhole(first.value)));
+        return Failure(Fault::BadData, first.key);
+    }
+    store = std::move(check.staged);
     return {};
 }
 

@@ -55,6 +55,33 @@ constexpr bool isLineByte(int value) {
     return value == protocol::KeepAlive || value == protocol::KeyReset;
 }
 
+// A key of a file that its setting cannot take: where it stands (its line, from 1), what it holds, and what
+// the setting takes ("0…80"; numbers only, so that it reads alike in every language).
+struct ConfigRefusal {
+    QString key;
+    int line = 0;
+    QString value;
+    QString takes;
+    bool lineByte = false; // a preset value holding a byte the line keeps for itself
+};
+
+// A key the file does not hold, and the value the import gives it in its place.
+struct ConfigMissing {
+    QString key;
+    QString becomes;
+};
+
+// Everything a file would change, told before anything is changed: the one rule of every import. `staged` is
+// the store as the import would leave it, when the file is of this model and no key is refused.
+struct ConfigCheck {
+    bool wrongModel = false;
+    std::vector<ConfigRefusal> refused; // in file order of the keys
+    std::vector<ConfigMissing> missing;
+    params::PresetStore staged;
+    bool usable() const { return !wrongModel && refused.empty(); }
+};
+ConfigCheck checkConfig(const ProfileDocument& document, const params::PresetStore& store);
+
 // All or nothing: every key is checked before anything is applied, and any failure leaves the store as it
 // was: WrongModel ("Type" missing or not exactly "QRM-460"; the key as subject), BadData (a key holding a
 // value its setting cannot take; the key as subject, and a line byte as number), or the file fault of a file

@@ -233,9 +233,11 @@ std::optional<QString> ProfileDocument::value(const QString& section, const QStr
     return valueAt(*line);
 }
 
-std::vector<std::optional<QString>> ProfileDocument::values(const QString& section,
-                                                            const ProfileKeys& keys) const {
+std::vector<std::optional<QString>> ProfileDocument::values(const QString& section, const ProfileKeys& keys,
+                                                            std::vector<int>* lines) const {
     std::vector<std::optional<QString>> out(keys.names().size());
+    if (lines)
+        lines->assign(keys.names().size(), 0);
     const auto header = sectionHeader(section);
     if (!header)
         return out;
@@ -251,8 +253,11 @@ std::vector<std::optional<QString>> ProfileDocument::values(const QString& secti
         if (places.empty() || out[places.front()])
             continue; // not wanted, or the first of duplicate keys counted
         const QString value = valueAt(i);
-        for (std::size_t place : places)
+        for (std::size_t place : places) {
             out[place] = value;
+            if (lines)
+                (*lines)[place] = static_cast<int>(i) + 1;
+        }
     }
     return out;
 }

@@ -68,8 +68,10 @@ public:
     // 250-character buffer does. Nothing when the section or the key is missing.
     std::optional<QString> value(const QString& section, const QString& key) const;
     // The values of many keys of one section, each as value() gives it, in the order of keys: one pass over
-    // the text instead of one per key, which a large file would make slow.
-    std::vector<std::optional<QString>> values(const QString& section, const ProfileKeys& keys) const;
+    // the text instead of one per key, which a large file would make slow. `lines`, when given, gets each
+    // found key's line number in the file (from 1; 0 for a key not found), for telling a user where to look.
+    std::vector<std::optional<QString>> values(const QString& section, const ProfileKeys& keys,
+                                               std::vector<int>* lines = nullptr) const;
 
     // Replaces the key's value in place, or adds the key after the last key of the section (the section at
     // the end of the file when missing). Names and values must not hold line breaks; names not '=' nor ']'.

@@ -110,4 +110,13 @@ std::vector<UploadStep> uploadAllSteps(const PresetStore& store) {
     return steps;
 }
 
+PresetStore afterUpload(const PresetStore& held, const PresetStore& uploaded) {
+    PresetStore after = uploaded;
+    after.device.musicKey = held.device.musicKey;
+    for (int g = 0; g < kVolumeGroups; ++g)
+        after.device.masterVolume[std::size_t(g)] =
+            limitedMasterVolume(after.device, g, held.device.masterVolume[std::size_t(g)]);
+    return after;
+}
+
 } // namespace qrm::transfer

@@ -76,4 +76,9 @@ struct UploadStep {
 // (protocol::closeUpload), whose own result the upload does not examine.
 std::vector<UploadStep> uploadAllSteps(const params::PresetStore& store);
 
+// What a unit holds after a whole upload of `uploaded` to a unit that held `held`: the music key and the
+// master volumes are no part of an upload, so the unit keeps its own, the volumes brought down to the new
+// maximums.
+params::PresetStore afterUpload(const params::PresetStore& held, const params::PresetStore& uploaded);
+
 } // namespace qrm::transfer
