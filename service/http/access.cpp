@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,8 +190,27 @@ std::optional<Role> Access::check(const QByteArray& token, const QHostAddress& p
     return found;
 }
 
+std::optional<Role> Access::roleOfHash(const QByteArray& sha256) const {
+    for (const Entry& entry : entries_)
+        if (entry.hash == sha256)
+            return entry.role;
+    return std::nullopt;
+}
+
+QString Access::addressKey(const QHostAddress& peer) {
+    bool mapped = false;
+    const quint32 v4 = peer.toIPv4Address(&mapped);
+    if (mapped)
+        return QHostAddress(v4).toString();
+    if (peer.protocol() != QAbstractSocket::IPv6Protocol)
+        return peer.toString();
+    Q_IPV6ADDR bytes = peer.toIPv6Address();
+    std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+}
+
 bool Access::blocked(const QHostAddress& peer) const {
-    const auto it = failures_.constFind(peer.toString());
+    const auto it = failures_.constFind(addressKey(peer));
     return it != failures_.constEnd() && it->blockedUntil > now();
 }
 
@@ -202,7 +222,7 @@ void Access::countFailure(const QHostAddress& peer) {
             it = recent || it->blockedUntil > at ? std::next(it) : failures_.erase(it);
         }
     }
-    Failures& failures = failures_[peer.toString()];
+    Failures& failures = failures_[addressKey(peer)];
     while (!failures.times.empty() && failures.times.front() <= at - failureWindowMs)
         failures.times.pop_front();
     failures.times.push_back(at);

@@ -39,8 +39,15 @@ public:
 
     // The role a bearer token gives, or nothing. Counts a failure for `peer`.
     std::optional<Role> check(const QByteArray& token, const QHostAddress& peer);
+    // The role of a token known by its SHA-256 (32 bytes, not hex), counting nothing: whether a session
+    // begun with it may go on after the file was read again.
+    std::optional<Role> roleOfHash(const QByteArray& sha256) const;
     // True while `peer` has failed more than 10 times within a minute (then for a minute from the last).
     bool blocked(const QHostAddress& peer) const;
+
+    // Who a client counts as, for the lock-out and for a cap on connections: an IPv4 address (an
+    // IPv4-mapped IPv6 one too) alone, an IPv6 address by its /64, as one holder gets a whole /64.
+    static QString addressKey(const QHostAddress& peer);
 
     // Makes a new random token of `role`, appends its hash to `path` (created with mode 0600 when missing)
     // and returns the token. The file's folder is created when missing.

@@ -11,7 +11,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
 #include <QStringDecoder>
 #include <QTcpServer>
@@ -24,6 +23,7 @@
 #include <limits>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace qrm::service {
@@ -50,6 +50,10 @@ constexpr quint16 closePolicy = 1008;
 constexpr quint16 closeTooBig = 1009;
 constexpr quint16 closeWrongToken = 4401;
 constexpr quint16 closeTooMany = 4429;
+
+// What the server answers at all; any other method is refused with 405 wherever it is sent.
+const QList<QByteArray> servedMethods = {"GET", "HEAD", "POST", "PUT", "PATCH", "OPTIONS"};
+const QByteArray servedMethodList = "GET, HEAD, POST, PUT, PATCH, OPTIONS";
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -156,12 +160,31 @@ std::optional<QString> originAuthority(const QByteArray& origin) {
     return authority(url.host(), url.port(scheme == QLatin1String("https") ? 443 : 80));
 }
 
+// Only names that cannot be made to point elsewhere: "*.localhost" is resolved by whatever resolver the
+// browser asks, and a page could be given one.
 bool isLoopbackName(const QString& host) {
     const QString name = host.toLower();
-    if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost")))
-        return true;
-    const QHostAddress address(name.startsWith(QLatin1Char('[')) ? name.mid(1, name.size() - 2) : name);
-    return !address.isNull() && address.isLoopback();
+    return name == QLatin1String("localhost") || name == QLatin1String("127.0.0.1") ||
+           name == QLatin1String("::1");
+}
+
+bool isLoopbackAddress(const QHostAddress& address) {
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).isLoopback() : address.isLoopback();
+}
+
+// A Sec-WebSocket-Key is 16 random bytes in base64: exactly 24 characters.
+bool isWebSocketKey(const QByteArray& key) {
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(key, QByteArray::AbortOnBase64DecodingErrors);
+    return key.size() == 24 && decoded && decoded.decoded.size() == 16;
+}
+
+bool isValidCloseCode(quint16 code) {
+    // 1004–1006 and 1015 are never sent on the wire; 1012–1014 are registered with IANA.
+    return (code >= 1000 && code <= 1014 && code != 1004 && code != 1005 && code != 1006) ||
+           (code >= 3000 && code <= 4999);
 }
 
 QByteArray frame(quint8 opcode, const QByteArray& payload) {
@@ -237,6 +260,21 @@ struct SocketDeleter {
     }
 };
 
+// Takes each accepted descriptor itself, so that a TLS handshake runs on a connection the server already
+// counts and times, not in a queue of its own that silent peers fill.
+class Listener : public QTcpServer {
+public:
+    std::function<void(qintptr)> arrived;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        if (arrived)
+            arrived(descriptor);
+        else
+            ::close(static_cast<int>(descriptor));
+    }
+};
+
 } // namespace
 
 HttpResponse jsonError(int status, const QString& code, const QString& message) {
@@ -262,7 +300,9 @@ struct Connection {
     quint64 id = 0;
     std::unique_ptr<QTcpSocket, SocketDeleter> socket;
     bool tls = false;
+    bool localLoopback = true; // reached at a loopback address of this machine
     QHostAddress peer;
+    QString addressKey; // the peer as the cap of connections per address counts it
     State state = State::Head;
     bool closed = false;
     bool pumping = false;
@@ -272,6 +312,7 @@ struct Connection {
     Timer timerFor = Timer::Request;
 
     QByteArray buffer;
+    qsizetype scanned = 0; // how much of the buffer was looked at for a line feed without its CR
     // The request being read or answered.
     HttpRequest request;
     qsizetype bodyLength = 0;
@@ -282,6 +323,7 @@ struct Connection {
     // WebSocket
     bool joined = false;
     Role role = Role::Technician;
+    QByteArray tokenHash; // SHA-256 of the token it joined with; empty when none was needed
     bool inMessage = false;
     bool binaryMessage = false;
     QByteArray message;
@@ -294,8 +336,11 @@ struct HttpServer::Impl {
     HttpServer* q;
     Access& access;
     Options options;
-    std::unique_ptr<QTcpServer> server;
+    std::unique_ptr<Listener> server;
+    std::optional<QSslConfiguration> tls;
     std::unordered_map<quint64, std::unique_ptr<Connection>> connections;
+    int live = 0; // connections not yet dropped
+    QHash<QString, int> perAddress;
     quint64 nextId = 1;
     struct StaticFile {
         QByteArray contentType;
@@ -305,7 +350,8 @@ struct HttpServer::Impl {
     QHash<QString, StaticFile> files;
 
     Result<> makeServer();
-    void accept();
+    void accept(qintptr descriptor);
+    bool makeRoom();
     void drop(Connection& c);
     void closeGracefully(Connection& c);
     void shutDownWrite(Connection& c);
@@ -332,6 +378,8 @@ struct HttpServer::Impl {
     void messageArrived(Connection& c, const QByteArray& text);
     void join(Connection& c, Role role);
     bool queue(Connection& c, const QByteArray& bytes);
+    void boundQueues();
+    QByteArray allowFor(const HttpRequest& r) const;
     void closeWebSocket(Connection& c, quint16 code, const QString& reason);
     Connection* find(quint64 id) const {
         const auto it = connections.find(id);
@@ -381,13 +429,12 @@ Result<> HttpServer::listen(const Options& options) {
 
 Result<> HttpServer::Impl::makeServer() {
     server.reset();
+    tls.reset();
     if (options.certFile.isEmpty() != options.keyFile.isEmpty())
         return Failure(
             Fault::Invalid, options.certFile.isEmpty() ? options.keyFile : options.certFile,
             QCoreApplication::translate("Service", "TLS needs both a certificate file and a key file"));
-    if (options.certFile.isEmpty()) {
-        server = std::make_unique<QTcpServer>();
-    } else {
+    if (!options.certFile.isEmpty()) {
         if (!QSslSocket::supportsSsl())
             return Failure(Fault::Other, options.certFile,
                            QCoreApplication::translate(
@@ -431,12 +478,13 @@ Result<> HttpServer::Impl::makeServer() {
         configuration.setLocalCertificateChain(chain);
         configuration.setPrivateKey(key);
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        auto ssl = std::make_unique<QSslServer>();
-        ssl->setSslConfiguration(configuration);
-        ssl->setHandshakeTimeout(options.requestTimeoutMs);
-        server = std::move(ssl);
+        tls = configuration;
     }
-    QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, q, [this] { accept(); });
+    server = std::make_unique<Listener>();
+    server->arrived = [this](qintptr descriptor) { accept(descriptor); };
+    // A burst of clients waits in the system's queue rather than have its handshakes dropped and retried
+    // seconds later.
+    server->setListenBacklogSize(std::clamp(options.maxConnections, 50, 4096));
     QObject::connect(server.get(), &QTcpServer::acceptError, q, [this](QAbstractSocket::SocketError) {
         // Out of descriptors: accepting again at once would spin; wait a moment instead.
         if (!server)
@@ -450,63 +498,95 @@ Result<> HttpServer::Impl::makeServer() {
     return done();
 }
 
-void HttpServer::Impl::accept() {
-    while (server && server->hasPendingConnections()) {
-        QTcpSocket* socket = server->nextPendingConnection();
-        if (!socket)
-            break;
-        if (static_cast<qsizetype>(connections.size()) >= options.maxConnections) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto c = std::make_unique<Connection>();
-        c->id = nextId++;
-        c->socket.reset(socket);
-        c->tls = qobject_cast<QSslSocket*>(socket) != nullptr;
-        c->peer = socket->peerAddress();
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        socket->setReadBufferSize(socketReadBuffer);
-        c->timer.setSingleShot(true);
-        const quint64 id = c->id;
-        QObject::connect(&c->timer, &QTimer::timeout, q, [this, id] {
-            if (Connection* found = find(id))
-                timedOut(*found);
-        });
-        QObject::connect(socket, &QTcpSocket::readyRead, q, [this, id] {
-            if (Connection* found = find(id))
-                onReadable(*found);
-        });
-        QObject::connect(socket, &QTcpSocket::bytesWritten, q, [this, id] {
+void HttpServer::Impl::accept(qintptr descriptor) {
+    std::unique_ptr<QTcpSocket, SocketDeleter> socket(tls ? new QSslSocket : new QTcpSocket);
+    if (tls)
+        static_cast<QSslSocket*>(socket.get())->setSslConfiguration(*tls);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
+    const QString key = Access::addressKey(socket->peerAddress());
+    // One address cannot take every slot; a full service sheds a connection that does nothing for anyone
+    // rather than refuse the newcomer, who may be the page itself.
+    if (perAddress.value(key) >= options.maxPerAddress || (live >= options.maxConnections && !makeRoom())) {
+        socket->abort();
+        return;
+    }
+    auto c = std::make_unique<Connection>();
+    c->id = nextId++;
+    c->tls = tls.has_value();
+    c->peer = socket->peerAddress();
+    c->addressKey = key;
+    c->localLoopback = isLoopbackAddress(socket->localAddress());
+    c->socket = std::move(socket);
+    QTcpSocket* raw = c->socket.get();
+    raw->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    raw->setReadBufferSize(socketReadBuffer);
+    c->timer.setSingleShot(true);
+    const quint64 id = c->id;
+    QObject::connect(&c->timer, &QTimer::timeout, q, [this, id] {
+        if (Connection* found = find(id))
+            timedOut(*found);
+    });
+    QObject::connect(raw, &QTcpSocket::readyRead, q, [this, id] {
+        if (Connection* found = find(id))
+            onReadable(*found);
+    });
+    QObject::connect(raw, &QTcpSocket::bytesWritten, q, [this, id] {
+        if (Connection* found = find(id))
+            onWritten(*found);
+    });
+    if (c->tls)
+        QObject::connect(static_cast<QSslSocket*>(raw), &QSslSocket::encryptedBytesWritten, q, [this, id] {
             if (Connection* found = find(id))
                 onWritten(*found);
         });
-        if (c->tls)
-            QObject::connect(static_cast<QSslSocket*>(socket), &QSslSocket::encryptedBytesWritten, q,
-                             [this, id] {
-                                 if (Connection* found = find(id))
-                                     onWritten(*found);
-                             });
-        QObject::connect(socket, &QTcpSocket::disconnected, q, [this, id] {
-            if (Connection* found = find(id))
-                drop(*found);
-        });
-        QObject::connect(socket, &QTcpSocket::errorOccurred, q, [this, id] {
-            if (Connection* found = find(id))
-                drop(*found);
-        });
-        Connection& added = *c;
-        connections.emplace(id, std::move(c));
-        startTimer(added, Connection::Timer::Request, options.requestTimeoutMs);
-        if (socket->bytesAvailable() > 0)
-            onReadable(added);
+    QObject::connect(raw, &QTcpSocket::disconnected, q, [this, id] {
+        if (Connection* found = find(id))
+            drop(*found);
+    });
+    QObject::connect(raw, &QTcpSocket::errorOccurred, q, [this, id] {
+        if (Connection* found = find(id))
+            drop(*found);
+    });
+    Connection& added = *c;
+    connections.emplace(id, std::move(c));
+    ++live;
+    ++perAddress[key];
+    // The handshake runs under the request's timer: a peer that never says hello is dropped like one that
+    // never sends a request.
+    startTimer(added, Connection::Timer::Request, options.requestTimeoutMs);
+    if (added.tls)
+        static_cast<QSslSocket*>(raw)->startServerEncryption();
+}
+
+bool HttpServer::Impl::makeRoom() {
+    // The oldest of those that serve no one: closing, idle between requests, a request not yet whole, or an
+    // event client that has not shown its token.
+    Connection* oldest = nullptr;
+    for (auto& [id, c] : connections) {
+        if (c->closed)
+            continue;
+        const bool idle = c->state == Connection::State::Closing || c->state == Connection::State::Head ||
+                          c->state == Connection::State::Body ||
+                          (c->state == Connection::State::WebSocket && !c->joined);
+        if (idle && (!oldest || c->id < oldest->id))
+            oldest = c.get();
     }
+    if (!oldest)
+        return false;
+    drop(*oldest);
+    return true;
 }
 
 void HttpServer::Impl::drop(Connection& c) {
     if (c.closed)
         return;
     c.closed = true;
+    --live;
+    if (const auto it = perAddress.find(c.addressKey); it != perAddress.end() && --*it <= 0)
+        perAddress.erase(it);
     c.timer.stop();
     c.socket->disconnect(q);
     c.socket->abort();
@@ -551,6 +631,7 @@ void HttpServer::Impl::closeGracefully(Connection& c) {
     // destroy the answer before the client read it.
     c.state = Connection::State::Closing;
     c.buffer.clear();
+    c.scanned = 0;
     c.message.clear();
     startTimer(c, Connection::Timer::Linger, lingerMs);
     c.socket->readAll();
@@ -617,6 +698,14 @@ bool HttpServer::Impl::readHead(Connection& c) {
     c.buffer.append(c.socket->read(maxHeadBytes + 4));
     const qsizetype end = c.buffer.indexOf("\r\n\r\n");
     if (end < 0) {
+        // A head whose lines end in a bare LF never ends in CR LF CR LF: refused now, not at the time-out.
+        for (; c.scanned < c.buffer.size(); ++c.scanned) {
+            if (c.buffer[c.scanned] == '\n' && (c.scanned == 0 || c.buffer[c.scanned - 1] != '\r')) {
+                refuse(c, 400, "bad-request", QT_TRANSLATE_NOOP("Service", "The request is malformed."),
+                       true);
+                return false;
+            }
+        }
         if (c.buffer.size() > maxHeadBytes) {
             refuse(c, 431, "too-large",
                    QT_TRANSLATE_NOOP("Service", "The request's headers are larger than 16 KiB."), true);
@@ -635,6 +724,7 @@ bool HttpServer::Impl::readHead(Connection& c) {
         startTimer(c, Connection::Timer::Request, options.requestTimeoutMs);
     const QByteArray head = c.buffer.left(end);
     c.buffer.remove(0, end + 4);
+    c.scanned = 0;
     beginRequest(c, head);
     return true;
 }
@@ -642,6 +732,7 @@ bool HttpServer::Impl::readHead(Connection& c) {
 void HttpServer::Impl::beginRequest(Connection& c, const QByteArray& head) {
     c.request = HttpRequest{};
     c.request.peer = c.peer;
+    c.request.cleartext = !c.tls && !c.localLoopback;
     c.chinese = false;
     c.keepAlive = true;
     c.bodyLength = 0;
@@ -731,11 +822,27 @@ void HttpServer::Impl::beginRequest(Connection& c, const QByteArray& head) {
         c.bodyLength = static_cast<qsizetype>(length);
     }
 
-    // The target: origin form only, its path split and each segment decoded on its own, so that an encoded
-    // slash stays inside its segment and an encoded dot segment cannot climb out of a folder.
-    const QByteArray target = parts[1];
-    if (!target.startsWith('/'))
-        return refuse(c, 400, "bad-request", malformed, true);
+    // The target: its path split and each segment decoded on its own, so that an encoded slash stays inside
+    // its segment and an encoded dot segment cannot climb out of a folder. The absolute form
+    // ("http://host/path") names the host itself, which is then checked as a Host header is.
+    QByteArray target = parts[1];
+    std::optional<QString> targetAuthority;
+    if (!target.startsWith('/')) {
+        const qsizetype schemeEnd = target.indexOf("://");
+        if (schemeEnd <= 0 || target.left(schemeEnd).toLower() != (c.tls ? "https" : "http"))
+            return refuse(c, 400, "bad-request", malformed, true);
+        const qsizetype from = schemeEnd + 3;
+        qsizetype pathStart = target.size();
+        for (const char mark : {'/', '?', '#'})
+            if (const qsizetype at = target.indexOf(mark, from); at >= 0)
+                pathStart = std::min(pathStart, at);
+        targetAuthority = hostAuthority(target.mid(from, pathStart - from), c.tls);
+        if (!targetAuthority)
+            return refuse(c, 400, "bad-request", malformed, true);
+        target = target.mid(pathStart);
+        if (!target.startsWith('/'))
+            target.prepend('/');
+    }
     const qsizetype question = target.indexOf('?');
     const QByteArray rawPath = question < 0 ? target : target.left(question);
     if (question >= 0) {
@@ -765,9 +872,15 @@ void HttpServer::Impl::beginRequest(Connection& c, const QByteArray& head) {
 
     // Without tokens only loopback names are served: a web page elsewhere cannot rename itself to reach a
     // service on this machine (DNS rebinding).
-    const std::optional<QString> host = hostAuthority(r.header("host"), c.tls);
+    std::optional<QString> host = hostAuthority(r.header("host"), c.tls);
     if (sawHost && !host)
         return refuse(c, 400, "bad-request", malformed, true);
+    if (targetAuthority) {
+        // Two hosts that differ: a proxy in front and this service would each serve another one.
+        if (sawHost && host != targetAuthority)
+            return refuse(c, 400, "bad-request", malformed, true);
+        host = targetAuthority;
+    }
     if (!access.required() && host && !isLoopbackName(host->section(QLatin1Char(':'), 0, -2)))
         return refuse(c, 403, "forbidden",
                       QT_TRANSLATE_NOOP("Service", "Without tokens the service answers only at 127.0.0.1 or "
@@ -825,6 +938,7 @@ bool HttpServer::Impl::readBody(Connection& c) {
         return false;
     c.request.body = c.buffer.left(c.bodyLength);
     c.buffer.remove(0, c.bodyLength);
+    c.scanned = 0;
     dispatch(c);
     return true;
 }
@@ -833,15 +947,21 @@ void HttpServer::Impl::dispatch(Connection& c) {
     c.state = Connection::State::Handling;
     c.timer.stop();
     HttpRequest& r = c.request;
+    const bool api = !r.segments.isEmpty() && r.segments.first() == QLatin1String("api");
     if (r.method == "OPTIONS") {
         // No Access-Control-Allow-Origin: only the service's own page, which needs none, may use the API.
         HttpResponse response;
         response.status = 204;
         response.headers.append(
-            qMakePair(QByteArray("Allow"), QByteArray("GET, HEAD, POST, PUT, PATCH, OPTIONS")));
+            qMakePair(QByteArray("Allow"), api ? allowFor(r) : QByteArray("GET, HEAD, OPTIONS")));
         return respond(c, response);
     }
-    if (!r.segments.isEmpty() && r.segments.first() == QLatin1String("api")) {
+    if (api && !servedMethods.contains(r.method))
+        return refuse(c, 405, "method-not-allowed",
+                      QT_TRANSLATE_NOOP("Service", "This address does not take this method; the Allow "
+                                                   "header names the ones it takes."),
+                      false, {{"Allow", allowFor(r)}});
+    if (api) {
         if (!q->handler)
             return refuse(c, 404, "not-found",
                           QT_TRANSLATE_NOOP("Service", "There is nothing at this address."), false);
@@ -859,21 +979,34 @@ void HttpServer::Impl::dispatch(Connection& c) {
 void HttpServer::Impl::serveStatic(Connection& c) {
     const HttpRequest& r = c.request;
     const auto file = files.constFind(r.path == QLatin1String("/") ? QStringLiteral("/index.html") : r.path);
-    if ((r.method != "GET" && r.method != "HEAD") || file == files.constEnd())
+    if (file == files.constEnd())
         return refuse(c, 404, "not-found", QT_TRANSLATE_NOOP("Service", "There is nothing at this address."),
                       false);
+    if (r.method != "GET" && r.method != "HEAD")
+        return refuse(c, 405, "method-not-allowed",
+                      QT_TRANSLATE_NOOP("Service", "This address does not take this method; the Allow "
+                                                   "header names the ones it takes."),
+                      false, {{"Allow", "GET, HEAD, OPTIONS"}});
     HttpResponse response;
     response.contentType = file->contentType;
-    // The page itself is checked each time so that a new version shows at once; what it loads may be kept.
-    const bool html = file->contentType.startsWith("text/html");
-    response.headers.append(
-        qMakePair(QByteArray("Cache-Control"), QByteArray(html ? "no-cache" : "max-age=3600")));
+    // Everything is checked each time (a 304 when unchanged): a page kept from before an upgrade would run
+    // its old scripts against the new service.
+    response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));
     response.headers.append(qMakePair(QByteArray("ETag"), file->etag));
     if (etagMatches(r.header("if-none-match"), file->etag))
         response.status = 304;
     else
         response.body = file->body;
     respond(c, response);
+}
+
+QByteArray HttpServer::Impl::allowFor(const HttpRequest& r) const {
+    QByteArray allowed = q->allowedMethods ? q->allowedMethods(r) : QByteArray();
+    if (allowed.isEmpty())
+        return servedMethodList;
+    if (!hasToken(allowed, "OPTIONS"))
+        allowed += ", OPTIONS";
+    return allowed;
 }
 
 Reply HttpServer::Impl::makeReply(Connection& c) {
@@ -962,8 +1095,7 @@ void HttpServer::Impl::upgrade(Connection& c) {
         return refuse(c, 404, "not-found", QT_TRANSLATE_NOOP("Service", "There is nothing at this address."),
                       true);
     const QByteArray key = r.header("sec-websocket-key");
-    if (r.method != "GET" || !hasToken(r.header("connection"), "upgrade") ||
-        QByteArray::fromBase64(key).size() != 16)
+    if (r.method != "GET" || !hasToken(r.header("connection"), "upgrade") || !isWebSocketKey(key))
         return refuse(c, 400, "bad-request", QT_TRANSLATE_NOOP("Service", "The request is malformed."), true);
     if (r.header("sec-websocket-version") != "13")
         return refuse(c, 426, "bad-request",
@@ -1069,10 +1201,9 @@ void HttpServer::Impl::readFrames(Connection& c) {
                 return closeWebSocket(c, closeProtocol, {});
             if (payload.size() >= 2)
                 code = static_cast<quint16>((quint8(payload[0]) << 8) | quint8(payload[1]));
-            const bool valid =
-                (code >= 1000 && code <= 1011 && code != 1004 && code != 1005 && code != 1006) ||
-                (code >= 3000 && code <= 4999);
-            closeWebSocket(c, valid ? code : closeProtocol, {});
+            if (payload.size() > 2 && !decodeUtf8(payload.mid(2)))
+                return closeWebSocket(c, closeBadText, {});
+            closeWebSocket(c, isValidCloseCode(code) ? code : closeProtocol, {});
             return;
         }
         case 0x9:
@@ -1118,6 +1249,7 @@ void HttpServer::Impl::messageArrived(Connection& c, const QByteArray& text) {
             serviceText(
                 QT_TRANSLATE_NOOP("Service", "The token is not valid. Check it, or ask for a new one."),
                 c.chinese));
+    c.tokenHash = QCryptographicHash::hash(token, QCryptographicHash::Sha256);
     join(c, *role);
 }
 
@@ -1126,11 +1258,56 @@ void HttpServer::broadcast(const QByteArray& message) {
     for (auto& [id, c] : d->connections)
         if (c->joined && !c->closed)
             d->queue(*c, bytes);
+    d->boundQueues();
 }
 
 void HttpServer::sendTo(quint64 id, const QByteArray& message) {
-    if (Connection* c = d->find(id); c && c->joined)
+    if (Connection* c = d->find(id); c && c->joined) {
         d->queue(*c, frame(0x1, message));
+        d->boundQueues();
+    }
+}
+
+void HttpServer::Impl::boundQueues() {
+    // Each client's bound alone still lets many slow clients together hold the service's memory.
+    const auto unsent = [](const Connection& c) {
+        return !c.closed && c.state == Connection::State::WebSocket ? c.socket->bytesToWrite() : 0;
+    };
+    qint64 total = 0;
+    for (const auto& [id, c] : connections)
+        total += unsent(*c);
+    while (total > options.maxQueuedTotal) {
+        Connection* most = nullptr;
+        for (const auto& [id, c] : connections)
+            if (unsent(*c) > 0 && (!most || unsent(*c) > unsent(*most)))
+                most = c.get();
+        if (!most)
+            return;
+        total -= unsent(*most);
+        drop(*most);
+    }
+}
+
+int HttpServer::closeRevokedEventClients() {
+    if (!d->access.required())
+        return 0;
+    int closed = 0;
+    for (auto& [id, c] : d->connections) {
+        if (!c->joined || c->closed)
+            continue;
+        // A session begun without a token (none was needed then) has none to keep it either.
+        const std::optional<Role> role =
+            c->tokenHash.isEmpty() ? std::nullopt : d->access.roleOfHash(c->tokenHash);
+        if (role == c->role)
+            continue;
+        d->closeWebSocket(
+            *c, closeWrongToken,
+            serviceText(
+                QT_TRANSLATE_NOOP("Service", "The token is not valid. Check it, or ask for a new one."),
+                c->chinese));
+        ++closed;
+    }
+    return closed;
 }
 
 int HttpServer::eventClients() const {

@@ -26,6 +26,9 @@ struct HttpRequest {
     QByteArray body;
     QHostAddress peer;
     Role role = Role::Technician; // who asks: Technician when no token is needed
+    // It came to an address other than loopback without TLS: its token, if any, crossed the network in
+    // clear text.
+    bool cleartext = false;
     QByteArray header(const QByteArray& lowerName) const;
 };
 
@@ -53,10 +56,13 @@ public:
         QString keyFile;
         qsizetype maxBody = 64 * 1024;
         int requestTimeoutMs = 10000; // a request not complete within this is dropped (slow clients)
-        int maxConnections = 2000;
-        int idleTimeoutMs = 30000;  // a kept-alive connection with no new request is closed after this
-        int tokenTimeoutMs = 10000; // an event client must send its token within this
+        int maxConnections = 2000;    // past it, the oldest idle or unfinished connection makes room
+        int maxPerAddress = 256;      // connections of one client address (an IPv6 one by its /64)
+        int idleTimeoutMs = 30000;    // a kept-alive connection with no new request is closed after this
+        int tokenTimeoutMs = 10000;   // an event client must send its token within this
         qint64 maxQueuedBytes = 1024 * 1024; // an event client with more unsent than this is closed
+        // All event clients' unsent bytes together; past it the one with most is closed.
+        qint64 maxQueuedTotal = 64 * 1024 * 1024;
     };
 
     explicit HttpServer(Access& access, QObject* parent = nullptr);
@@ -67,8 +73,12 @@ public:
     quint16 port() const; // the port bound (useful with port 0 in tests)
 
     // Every request that passed parsing and authentication (the server answers 400, 401, 404 for a non-API
-    // path with no static file, 408, 413, 429 itself). Set before listen().
+    // path with no static file, 405 for a method it never serves, 408, 413, 429 itself). Set before
+    // listen().
     std::function<void(const HttpRequest&, Reply)> handler;
+    // The methods an API path takes, for the Allow header of a 405 and of OPTIONS ("GET, PATCH"); empty or
+    // unset: every method the server serves.
+    std::function<QByteArray(const HttpRequest&)> allowedMethods;
 
     // Static files served for GET of paths outside /api/: path -> (content type, body). "/" serves
     // "/index.html".
@@ -78,6 +88,10 @@ public:
     // that does not read falls behind: past a bound of queued bytes it is closed, never the service slowed.
     void broadcast(const QByteArray& message);
     int eventClients() const;
+
+    // Closes the event clients whose token is no longer in the tokens file (or gives another role now),
+    // with close code 4401, after the file was read again. Returns how many were closed.
+    int closeRevokedEventClients();
 
 signals:
     // A WebSocket client was accepted and authenticated (the service may send it a first snapshot through

@@ -1,5 +1,6 @@
 #include "service/http/access.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -126,6 +127,51 @@ TEST_F(AccessTest, MoreThanTenFailuresAMinuteBlockAnAddressForAMinute) {
     EXPECT_TRUE(access.blocked(guesser));
     now += 2;
     EXPECT_FALSE(access.blocked(guesser));
+}
+
+TEST_F(AccessTest, TheLockOutCountsAnIpv6NetworkAsOneAndAMappedAddressAsItsIpv4) {
+    const QString path = write("tokens.conf", "technician " + Access::hashOf("right") + "\n", 0600);
+    struct Case {
+        const char* name;
+        const char* guesser;
+        const char* sameHolder; // counted with the guesser
+        const char* other;      // not
+    };
+    const std::vector<Case> cases = {
+        {"IPv6 by its /64", "2001:db8:1:2::5", "2001:db8:1:2:ffff:ffff:ffff:1", "2001:db8:1:3::5"},
+        {"IPv4-mapped IPv6 is IPv4", "::ffff:192.0.2.7", "192.0.2.7", "192.0.2.8"},
+        {"IPv4 alone", "192.0.2.9", "::ffff:192.0.2.9", "192.0.2.10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Access access;
+        ASSERT_TRUE(access.load(path).ok());
+        access.clock = [] { return 5000; };
+        for (int i = 0; i < 11; ++i)
+            access.check("wrong", QHostAddress(i % 2 ? c.guesser : c.sameHolder));
+        EXPECT_TRUE(access.blocked(QHostAddress(c.guesser)));
+        EXPECT_TRUE(access.blocked(QHostAddress(c.sameHolder)));
+        EXPECT_FALSE(access.blocked(QHostAddress(c.other)));
+    }
+}
+
+TEST_F(AccessTest, ReadingTheFileAgainReplacesTheTokensOnlyWhenItIsGood) {
+    const QString path = write("tokens.conf", "staff " + Access::hashOf("one") + "\n", 0600);
+    Access access;
+    ASSERT_TRUE(access.load(path).ok());
+    const QByteArray one = QCryptographicHash::hash("one", QCryptographicHash::Sha256);
+    const QByteArray two = QCryptographicHash::hash("two", QCryptographicHash::Sha256);
+    EXPECT_EQ(access.roleOfHash(one), Role::Staff);
+
+    write("tokens.conf", "technician " + Access::hashOf("two") + "\n", 0600);
+    ASSERT_TRUE(access.load(path).ok());
+    EXPECT_EQ(access.roleOfHash(one), std::nullopt);
+    EXPECT_EQ(access.roleOfHash(two), Role::Technician);
+
+    write("tokens.conf", "boss " + Access::hashOf("three") + "\n", 0600);
+    EXPECT_FALSE(access.load(path).ok());
+    EXPECT_EQ(access.roleOfHash(two), Role::Technician); // a bad file changes nothing
+    EXPECT_EQ(access.check("two", QHostAddress::LocalHost), Role::Technician);
 }
 
 } // namespace

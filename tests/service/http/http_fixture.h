@@ -55,7 +55,10 @@ inline std::optional<Answer> takeAnswer(QByteArray& buffer) {
 
 class Client {
 public:
-    explicit Client(quint16 port) {
+    // `from`: another loopback address to come from (127.0.0.2…), as a second machine would.
+    explicit Client(quint16 port, const QHostAddress& from = {}) {
+        if (!from.isNull())
+            socket->bind(from);
         socket->connectToHost(QHostAddress::LocalHost, port);
         QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] { received += socket->readAll(); });
     }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 namespace qrm::service::testing {
 namespace {
 
@@ -51,14 +53,14 @@ TEST_F(HttpFixture, MalformedAndHostileRequestsGetTheirStatusAndNeverReachTheHan
         {"dot", get("/api/./v1/rooms"), 400, "bad-request"},
         {"NUL", get("/api/v1/rooms/a%00b"), 400, "bad-request"},
         {"not UTF-8", get("/api/v1/rooms/%ff"), 400, "bad-request"},
-        {"absolute form", get("http://127.0.0.1/api/v1/rooms"), 400, "bad-request"},
         {"headers over 16 KiB", get("/api/v1/x", "X-A: " + QByteArray(17000, 'a') + "\r\n"), 431,
          "too-large"},
         {"rebound host name", "GET /api/v1/x HTTP/1.1\r\nHost: evil.example:8460\r\n\r\n", 403, "forbidden"},
         {"another site's page", "POST /api/v1/x HTTP/1.1\r\n" + host + "Origin: http://evil.example\r\n\r\n",
          403, "forbidden"},
         {"no such file", get("/secret.txt"), 404, "not-found"},
-        {"not GET outside the API", "POST /index.html HTTP/1.1\r\n" + host + "\r\n", 404, "not-found"},
+        {"not GET outside the API, no such file", "POST /index.html HTTP/1.1\r\n" + host + "\r\n", 404,
+         "not-found"},
     };
     for (const Hostile& hostile : cases) {
         SCOPED_TRACE(hostile.name);
@@ -81,6 +83,103 @@ TEST_F(HttpFixture, MalformedAndHostileRequestsGetTheirStatusAndNeverReachTheHan
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].segments, (QList<QString>{"api", "v1", "rooms", "Room 1/B"}));
     EXPECT_EQ(requests[0].query.queryItemValue("x"), "1");
+}
+
+struct ProtocolPoint {
+    const char* name;
+    QByteArray request;
+    int status;
+    QByteArray allow;    // the Allow header a 405 names
+    const char* reaches; // the path the handler is given, or nothing when it must not be called
+};
+
+QByteArray withHost(const QByteArray& host, const QByteArray& method = "GET",
+                    const QByteArray& path = "/api/v1/x") {
+    return method + ' ' + path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+}
+
+TEST_F(HttpFixture, HostsTargetsLineEndsAndMethodsAreCheckedAsHttpSays) {
+    start();
+    server->addStaticFile("/index.html", "text/html", "<html></html>");
+    server->allowedMethods = [](const HttpRequest& r) {
+        return r.path == QLatin1String("/api/v1/rooms") ? QByteArray("GET") : QByteArray();
+    };
+    const QByteArray everyMethod = "GET, HEAD, POST, PUT, PATCH, OPTIONS";
+    const std::vector<ProtocolPoint> cases = {
+        {"absolute form",
+         "GET http://127.0.0.1/api/v1/rooms?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+         200,
+         {},
+         "/api/v1/rooms"},
+        {"absolute form names the host of HTTP/1.0",
+         "GET http://localhost:8460/api/v1/a HTTP/1.0\r\n\r\n",
+         200,
+         {},
+         "/api/v1/a"},
+        {"absolute form with an empty path is the page",
+         "GET http://127.0.0.1 HTTP/1.0\r\n\r\n",
+         200,
+         {},
+         nullptr},
+        {"absolute form and Host disagree",
+         "GET http://127.0.0.1/api/v1/x HTTP/1.1\r\nHost: localhost\r\n\r\n",
+         400,
+         {},
+         nullptr},
+        {"absolute form of a rebound name",
+         "GET http://evil.example/api/v1/x HTTP/1.0\r\n\r\n",
+         403,
+         {},
+         nullptr},
+        {"absolute form with a user",
+         "GET http://me@127.0.0.1/api/v1/x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+         400,
+         {},
+         nullptr},
+        {"absolute form of TLS on a plain port",
+         "GET https://127.0.0.1/api/v1/x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+         400,
+         {},
+         nullptr},
+        {"localhost with a port", withHost("localhost:8460"), 200, {}, "/api/v1/x"},
+        {"IPv6 loopback", withHost("[::1]:8460"), 200, {}, "/api/v1/x"},
+        {"a name under localhost", withHost("evil.localhost"), 403, {}, nullptr},
+        {"a name under localhost with a port", withHost("rebind.localhost:8460"), 403, {}, nullptr},
+        {"another loopback address", withHost("127.0.0.2"), 403, {}, nullptr},
+        {"bare LF throughout", "GET /api/v1/x HTTP/1.1\nHost: 127.0.0.1\n\n", 400, {}, nullptr},
+        {"bare LF after the request line", "GET /api/v1/x HTTP/1.1\n", 400, {}, nullptr},
+        {"TRACE", withHost("127.0.0.1", "TRACE"), 405, everyMethod, nullptr},
+        {"DELETE", withHost("127.0.0.1", "DELETE"), 405, everyMethod, nullptr},
+        {"CONNECT", withHost("127.0.0.1", "CONNECT"), 405, everyMethod, nullptr},
+        {"an unknown method", withHost("127.0.0.1", "BREW"), 405, everyMethod, nullptr},
+        {"a path that says what it takes", withHost("127.0.0.1", "DELETE", "/api/v1/rooms"), 405,
+         "GET, OPTIONS", nullptr},
+        {"POST to the page", withHost("127.0.0.1", "POST", "/index.html"), 405, "GET, HEAD, OPTIONS",
+         nullptr},
+        {"TRACE to the page", withHost("127.0.0.1", "TRACE", "/"), 405, "GET, HEAD, OPTIONS", nullptr},
+    };
+    for (const ProtocolPoint& point : cases) {
+        SCOPED_TRACE(point.name);
+        const std::size_t before = requests.size();
+        // Every refusal comes at once: a 10 s request timer is not what answers.
+        const std::optional<Answer> answer = ask(point.request);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, point.status);
+        EXPECT_EQ(answer->header("allow"), point.allow);
+        if (point.reaches) {
+            ASSERT_EQ(requests.size(), before + 1);
+            EXPECT_EQ(requests.back().path, QString::fromLatin1(point.reaches));
+        } else {
+            EXPECT_EQ(requests.size(), before);
+        }
+        if (point.status >= 400) {
+            EXPECT_FALSE(answer->message().isEmpty());
+        }
+    }
+    const std::optional<Answer> options = ask(withHost("127.0.0.1", "OPTIONS", "/api/v1/rooms"));
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->status, 204);
+    EXPECT_EQ(options->header("allow"), "GET, OPTIONS");
 }
 
 TEST_F(HttpFixture, BodyOverTheLimitIsRefusedEvenWhenTheClientSendsItAll) {
@@ -195,7 +294,9 @@ TEST_F(HttpFixture, IdleKeptAliveConnectionIsClosed) {
 }
 
 TEST_F(HttpFixture, ManyIdleConnectionsDoNotKeepOthersFromBeingServed) {
-    start();
+    HttpServer::Options options;
+    options.maxPerAddress = 1000; // all of them come from 127.0.0.1
+    start(options);
     std::vector<std::unique_ptr<Client>> idle;
     for (int i = 0; i < 300; ++i)
         idle.push_back(std::make_unique<Client>(server->port()));
@@ -219,24 +320,95 @@ TEST_F(HttpFixture, ManyIdleConnectionsDoNotKeepOthersFromBeingServed) {
     }));
 }
 
-TEST_F(HttpFixture, ConnectionsPastTheMaximumAreClosedAtOnce) {
+bool allConnected(const std::vector<std::unique_ptr<Client>>& clients) {
+    return std::all_of(clients.begin(), clients.end(),
+                       [](const auto& c) { return c->socket->state() == QAbstractSocket::ConnectedState; });
+}
+
+TEST_F(HttpFixture, AFullServiceShedsItsOldestIdleConnectionNotTheNewcomer) {
     HttpServer::Options options;
     options.maxConnections = 20;
     start(options);
     std::vector<std::unique_ptr<Client>> held;
     for (int i = 0; i < 20; ++i)
         held.push_back(client());
+    // The second one waits for its answer: it is being served and is never shed.
+    held[1]->send(get("/api/v1/later"));
+    // One more begins a request and stops: unfinished, it may go.
+    held[2]->send("GET /api/v1/x HTTP/1.1\r\n");
     // The server accepts them in its own time: the last one surely counted once it was answered.
     held.back()->send(get("/api/v1/x"));
     ASSERT_TRUE(held.back()->answer());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return later.size() == 1; }, 3000));
+
+    for (const int shed : {0, 2}) {
+        SCOPED_TRACE(shed);
+        const std::optional<Answer> newcomer = ask(get("/api/v1/new"));
+        ASSERT_TRUE(newcomer);
+        EXPECT_EQ(newcomer->status, 200);
+        EXPECT_TRUE(held[shed]->closedByServer());
+        EXPECT_TRUE(held[shed]->received.isEmpty());
+    }
+    EXPECT_EQ(held[1]->socket->state(), QAbstractSocket::ConnectedState);
+    later[0](HttpResponse{});
+    EXPECT_TRUE(held[1]->answer());
+
+    // When every connection is serving someone, the newcomer is the one closed.
+    held.clear();
+    later.clear();
+    std::vector<std::unique_ptr<Client>> busy;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto c = std::make_unique<Client>(server->port());
+            c->send(get("/api/v1/later"));
+            const std::size_t waiting = later.size();
+            if (QTest::qWaitFor([&] { return later.size() > waiting; }, 500))
+                busy.push_back(std::move(c));
+            return busy.size() == 20;
+        },
+        20000));
     Client extra(server->port());
     EXPECT_TRUE(extra.closedByServer());
-    held.clear();
+    EXPECT_TRUE(allConnected(busy));
+}
+
+TEST_F(HttpFixture, OneAddressCannotTakeEverySlot) {
+    // Two clients of each connection live in this process.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur < 2048) {
+        limit.rlim_cur = std::min<rlim_t>(2048, limit.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    if (limit.rlim_cur < 1024)
+        GTEST_SKIP() << "the open-file limit is too low for this test";
+    start(); // 256 a client address
+    std::vector<std::unique_ptr<Client>> flood;
+    for (int i = 0; i < 256 + 20; ++i)
+        flood.push_back(std::make_unique<Client>(server->port()));
+    // The server sees them in order: the first 256 stay, the rest are closed.
+    for (std::size_t i = 256; i < flood.size(); ++i)
+        ASSERT_TRUE(flood[i]->closedByServer(10000)) << i;
+    flood.resize(256);
+    EXPECT_TRUE(allConnected(flood));
+
+    const std::unique_ptr<Client> again = std::make_unique<Client>(server->port());
+    EXPECT_TRUE(again->closedByServer());
+    Client other(server->port(), QHostAddress("127.0.0.2"));
+    ASSERT_TRUE(other.connected());
+    other.send(get("/api/v1/x"));
+    const std::optional<Answer> answer = other.answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(requests.back().peer, QHostAddress("127.0.0.2"));
+
+    // A slot given back is a slot for that address again.
+    flood.pop_back();
     ASSERT_TRUE(QTest::qWaitFor(
         [this] {
-            Client again(server->port());
-            again.send(get("/api/v1/x"));
-            return again.answer(500).has_value();
+            Client next(server->port());
+            next.send(get("/api/v1/x"));
+            return next.answer(500).has_value();
         },
         5000));
 }
@@ -268,10 +440,16 @@ TEST_F(HttpFixture, StaticFilesCarryTheirCachingAndTheStrictPolicy) {
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->status, 200);
 
+    // Scripts are checked each time too: an old one kept after an upgrade would run against the new service.
     const std::optional<Answer> script = ask(get("/app.js"));
     ASSERT_TRUE(script);
-    EXPECT_EQ(script->header("cache-control"), "max-age=3600");
-    EXPECT_NE(script->header("etag"), etag);
+    EXPECT_EQ(script->header("cache-control"), "no-cache");
+    const QByteArray scriptTag = script->header("etag");
+    EXPECT_NE(scriptTag, etag);
+    const std::optional<Answer> kept = ask(get("/app.js", "If-None-Match: " + scriptTag + "\r\n"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->status, 304);
+    EXPECT_EQ(kept->header("cache-control"), "no-cache");
 
     const std::optional<Answer> options = ask("OPTIONS /api/v1/rooms HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                               "Origin: http://evil.example\r\n\r\n");
@@ -417,6 +595,7 @@ TEST_F(HttpFixture, TlsServesOverEncryptionAndABadFileIsNamed) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return (answer = takeAnswer(received)).has_value(); }, 5000));
     EXPECT_EQ(answer->status, 200);
     EXPECT_EQ(answer->body, "GET /api/v1/secure technician ");
+    EXPECT_FALSE(requests.back().cleartext);
 
     struct Bad {
         const char* name;
@@ -442,6 +621,59 @@ TEST_F(HttpFixture, TlsServesOverEncryptionAndABadFileIsNamed) {
         EXPECT_EQ(result.failure().subject, bad.named);
         EXPECT_TRUE(result.failure().message.contains(bad.named)) << result.failure().message.toStdString();
     }
+}
+
+// Asks once over TLS and returns the answer.
+std::optional<Answer> askOverTls(quint16 port, const QByteArray& request) {
+    QSslSocket socket;
+    socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QByteArray received;
+    QObject::connect(&socket, &QSslSocket::readyRead, [&] { received += socket.readAll(); });
+    QObject::connect(&socket, &QSslSocket::encrypted, [&] { socket.write(request); });
+    socket.connectToHostEncrypted("127.0.0.1", port);
+    std::optional<Answer> answer;
+    (void)QTest::qWaitFor([&] { return (answer = takeAnswer(received)).has_value(); }, 5000);
+    return answer;
+}
+
+TEST_F(HttpFixture, SilentAndVanishingTlsPeersCannotStopTheListener) {
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    QTemporaryDir dir;
+    HttpServer::Options options;
+    options.certFile = writeFile(dir, "cert.pem", testCertificate);
+    options.keyFile = writeFile(dir, "key.pem", testKey);
+    start(options);
+
+    std::vector<std::unique_ptr<Client>> silent;
+    for (int i = 0; i < 100; ++i)
+        silent.push_back(std::make_unique<Client>(server->port()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allConnected(silent); }, 10000));
+    // Others begin a handshake and go away in the middle of it.
+    const QByteArray helloStart("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11);
+    for (int i = 0; i < 50; ++i) {
+        Client vanishing(server->port());
+        ASSERT_TRUE(vanishing.connected());
+        vanishing.send(helloStart);
+        vanishing.socket->flush();
+        vanishing.socket->abort();
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::optional<Answer> answer = askOverTls(server->port(), get("/api/v1/through"));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+    }
+    EXPECT_TRUE(allConnected(silent)); // held under the request's timer, not refused
+
+    // A handshake that never completes is timed like a request that never comes.
+    HttpServer::Options quick = options;
+    quick.requestTimeoutMs = 300;
+    start(quick);
+    Client stalled(server->port());
+    ASSERT_TRUE(stalled.connected());
+    stalled.send(helloStart);
+    EXPECT_TRUE(stalled.closedByServer(3000));
 }
 
 TEST_F(HttpFixture, ListeningOnATakenPortSaysSo) {

@@ -1,5 +1,6 @@
 #include "http_fixture.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -222,6 +223,13 @@ TEST_F(WebSocketFixture, BadFramesCloseWithTheirCode) {
         {"not UTF-8", clientFrame(0x1, "\xff\xfe"), 1007},
         {"binary", clientFrame(0x2, "\x01"), 1003},
         {"long ping", clientFrame(0x9, QByteArray(126, 'p')), 1002},
+        {"close reason not UTF-8", clientFrame(0x8, QByteArray("\x03\xe8\xc3\x28", 4)), 1007},
+        {"close code 1012, restarting", clientFrame(0x8, QByteArray("\x03\xf4", 2)), 1012},
+        {"close code 1013, try later", clientFrame(0x8, QByteArray("\x03\xf5", 2) + "later"), 1013},
+        {"close code 1014, bad gateway", clientFrame(0x8, QByteArray("\x03\xf6", 2)), 1014},
+        {"close code 1015, never on the wire", clientFrame(0x8, QByteArray("\x03\xf7", 2)), 1002},
+        {"close code 1005, never on the wire", clientFrame(0x8, QByteArray("\x03\xed", 2)), 1002},
+        {"close code 4000, an application's", clientFrame(0x8, QByteArray("\x0f\xa0", 2) + "ok"), 4000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +242,108 @@ TEST_F(WebSocketFixture, BadFramesCloseWithTheirCode) {
         EXPECT_EQ(close->closeCode(), c.code);
         EXPECT_TRUE(client.closedByServer());
     }
+}
+
+TEST_F(WebSocketFixture, TheKeyMustBeSixteenBytesInBase64) {
+    start();
+    const std::vector<std::pair<QByteArray, int>> cases = {
+        {"AAAAAAAAAAAAAAAAAAAAAA==", 101},     {"x3JJHMbDL1EzLkh9GBhXDw==", 101},
+        {"AAAAAAAAAAAAAAAAAAAAAA", 400},       // no padding
+        {"AAAAAAAAAAAAAAAAAAAAAAAA", 400},     // 18 bytes
+        {"AAAAAAAAAAAAAAAAAAAAA===", 400},     // 15 bytes
+        {"AAAAAAAAAAAAAAAAAAAAAAA=", 400},     // 17 bytes
+        {"AAAAAAAAAAAAAAAAAAAA-_==", 400},     // the URL alphabet
+        {"AAAAAAAAAA AAAAAAAAAAA==", 400},     // a blank inside
+        {"AAAAAAAAAAAAAAAAAAAAAA==AAAA", 400}, // more after the padding
+        {"!!!!!!!!!!!!!!!!!!!!!!==", 400},     {"x", 400},
+    };
+    for (const auto& [key, status] : cases) {
+        SCOPED_TRACE(key.constData());
+        EventClient client(server->port(), key);
+        ASSERT_TRUE(client.handshake);
+        EXPECT_EQ(client.handshake->status, status);
+    }
+}
+
+TEST_F(WebSocketFixture, SlowClientsTogetherAreBoundedTheOneWithMostUnsentClosedFirst) {
+    HttpServer::Options options;
+    options.maxQueuedBytes = 1024 * 1024 * 1024; // each alone would be let grow far
+    options.maxQueuedTotal = 512 * 1024;
+    start(options);
+    EventClient reader(server->port());
+    EventClient stuck(server->port(), "AAAAAAAAAAAAAAAAAAAAAA==");
+    EventClient lagging(server->port(), "BBBBBBBBBBBBBBBBBBBBBB==");
+    ASSERT_TRUE(reader.handshake && stuck.handshake && lagging.handshake);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return joined.size() == 3; }, 3000));
+    qint64 readerGot = 0;
+    QObject::disconnect(reader.socket.get(), &QTcpSocket::readyRead, nullptr, nullptr);
+    QObject::connect(reader.socket.get(), &QTcpSocket::readyRead,
+                     [&] { readerGot += reader.socket->readAll().size(); });
+    // The stuck one stops reading at once, the lagging one only after a while: the stuck one holds most.
+    stuck.socket->setReadBufferSize(1);
+    QObject::disconnect(stuck.socket.get(), &QTcpSocket::readyRead, nullptr, nullptr);
+    const QByteArray message(32 * 1024, 'm');
+    int sent = 0;
+    while (server->eventClients() == 3 && sent < 4000) {
+        if (sent == 40) {
+            lagging.socket->setReadBufferSize(1);
+            QObject::disconnect(lagging.socket.get(), &QTcpSocket::readyRead, nullptr, nullptr);
+        }
+        server->broadcast(message);
+        ++sent;
+        QCoreApplication::processEvents();
+    }
+    // Long before one client's own bound could be reached.
+    ASSERT_EQ(server->eventClients(), 2);
+    stuck.socket->setReadBufferSize(0);
+    stuck.socket->readAll();
+    EXPECT_TRUE(stuck.closedByServer());
+    EXPECT_EQ(lagging.socket->state(), QAbstractSocket::ConnectedState);
+    const qint64 frameSize = message.size() + 4;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readerGot == sent * frameSize; }, 10000))
+        << readerGot << " of " << sent * frameSize;
+}
+
+TEST_F(WebSocketFixture, SessionsOfWithdrawnTokensAreClosedWhenTheFileIsReadAgain) {
+    requireTokens();
+    const QString path = dir.filePath("tokens.conf");
+    const Result<QByteArray> technician = Access::addToken(path, Role::Technician);
+    ASSERT_TRUE(technician.ok());
+    ASSERT_TRUE(access.load(path).ok());
+    start();
+    EventClient staff(server->port());
+    EventClient tech(server->port(), "AAAAAAAAAAAAAAAAAAAAAA==");
+    ASSERT_TRUE(staff.handshake && tech.handshake);
+    staff.send(clientFrame(0x1, R"({"token": ")" + token + R"("})"));
+    tech.send(clientFrame(0x1, R"({"token": ")" + *technician + R"("})"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return joined.size() == 2; }, 3000));
+
+    // Read again unchanged: every session goes on.
+    ASSERT_TRUE(access.load(path).ok());
+    EXPECT_EQ(server->closeRevokedEventClients(), 0);
+
+    // The staff token's line is taken out.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    lines.removeIf([&](const QByteArray& line) { return line.startsWith("staff "); });
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join('\n'));
+    file.close();
+    ASSERT_TRUE(access.load(path).ok());
+    EXPECT_EQ(server->closeRevokedEventClients(), 1);
+
+    const std::optional<Frame> closed = staff.frame();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->opcode, 0x8);
+    EXPECT_EQ(closed->closeCode(), 4401);
+    EXPECT_TRUE(staff.closedByServer());
+    server->broadcast("still here");
+    const std::optional<Frame> news = tech.frame();
+    ASSERT_TRUE(news);
+    EXPECT_EQ(news->payload, "still here");
+    EXPECT_EQ(server->eventClients(), 1);
 }
 
 TEST_F(WebSocketFixture, AClientThatNeverReadsIsClosedWhileOthersKeepReceiving) {
