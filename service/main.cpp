@@ -85,10 +85,16 @@ int main(int argc, char** argv) {
     const QCommandLineOption key(QStringLiteral("key"),
                                  QCoreApplication::translate("Service", "TLS private key (PEM)."),
                                  QStringLiteral("FILE"));
+    const QCommandLineOption maxPerAddress(
+        QStringLiteral("max-per-address"),
+        QCoreApplication::translate("Service",
+                                    "Connections one client address may hold at once (default 256)."),
+        QStringLiteral("N"), QStringLiteral("256"));
     const QCommandLineOption lang(QStringLiteral("lang"),
                                   QCoreApplication::translate("Service", "Language of the journal (en, zh)."),
                                   QStringLiteral("LANG"));
     parser.addOptions({rooms, listen, tokens, addToken, passthrough, cert, key, lang});
+    parser.addOption(maxPerAddress);
     if (!parser.parse(app.arguments())) {
         say(parser.errorText() +
             QCoreApplication::translate("Service", "; run qrm460d --help to see the options."));
@@ -156,6 +162,14 @@ int main(int argc, char** argv) {
         say(QCoreApplication::translate("Service", "--cert and --key go together"));
         return ExitUsage;
     }
+    bool perAddressOk = false;
+    const int perAddress = parser.value(maxPerAddress).toInt(&perAddressOk);
+    if (!perAddressOk || perAddress < 1) {
+        say(QCoreApplication::translate(
+                "Service", "--max-per-address takes a number of connections from 1 up, not \"%1\"")
+                .arg(parser.value(maxPerAddress)));
+        return ExitUsage;
+    }
 
     // Only the machine itself may go without tokens; the venue's network never does.
     Access access;
@@ -199,6 +213,7 @@ int main(int argc, char** argv) {
     options.port = port;
     options.certFile = parser.value(cert);
     options.keyFile = parser.value(key);
+    options.maxPerAddress = perAddress;
     if (const qrm::Result<> listening = server.listen(options); !listening) {
         say(QCoreApplication::translate("Service", "cannot serve %1:%2: %3")
                 .arg(address.toString())
@@ -215,12 +230,37 @@ int main(int argc, char** argv) {
             .arg(server.port())
             .arg(access.required() ? QCoreApplication::translate("Service", " (tokens required)")
                                    : QString()));
+    if (!address.isLoopback() && options.certFile.isEmpty())
+        say(QCoreApplication::translate(
+                "Service", "warning: %1 is served without TLS, so tokens cross the network in clear text and "
+                           "anyone on it can read them; give a certificate with --cert and --key")
+                .arg(address.toString()));
+
+    // A bad tokens file changes nothing; a good one ends the event sessions of tokens taken out of it.
+    const auto rereadTokens = [&] {
+        if (!access.required() && !QFileInfo::exists(tokensPath))
+            return; // the machine alone is served, as at start
+        if (const qrm::Result<> loaded = access.load(tokensPath); !loaded) {
+            say(QCoreApplication::translate("Service",
+                                            "the tokens file %1 was not read again: %2; the tokens go on as "
+                                            "they were")
+                    .arg(tokensPath, loaded.failure().message));
+            return;
+        }
+        venue.setTokensRequired(true);
+        const int closed = server.closeRevokedEventClients();
+        say(QCoreApplication::translate("Service", "the tokens file %1 was read again; live sessions of "
+                                                   "withdrawn tokens closed: %2")
+                .arg(tokensPath)
+                .arg(closed));
+    };
 
     qrm::sim::QuitOnSignal onSignal([&](int signal) {
         if (signal != SIGHUP) {
             QCoreApplication::quit();
             return;
         }
+        rereadTokens();
         // A bad file changes nothing: the rooms go on as they were.
         std::vector<RoomEntry> next;
         QString why;

@@ -353,7 +353,9 @@ void Venue::handle(const HttpRequest& r, Reply reply) {
     const QString& what = p[2];
     const QByteArray& method = r.method;
     if (p.size() == 3 && what == QLatin1String("whoami") && method == "GET") {
-        reply(json(200, QJsonObject{{"role", roleName(r.role)}, {"tokenRequired", tokensRequired_}}));
+        reply(json(200, QJsonObject{{"role", roleName(r.role)},
+                                    {"tokenRequired", tokensRequired_},
+                                    {"cleartext", r.cleartext}}));
         return;
     }
     if (p.size() == 3 && what == QLatin1String("settings") && method == "GET") {
