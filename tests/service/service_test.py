@@ -454,7 +454,7 @@ class LifecycleTest(unittest.TestCase):
         self.assertEqual(patch(staff, {"master.music": 5})[0], 200)
         self.assertEqual(patch(tech, {"mic1.57hz": 3})[0], 200)
         self.assertEqual(d.request("GET", "/api/v1/whoami", headers={"Authorization": f"Bearer {staff}"})[1],
-                         {"role": "staff", "tokenRequired": True})
+                         {"role": "staff", "tokenRequired": True, "cleartext": False})
         for _ in range(11):
             patch("wrong", {"master.music": 5})
         self.assertEqual(patch(tech, {"master.music": 5})[0], 429, "guessing is slowed for a minute")
