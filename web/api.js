@@ -18,7 +18,7 @@ export function roomPath(room, rest = '') {
   return `/api/v1/rooms/${encodeURIComponent(room)}${rest}`;
 }
 
-// Resolves to {ok, status, data, error}: `error` is the service's {error, message, …} or, when the service
+// Resolves to {ok, status, data, error, headers}: `error` is the service's {error, message, …} or, when the service
 // could not be reached, {error: 'unreachable'}. Never rejects.
 export async function request(method, path, body, contentType = 'application/json') {
   const headers = { 'Accept-Language': language() === 'zh' ? 'zh-CN,zh' : 'en' };
@@ -44,9 +44,10 @@ export async function request(method, path, body, contentType = 'application/jso
       data = null;
     }
   }
-  if (response.ok) return { ok: true, status: response.status, data };
+  const answered = response.headers;
+  if (response.ok) return { ok: true, status: response.status, data, headers: answered };
   const error = data && typeof data === 'object' ? data : { error: 'http', message: `HTTP ${response.status}` };
-  return { ok: false, status: response.status, data, error };
+  return { ok: false, status: response.status, data, error, headers: answered };
 }
 
 // The event stream. Calls onMessage for each message, onState(true|false) when the stream opens or is lost,

@@ -8,12 +8,6 @@ import { diffConfig } from './config.js';
 
 const GROUPS = ['music', 'mic', 'echo'];
 const GROUP_WORDS = { music: 'MUSIC', mic: 'MIC', echo: 'ECHO' };
-// The presets in use, as the panel's drop-downs list them, for a service that does not list them itself.
-const CHOICES = {
-  'select.music': ['MUSIC1', 'MUSIC2', 'MUSIC3', 'MUSIC4', 'MUSIC5', 'MUSIC6'],
-  'select.mic': ['MIC1', 'MIC2', 'MIC3', 'MIC4', 'MIC5', 'MIC6'],
-  'select.echo': ['KTV1', 'KTV2', 'EFF1', 'EFF2'],
-};
 const MUSIC_EQ = 8; // the first eight music settings are the EQ page (seven bands and the output), the rest C/SUB
 const MAX_FILE = 64 * 1024;
 
@@ -27,11 +21,13 @@ const state = {
   detail: null,
   bindings: new Map(),
   musicPage: 'eq',
-  shown: { music: null, mic: null, echo: null }, // presets shown when none is chosen yet
+  shown: { music: null, mic: null, echo: null }, // presets picked here and not yet answered
   progress: null,
   filter: '',
   events: null,
   prefetch: null,
+  reachable: true, // the event stream is up: what the page shows of the rooms is current
+  gone: null, // a room the rooms file no longer has, whose page was left
 };
 
 const $ = (id) => document.getElementById(id);
@@ -56,14 +52,24 @@ function failureText(result) {
   if (result.status === 403 && !e.message) return tr('Your role may not do this.');
   if (e.error === 'unit-timeout') {
     const applied = Object.keys(e.applied || {});
-    return `${e.message || ''} ${tr('The unit did not answer. Values it took: %1', applied.length ? applied.join(', ') : tr('none'))}`.trim();
+    const took = applied.length ? tr('Values it took before: %1.', applied.join(', ')) : tr('It took none of the values.');
+    return sentences(e.message || tr('The unit did not answer.'), took);
   }
   if (e.setting) {
     // Name the setting and what it takes: the service's message alone does not say which one of a request.
     const why = tr('The service refused %1: %2', e.setting, e.message || `HTTP ${result.status}`);
-    return e.takes ? `${why} ${tr('It takes %1.', e.takes)}` : why;
+    return e.takes ? sentences(why, tr('It takes %1.', e.takes)) : why;
   }
   return e.message ? tr('The service refused: %1', e.message) : `HTTP ${result.status}`;
+}
+
+// Sentences joined as the language writes them: the service's own message may lack a capital or a full stop.
+function sentences(...parts) {
+  const zh = language() === 'zh';
+  return parts.map((p) => String(p).trim()).filter(Boolean).map((p) => {
+    const capital = p.charAt(0).toLocaleUpperCase() + p.slice(1);
+    return /[.!?。！？]$/.test(capital) ? capital : `${capital}${zh ? '。' : '.'}`;
+  }).join(zh ? '' : ' ');
 }
 
 function refused(result) {
@@ -154,10 +160,42 @@ function signOut() {
 
 // ---- rooms overview ---------------------------------------------------------------------------------------
 
+// What the page can say of a room's state: nothing while the service cannot be reached.
+function shownState(room) {
+  return state.reachable ? room.state || 'searching' : 'unknown';
+}
+
 function stateText(room) {
+  if (!state.reachable) return tr('state unknown: the service cannot be reached');
   const word = tr(room.state || 'searching');
   if (room.state === 'lost') return tr('lost since %1', formatSince(room.since));
   return room.since ? `${word} · ${tr('since %1', formatSince(room.since))}` : word;
+}
+
+// Rooms that need someone first (lost, then not ready yet), then by name.
+function rank(room) {
+  switch (shownState(room)) {
+  case 'lost': return 0;
+  case 'searching': return 1;
+  default: return 2;
+  }
+}
+
+function sortedRooms(rooms) {
+  const locale = language() === 'zh' ? 'zh-CN' : 'en';
+  return rooms.sort((a, b) => rank(a) - rank(b) || a.room.localeCompare(b.room, locale, { numeric: true }));
+}
+
+function countText() {
+  const all = [...state.rooms.values()];
+  const parts = [tr(all.length === 1 ? '%1 room' : '%1 rooms', all.length)];
+  if (state.reachable) {
+    const lost = all.filter((r) => r.state === 'lost').length;
+    const waiting = all.filter((r) => r.state === 'searching').length;
+    if (lost) parts.push(tr('%1 lost', lost));
+    if (waiting) parts.push(tr('%1 not connected yet', waiting));
+  }
+  return parts.join(' · ');
 }
 
 function tileContent(room) {
@@ -174,7 +212,7 @@ function tileContent(room) {
 }
 
 function tile(room) {
-  return el('li', {}, el('button', { type: 'button', class: `tile state-${room.state}`, 'data-room': room.room,
+  return el('li', {}, el('button', { type: 'button', class: `tile state-${shownState(room)}`, 'data-room': room.room,
     onclick: () => { location.hash = `#/room/${encodeURIComponent(room.room)}`; } }, tileContent(room)));
 }
 
@@ -182,18 +220,26 @@ function renderTiles() {
   const list = $('tiles');
   if (!list) return;
   const needle = state.filter.trim().toLowerCase();
-  const rooms = [...state.rooms.values()].filter((r) => r.room.toLowerCase().includes(needle));
+  const rooms = sortedRooms([...state.rooms.values()].filter((r) => r.room.toLowerCase().includes(needle)));
   // The same rooms in the same order (a value or a state changed): the tiles are filled again in place, so the
-  // one with the keyboard's focus keeps it.
+  // one with the keyboard's focus keeps it; moved, the focus goes with its room.
   const buttons = [...list.children].map((li) => li.firstElementChild);
   if (buttons.length === rooms.length && buttons.every((b, i) => b.getAttribute('data-room') === rooms[i].room)) {
     rooms.forEach((room, i) => {
-      buttons[i].className = `tile state-${room.state}`;
+      buttons[i].className = `tile state-${shownState(room)}`;
       buttons[i].replaceChildren(...tileContent(room));
     });
   } else {
+    const focused = document.activeElement && list.contains(document.activeElement)
+      ? document.activeElement.getAttribute('data-room') : null;
     list.replaceChildren(...rooms.map(tile));
+    if (focused !== null) {
+      const again = [...list.querySelectorAll('[data-room]')].find((b) => b.getAttribute('data-room') === focused);
+      if (again) again.focus();
+    }
   }
+  const count = $('room-count');
+  if (count) count.textContent = countText();
   if (rooms.length) markOnce('rooms-usable');
   const empty = $('empty');
   empty.hidden = rooms.length > 0;
@@ -207,8 +253,13 @@ function renderOverview() {
   document.title = `QRM-460 — ${tr('Rooms')}`;
   const filter = el('input', { type: 'search', id: 'filter', value: state.filter, 'aria-label': tr('Filter rooms by name'),
     placeholder: tr('Filter rooms by name'), oninput: (e) => { state.filter = e.target.value; renderTiles(); } });
+  const gone = state.gone;
+  state.gone = null;
   view().replaceChildren(el('section', { class: 'overview' }, [
     el('h1', { text: tr('Rooms') }),
+    gone ? el('p', { class: 'notice', id: 'gone', role: 'alert',
+      text: tr('The room %1 was taken out of the service’s rooms, so its page was closed.', gone) }) : null,
+    el('p', { class: 'count', id: 'room-count' }),
     filter,
     el('ul', { class: 'tiles', id: 'tiles' }),
     el('p', { class: 'empty', id: 'empty', hidden: true }),
@@ -221,6 +272,17 @@ async function loadRooms() {
   if (!r.ok) return r;
   state.rooms = new Map(r.data.map((room) => [room.room, room]));
   return r;
+}
+
+// The room whose page is open was taken out of the rooms file: say so, and go back to the rooms.
+function leaveGoneRoom() {
+  if (!state.roomName || state.rooms.has(state.roomName)) return false;
+  state.gone = state.roomName;
+  state.roomName = null;
+  if ($('dialog').open) $('dialog').close();
+  if (location.hash === '#/' || location.hash === '') renderOverview();
+  else location.hash = '#/';
+  return true;
 }
 
 // ---- one room ---------------------------------------------------------------------------------------------
@@ -244,15 +306,17 @@ function settingValue(name) {
 function fillBindings() {
   for (const [name, list] of state.bindings) for (const b of list) b.update(settingValue(name));
   updateRanges();
+  for (const kind of GROUPS) syncFaders(kind);
 }
 
-// The master volumes move within their power-on minimum and maximum, as on the panel.
+// The master volumes run from 0 to their power-on maximum, as the panel's master faders do (the power-on
+// minimum is where a unit starts, not a floor).
 function updateRanges() {
   for (const g of GROUPS) {
-    const lo = settingValue(`poweron.${g}.min`);
+    const name = `master.${g}`;
     const hi = settingValue(`poweron.${g}.max`);
-    for (const b of state.bindings.get(`master.${g}`) || []) {
-      if (b.setRange) b.setRange(Number.isInteger(lo) ? lo : 0, Number.isInteger(hi) ? hi : 80);
+    for (const b of state.bindings.get(name) || []) {
+      if (b.setRange) b.setRange(0, Number.isInteger(hi) ? hi : meta(name).max);
     }
   }
 }
@@ -263,11 +327,11 @@ function meta(name) {
 
 function choiceList(name) {
   const m = state.metaBy.get(name);
-  return m && m.readouts && m.readouts.length ? m.readouts : CHOICES[name];
+  return m && m.readouts ? m.readouts : [];
 }
 
 function keyOptions() {
-  const readouts = meta('key').readouts || ['flat1', 'flat2', 'flat3', 'flat4', 'flat5', 'natural', 'sharp1', 'sharp2', 'sharp3', 'sharp4', 'sharp5'];
+  const readouts = meta('key').readouts || [];
   const options = readouts.map((text, value) => {
     const m = /^(flat|sharp)(\d)$/.exec(text);
     if (!m) return { value, text: '♮', aria: tr('music key %1', tr('natural')), order: 0 };
@@ -287,27 +351,29 @@ function staffSection() {
     return row;
   });
   const mute = toggle(meta('mute'), tr('Mute'), bind('mute'), { big: true });
-  const selects = [['select.music', 'Music preset'], ['select.mic', 'Microphone preset'], ['select.echo', 'Echo program']]
-    .map(([name, label]) => dropdown(name, tr(label), choiceList(name), bind(name), tr('not chosen')));
-  const key = choices('key', tr('Key'), keyOptions(), bind('key'), { cls: 'keys' });
-  const input = choices('input', tr('Input'), (meta('input').readouts || ['AUTO', 'BGM', 'AUX']).map((text, value) => ({ value, text })),
-    bind('input'), { cls: 'inputs' });
+  const selects = GROUPS.map((kind) => presetPicker(kind, tr('The unit’s choice is unknown.')));
+  const key = choices('key', tr('Key'), keyOptions(), bind('key'), { cls: 'keys', unknown: tr('unknown') });
+  const input = choices('input', tr('Input'), (meta('input').readouts || []).map((text, value) => ({ value, text })),
+    bind('input'), { cls: 'inputs', unknown: tr('unknown') });
   return el('section', { class: 'staff', 'aria-label': tr('master volume') }, [
     el('div', { class: 'masters-block' }, [...masters, mute]),
     el('div', { class: 'selects-block' }, [...selects, key, input]),
   ]);
 }
 
-// The preset a technician's page shows: the one in use, else the one picked last on this page.
+const PICKER_LABELS = { music: 'Music preset', mic: 'Microphone preset', echo: 'Echo program' };
+
+// The preset whose settings a block's faders edit: one picked here and not yet answered, else the one in use,
+// else (the service does not know the unit's choice) the first, as the unit's preset pages start.
 function shownPreset(kind) {
-  const chosen = settingValue(`select.${kind}`);
   const list = choiceList(`select.${kind}`);
-  if (chosen && list.includes(chosen)) return chosen;
-  return state.shown[kind] || list[0];
+  if (state.shown[kind] && list.includes(state.shown[kind])) return state.shown[kind];
+  const chosen = settingValue(`select.${kind}`);
+  return chosen && list.includes(chosen) ? chosen : list[0];
 }
 
 function presetSettings(preset) {
-  const prefix = `${preset.toLowerCase()}.`;
+  const prefix = `${String(preset).toLowerCase()}.`;
   return state.meta.filter((m) => m.name.startsWith(prefix));
 }
 
@@ -318,52 +384,80 @@ function settingControl(m) {
   return slider(m, label, bind(m.name));
 }
 
-function presetPicker(kind) {
-  // Picks which preset the page shows; choosing also puts it in use, as the panel's drop-down does.
+// Choosing a preset also puts it in use, as the panel's drop-down does; the faders of the technician's block
+// follow at once, in place.
+function presetPicker(kind, unknown) {
   const name = `select.${kind}`;
   const binding = bind(name);
-  const wrap = dropdown(name, tr({ music: 'Music preset', mic: 'Microphone preset', echo: 'Echo program' }[kind]),
-    choiceList(name), binding, tr('not chosen'));
-  const select = wrap.querySelector('select');
-  select.addEventListener('change', () => {
-    state.shown[kind] = select.value;
-    renderTechnician();
-  });
-  binding.show(shownPreset(kind));
-  const update = binding.update.bind(binding);
-  binding.update = (v) => {
-    update(v);
-    if (v && v !== binding.preset) renderTechnician();
+  binding.onRefused = (result) => {
+    state.shown[kind] = null;
+    syncFaders(kind);
+    refused(result);
   };
-  binding.preset = shownPreset(kind);
-  return wrap;
+  return dropdown(name, tr(PICKER_LABELS[kind]), choiceList(name), binding, {
+    unknown,
+    fallback: () => shownPreset(kind),
+    onPick: (preset) => {
+      state.shown[kind] = preset;
+      syncFaders(kind);
+    },
+  });
+}
+
+function dropBindingsIn(host) {
+  for (const [name, list] of state.bindings) {
+    const kept = list.filter((b) => !host.contains(b.root));
+    if (kept.length) state.bindings.set(name, kept);
+    else state.bindings.delete(name);
+  }
+}
+
+// The faders of one block, for the preset it shows (and, for music, the page of it). Only they are built
+// again: the picker, the focus and the scroll stay as they are.
+function fillFaders(kind) {
+  const host = $(`faders-${kind}`);
+  if (!host) return;
+  dropBindingsIn(host);
+  const preset = shownPreset(kind);
+  let settings = presetSettings(preset);
+  if (kind === 'music') {
+    settings = state.musicPage === 'eq' ? settings.slice(0, MUSIC_EQ) : settings.slice(MUSIC_EQ);
+    $('musicpage-legend').textContent = `${preset} ${tr('page')}`;
+  }
+  host.dataset.preset = `${preset}/${kind === 'music' ? state.musicPage : ''}`;
+  host.replaceChildren(...settings.map(settingControl));
+  for (const m of settings) for (const b of state.bindings.get(m.name) || []) b.update(settingValue(m.name));
+}
+
+function syncFaders(kind) {
+  const host = $(`faders-${kind}`);
+  if (host && host.dataset.preset !== `${shownPreset(kind)}/${kind === 'music' ? state.musicPage : ''}`) fillFaders(kind);
+}
+
+function techUnknown() {
+  return tr('The unit’s choice is unknown: the settings below are those of the preset shown.');
 }
 
 function musicBlock() {
-  const preset = shownPreset('music');
-  const settings = presetSettings(preset);
   const page = state.musicPage;
-  const shown = page === 'eq' ? settings.slice(0, MUSIC_EQ) : settings.slice(MUSIC_EQ);
-  const pageGroup = 'musicpage';
   const pageButton = (value, label) => el('label', { class: 'choice' }, [
-    el('input', { type: 'radio', name: pageGroup, value, checked: page === value,
-      onchange: () => { state.musicPage = value; renderTechnician(); } }),
+    el('input', { type: 'radio', name: 'musicpage', value, checked: page === value,
+      onchange: () => { state.musicPage = value; fillFaders('music'); } }),
     el('span', { text: label }),
   ]);
   return el('section', { class: 'block', 'aria-labelledby': 'music-h' }, [
     el('h2', { id: 'music-h', text: 'MUSIC' }),
-    presetPicker('music'),
-    el('fieldset', { class: 'choices pages' }, [el('legend', { class: 'sr-only', text: `${preset}` }), pageButton('eq', tr('EQ')), pageButton('csub', tr('C/SUB'))]),
-    el('div', { class: 'faders' }, shown.map(settingControl)),
+    presetPicker('music', techUnknown()),
+    el('fieldset', { class: 'choices pages' }, [el('legend', { class: 'sr-only', id: 'musicpage-legend' }), pageButton('eq', tr('EQ')), pageButton('csub', tr('C/SUB'))]),
+    el('div', { class: 'faders', id: 'faders-music' }),
   ]);
 }
 
 function presetBlock(kind, title) {
-  const preset = shownPreset(kind);
   return el('section', { class: 'block', 'aria-labelledby': `${kind}-h` }, [
     el('h2', { id: `${kind}-h`, text: title }),
-    presetPicker(kind),
-    el('div', { class: 'faders' }, presetSettings(preset).map(settingControl)),
+    presetPicker(kind, techUnknown()),
+    el('div', { class: 'faders', id: `faders-${kind}` }),
   ]);
 }
 
@@ -420,6 +514,7 @@ function renderTechnician() {
     transferBlock(),
     el('div', { class: 'blocks' }, [musicBlock(), presetBlock('mic', 'MIC'), presetBlock('echo', 'ECHO'), powerOnBlock(), deviceBlock()]),
   );
+  for (const kind of GROUPS) fillFaders(kind);
   fillBindings();
   showProgress();
   applyRoomState();
@@ -435,21 +530,33 @@ function roomNotice(room) {
   }
 }
 
+function connectedText(room) {
+  // `since` tells when a connected room's state began; for a room held or busy, since when its unit is there.
+  if (!state.reachable || !room.connectedSince || room.state === 'connected' || room.state === 'lost') return '';
+  return tr('unit connected since %1', formatSince(room.connectedSince));
+}
+
 function applyRoomState() {
   const room = state.rooms.get(state.roomName);
   const box = $('room');
   if (!room || !box) return;
-  box.className = `room state-${room.state}`;
+  const shown = shownState(room);
+  box.className = `room state-${shown}`;
   $('room-state').textContent = stateText(room);
+  const connected = $('room-connected');
+  connected.textContent = connectedText(room);
+  connected.hidden = !connected.textContent;
   const notice = $('room-notice');
-  notice.textContent = roomNotice(room);
+  notice.textContent = state.reachable ? roomNotice(room)
+    : tr('The service cannot be reached, so the state of this room is unknown. Changes are not possible until it is back.');
   notice.hidden = !notice.textContent;
   const live = $('controls');
-  if (live) live.disabled = room.state !== 'connected';
+  if (live) live.disabled = shown !== 'connected';
 }
 
 async function renderRoom(name) {
   state.roomName = name;
+  state.gone = null;
   state.bindings.clear();
   document.title = `QRM-460 — ${name}`;
   const prefetched = state.prefetch && state.prefetch.name === name ? state.prefetch.result : null;
@@ -469,6 +576,7 @@ async function renderRoom(name) {
     el('a', { href: '#/', class: 'back', text: `← ${tr('Back to the rooms')}` }),
     el('h1', { text: name }),
     el('p', { class: 'room-state', id: 'room-state' }),
+    el('p', { class: 'room-state', id: 'room-connected', hidden: true }),
     el('p', { class: 'notice', id: 'room-notice', role: 'status', hidden: true }),
     el('fieldset', { id: 'controls', class: 'controls' }, [
       el('legend', { class: 'sr-only', text: name }),
@@ -526,11 +634,32 @@ async function saveConfig() {
   if (!r.ok) return refused(r);
   const blob = new Blob([r.data], { type: 'text/plain' });
   const url = URL.createObjectURL(blob);
-  const a = el('a', { href: url, download: `${name}.txt`, class: 'sr-only' });
+  const a = el('a', { href: url, download: attachmentName(r.headers) || 'qrm460.txt', class: 'sr-only' });
   document.body.append(a);
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+// The file name the service proposes (Content-Disposition), the one the panel and qrm460-ctl give a room's
+// file. Header values reach a script as Latin-1: a UTF-8 name is decoded again.
+function attachmentName(headers) {
+  const value = headers && headers.get('Content-Disposition');
+  if (!value) return '';
+  const extended = /filename\*\s*=\s*UTF-8''([^;]+)/i.exec(value);
+  if (extended) {
+    try {
+      return decodeURIComponent(extended[1]);
+    } catch (e) { /* the plain name below */ }
+  }
+  const plain = /filename\s*=\s*"((?:[^"\\]|\\.)*)"/i.exec(value) || /filename\s*=\s*([^;]+)/i.exec(value);
+  if (!plain) return '';
+  const raw = plain[1].replace(/\\(.)/g, '$1').trim();
+  try {
+    return new TextDecoder('utf-8', { fatal: true }).decode(Uint8Array.from(raw, (c) => c.charCodeAt(0) & 0xff));
+  } catch (e) {
+    return raw;
+  }
 }
 
 async function importFile(file) {
@@ -578,7 +707,13 @@ async function refreshRoom() {
   const name = state.roomName;
   if (!name) return;
   const r = await request('GET', roomPath(name));
-  if (!r.ok || state.roomName !== name) return;
+  if (state.roomName !== name) return;
+  if (r.status === 404) {
+    await loadRooms();
+    leaveGoneRoom();
+    return;
+  }
+  if (!r.ok) return;
   state.detail = r.data;
   state.rooms.set(name, { ...(state.rooms.get(name) || {}), ...summaryOf(r.data) });
   fillBindings();
@@ -602,6 +737,11 @@ function onSettings(message) {
       for (const b of state.bindings.get(name) || []) b.update(valueOf(name, entry));
     }
     if (Object.keys(message.settings || {}).some((n) => n.startsWith('poweron.'))) updateRanges();
+    for (const kind of GROUPS) {
+      if (!(`select.${kind}` in (message.settings || {}))) continue;
+      state.shown[kind] = null;
+      syncFaders(kind);
+    }
   }
   if (!state.roomName) renderTiles();
 }
@@ -617,9 +757,13 @@ function onEvent(message) {
     break;
   case 'room': {
     const { type, ...room } = message;
-    state.rooms.set(room.room, { ...(state.rooms.get(room.room) || {}), ...room });
-    if (state.roomName === room.room) applyRoomState();
-    else if (!state.roomName) renderTiles();
+    const before = state.rooms.get(room.room) || {};
+    state.rooms.set(room.room, { ...before, ...room });
+    if (state.roomName === room.room) {
+      applyRoomState();
+      // Connected again (found anew, a transfer or a hold ended): the unit's values may have moved meanwhile.
+      if (room.state === 'connected' && before.state && before.state !== 'connected' && state.reachable) refreshRoom();
+    } else if (!state.roomName) renderTiles();
     break;
   }
   case 'settings':
@@ -638,27 +782,39 @@ function onEvent(message) {
     }
     break;
   case 'rooms':
-    loadRooms().then(() => { if (!state.roomName) renderTiles(); });
+    loadRooms().then((r) => {
+      if (!r.ok) return;
+      if (!state.roomName) renderTiles();
+      else leaveGoneRoom();
+    });
     break;
   default:
     break;
   }
 }
 
-let wasDown = false;
+// While the stream is down nothing the page shows of the rooms can be trusted: their states read unknown and
+// the controls are off. Back, the whole picture is taken again before anything can be changed.
 async function onStreamState(up) {
   setBanner(!up);
   if (!up) {
-    wasDown = true;
+    state.reachable = false;
+    if (state.roomName) applyRoomState();
+    else renderTiles();
     return;
   }
-  if (wasDown) {
-    // Events were missed while the stream was down: take the whole picture again.
-    wasDown = false;
-    await loadRooms();
-    if (state.roomName) await refreshRoom();
-    else renderTiles();
+  if (state.reachable) return;
+  const rooms = await loadRooms();
+  if (state.events && state.events.up === false) return;
+  if (!rooms.ok) {
+    setTimeout(() => { if (state.events && state.events.up) onStreamState(true); }, 1000);
+    return;
   }
+  state.reachable = true;
+  if (leaveGoneRoom()) return;
+  if (state.roomName) await refreshRoom();
+  else renderTiles();
+  applyRoomState();
 }
 
 // ---- routing and start ------------------------------------------------------------------------------------

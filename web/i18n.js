@@ -40,7 +40,6 @@ const zh = {
   'natural': '还原',
   'sharp %1': '升 %1',
   'music key %1': '音乐变调 %1',
-  'not chosen': '未选择',
   'EQ': '均衡',
   'C/SUB': '辅助',
   'Power-on': '开机',
@@ -74,13 +73,28 @@ const zh = {
   'The service refused %1: %2': '服务拒绝了 %1：%2',
   'It takes %1.': '可取值：%1。',
   'The service cannot be reached. Check the network, then try again.': '无法连接服务。请检查网络后再试。',
-  'The unit did not answer. Values it took: %1': '设备没有应答。已接受的值：%1',
-  'none': '无',
   'Your role may not do this.': '你的角色不能进行这项操作。',
   'Signed in as': '已登录：',
   'staff': '前台',
   'technician': '技术员',
   'Close': '关闭',
+  'unknown': '未知',
+  'page': '页面',
+  'state unknown: the service cannot be reached': '状态未知：无法连接服务',
+  'The service cannot be reached, so the state of this room is unknown. Changes are not possible until it is back.':
+    '无法连接服务，这个房间的状态未知。服务恢复前无法修改。',
+  'unit connected since %1': '设备自 %1 起连接',
+  'The unit’s choice is unknown.': '不知道设备当前使用哪一个。',
+  'The unit’s choice is unknown: the settings below are those of the preset shown.':
+    '不知道设备当前使用哪一个：下面的设置属于这里显示的预设。',
+  'The room %1 was taken out of the service’s rooms, so its page was closed.': '房间 %1 已从服务的房间列表中移除，所以关闭了它的页面。',
+  '%1 room': '%1 个房间',
+  '%1 rooms': '%1 个房间',
+  '%1 lost': '%1 个断开',
+  '%1 not connected yet': '%1 个尚未连接',
+  'Values it took before: %1.': '在此之前已接受的值：%1。',
+  'It took none of the values.': '没有接受任何值。',
+  'The unit did not answer.': '设备没有应答。',
 };
 
 let current = 'en';

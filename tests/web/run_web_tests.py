@@ -107,7 +107,9 @@ class Setup:
                         10, 'simulated unit %d to listen' % index)
         port = int(re.search(r'tcp://127\.0\.0\.1:(\d+)', line).group(1))
         again = self.start_line([SIM, '--tcp', str(port), '--log'], log, pidfile, append=True)
-        return {'port': port, 'log': log, 'stop': self.stop_line(pidfile), 'start': again}
+        signal_line = lambda sig: 'kill -%s "$(cat %s)"' % (sig, shlex.quote(pidfile))
+        return {'port': port, 'log': log, 'stop': self.stop_line(pidfile), 'start': again,
+                'pause': signal_line('STOP'), 'resume': signal_line('CONT')}
 
     def add_token(self, tokens, role):
         run = subprocess.run([QRM460D, '--add-token', role, '--tokens', tokens], env=ENV, capture_output=True,
@@ -211,10 +213,12 @@ def main():
                        '--room', ROOMS[0], '--other-room', ROOMS[1], '--picture-room', ROOMS[2],
                        '--sim-log', '%s=%s' % (ROOMS[0], sims[0]['log']),
                        '--lose-cmd', sims[1]['stop'], '--restore-cmd', sims[1]['start'],
+                       '--pause-unit-cmd', sims[1]['pause'], '--resume-unit-cmd', sims[1]['resume'],
                        '--stop-service-cmd', daemon['stop'], '--start-service-cmd', daemon['start'],
                        '--add-room-cmd', daemon['reread'](one_more), '--added-room', ADDED,
                        '--remove-room-cmd', daemon['reread'](as_started),
-                       '--staff-token', staff, '--technician-token', technician]
+                       # A token may start with '-': given with '=', it is never read as an option.
+                       '--staff-token=' + staff, '--technician-token=' + technician]
             if args.screenshots:
                 command += ['--screenshots', args.screenshots]
             if args.only:

@@ -24,6 +24,7 @@ import os
 import re
 import shlex
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -37,6 +38,7 @@ from selenium import webdriver
 from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException, TimeoutException
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -52,6 +54,7 @@ class Context:
         self.args = args
         self.url = args.url.rstrip('/')
         self.drivers = []
+        self.one = None  # the browser the newer cases share, started once
 
     # --- the API, as a script would use it --------------------------------------------------------------
 
@@ -106,12 +109,34 @@ class Context:
         d.get_log('browser')
         return d
 
+    def shared(self, size=PHONE, lang='en', token=None):
+        # The one browser the newer cases share: set to a size, a language and a token, at the normal text size
+        # and without touch, on a blank page.
+        if self.one is None:
+            self.one = self.browser(size, lang, token)
+            self.drivers.remove(self.one)
+        d = self.one
+        d.get('about:blank')
+        resize(d, size)
+        d.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+        d.execute_cdp_cmd('Page.setFontSizes', {'fontSizes': {'standard': 16, 'fixed': 13}})
+        d.get(self.url + '/')
+        token = self.args.technician_token if token is None else token
+        d.execute_script('''localStorage.clear(); if (arguments[0]) localStorage.setItem("qrm460.token", arguments[0]);
+                            localStorage.setItem("qrm460.lang", arguments[1]);''', token, lang)
+        d.get('about:blank')
+        d.get_log('browser')
+        return d
+
     def open_room(self, d, room):
         d.get(self.url + '/#/room/' + urllib.parse.quote(room, safe=''))
         wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#room [data-setting="master.music"]'))
         wait(d, lambda: d.find_element(By.CSS_SELECTOR, '#room [data-setting="master.music"]').get_attribute('aria-valuetext'))
 
-    def close(self):
+    def close(self, everything=False):
+        if everything and self.one is not None:
+            self.drivers.append(self.one)
+            self.one = None
         for d in self.drivers:
             try:
                 d.quit()
@@ -175,6 +200,74 @@ def count_patches(d):
         p.sent++; p.open++; p.most = Math.max(p.most, p.open); p.bodies.push(init.body);
         try { return await real(url, init); } finally { p.open--; }
       };''')
+
+
+def sim_port(ctx, room):
+    log = sim_log(ctx, room)
+    with open(log) as f:
+        return int(re.search(r'tcp://127\.0\.0\.1:(\d+)', f.readline()).group(1))
+
+
+def unit_write(port, group, value):
+    # One write frame straight to a simulated unit, as a panel on its port would send it.
+    with socket.create_connection(('127.0.0.1', port), timeout=5) as c:
+        c.sendall(bytes([0xCD, 0x02, group, 0, 0, value]))
+        assert c.recv(1), 'the unit answers'
+
+
+def frames_since(log, offset, group):
+    with open(log) as f:
+        f.seek(offset)
+        return [line for line in f if '<- CD,02,%02X,' % group in line.upper()]
+
+
+def touch(d, kind, x=0, y=0):
+    d.execute_cdp_cmd('Input.dispatchTouchEvent',
+                      {'type': kind, 'touchPoints': [] if kind == 'touchEnd' else [{'x': x, 'y': y}]})
+
+
+def box(d, e):
+    return d.execute_script('const r = arguments[0].getBoundingClientRect(); return {x: r.left, y: r.top, w: r.width, h: r.height};', e)
+
+
+# Every visible text against what lies behind it, by the WCAG formula over the computed styles. Inactive
+# controls (disabled) are exempt, as WCAG has it.
+CONTRAST = '''
+  const rgba = (c) => { const m = /rgba?\\(([^)]+)\\)/.exec(c); if (!m) return null;
+    const p = m[1].split(/[\\s,\\/]+/).filter(Boolean).map(Number); return [p[0], p[1], p[2], p.length > 3 ? p[3] : 1]; };
+  const over = (top, under) => { const a = top[3]; return [0, 1, 2].map((i) => top[i] * a + under[i] * (1 - a)).concat(1); };
+  const lum = (c) => { const f = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * f(c[0]) + 0.7152 * f(c[1]) + 0.0722 * f(c[2]); };
+  const background = (e) => { const layers = []; let opacity = 1;
+    for (let n = e; n; n = n.parentElement) { const cs = getComputedStyle(n); opacity *= Number(cs.opacity);
+      const b = rgba(cs.backgroundColor); if (b && b[3] > 0) { layers.push(b); if (b[3] >= 1) break; } }
+    let bg = [255, 255, 255, 1]; for (const l of layers.reverse()) bg = over(l, bg); return [bg, opacity]; };
+  const out = [];
+  for (const e of document.querySelectorAll('body *')) {
+    if (!['SELECT', 'BUTTON'].includes(e.tagName) && ![...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim())) continue;
+    if (e.closest('option, script, noscript, .sr-only, [hidden]')) continue;
+    if (e.closest(':disabled') || e.closest('label') && e.closest('label').querySelector(':disabled')) continue;
+    const r = e.getBoundingClientRect(); const cs = getComputedStyle(e);
+    if (r.width <= 1 || r.height <= 1 || cs.visibility !== 'visible') continue;
+    const [bg, opacity] = background(e); const fg = rgba(cs.color); fg[3] *= opacity;
+    const text = over(fg, bg); const hi = Math.max(lum(text), lum(bg)), lo = Math.min(lum(text), lum(bg));
+    const ratio = (hi + 0.05) / (lo + 0.05); const size = parseFloat(cs.fontSize);
+    const large = size >= 24 || (size >= 18.66 && Number(cs.fontWeight) >= 700);
+    if (ratio < (large ? 3 : 4.5)) out.push([e.tagName, (e.id || e.className || ''), e.textContent.trim().slice(0, 30), Math.round(ratio * 100) / 100]);
+  }
+  return out;'''
+
+NAMED_ROLES = {'button', 'slider', 'combobox', 'checkbox', 'textbox', 'searchbox', 'radio', 'switch', 'spinbutton', 'link'}
+
+
+def check_readable(d, where):
+    low = d.execute_script(CONTRAST)
+    assert not low, '%s: contrast below WCAG AA: %s' % (where, low[:6])
+    nodes = d.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
+    unnamed = [n for n in nodes if not n.get('ignored') and n.get('role', {}).get('value') in NAMED_ROLES
+               and not str(n.get('name', {}).get('value', '')).strip()]
+    assert not unnamed, '%s: controls without an accessible name: %s' % (
+        where, [(n['role']['value'], n.get('backendDOMNodeId')) for n in unnamed[:6]])
 
 
 # --- behaviours -------------------------------------------------------------------------------------------
@@ -347,11 +440,21 @@ def test_rooms_file_read_again(ctx):
     assert not d.find_elements(By.CSS_SELECTOR, added)
     try:
         ctx.run(ctx.args.add_room_cmd, ctx.args.added_room)
-        # No unit answers there: the new tile says it is being looked for.
+        # No unit answers there: the new tile says it is being looked for, comes first and is counted.
         wait(d, lambda: 'state-connected' not in d.find_element(By.CSS_SELECTOR, added).get_attribute('class'), 5,
              'the added room shows, not connected')
+        first = d.find_element(By.CSS_SELECTOR, '#tiles [data-room]').get_attribute('data-room')
+        assert first == ctx.args.added_room, first
+        count = d.find_element(By.ID, 'room-count').text
+        assert count.startswith('4 rooms') and '1 not connected yet' in count, count
+        # Its page is open when the rooms file loses it again.
+        d.find_element(By.CSS_SELECTOR, added).click()
+        wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#room h1'), 5, 'the added room opens')
     finally:
         ctx.run(ctx.args.remove_room_cmd, ctx.args.added_room)
+    gone = wait(d, lambda: d.find_elements(By.ID, 'gone'), 5, 'the page says the room is gone')[0]
+    assert ctx.args.added_room in gone.text and 'taken out' in gone.text, gone.text
+    assert not d.find_elements(By.ID, 'room') and d.execute_script('return location.hash') == '#/'
     wait(d, lambda: not d.find_elements(By.CSS_SELECTOR, added), 5, 'the removed room goes')
     assert d.find_elements(By.CSS_SELECTOR, '[data-room="%s"]' % ctx.args.room)
 
@@ -368,6 +471,10 @@ def test_lost_and_connected_room(ctx):
     wait(d, lambda: 'state-lost' in d.find_element(By.CSS_SELECTOR, sel).get_attribute('class'), 20, 'the room shows lost')
     tile = d.find_element(By.CSS_SELECTOR, sel)
     assert re.search(r'lost since \d', tile.text), tile.text
+    # The lost room comes first, is counted at the top, and its tile is as readable as any.
+    assert d.find_element(By.CSS_SELECTOR, '#tiles [data-room]').get_attribute('data-room') == room
+    assert '· 1 lost' in d.find_element(By.ID, 'room-count').text, d.find_element(By.ID, 'room-count').text
+    check_readable(d, 'rooms with a lost one')
     # Inside the room: greyed, says since when, and takes no change.
     tile.click()
     wait(d, lambda: d.find_elements(By.ID, 'room-notice') and d.find_element(By.ID, 'room-notice').is_displayed())
@@ -467,15 +574,24 @@ def test_read_all_and_save(ctx):
     ctx.open_room(d, room)
     d.find_element(By.ID, 'read').click()
     wait(d, lambda: 'Read from the unit' in toast(d), 30, 'the read ends')
-    # Save downloads the file the service holds, as it is.
+    # Save downloads the file the service holds, as it is, under the name the service gives a room's file
+    # (a name that needs UTF-8 too).
     folder = tempfile.mkdtemp()
     d.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': folder})
-    d.find_element(By.ID, 'save').click()
-    path = os.path.join(folder, room + '.txt')
-    wait(d, lambda: os.path.exists(path) and os.path.getsize(path) > 0, 5, 'the file is downloaded')
-    status, raw = ctx.api('GET', ctx.room_path(room, '/config'))
-    with open(path, 'rb') as f:
-        assert f.read() == raw, 'the download is the configuration file byte for byte'
+    for name in [room] + ([ctx.args.picture_room] if ctx.args.picture_room else []):
+        if name != room:
+            ctx.open_room(d, name)
+        req = urllib.request.Request(ctx.url + ctx.room_path(name, '/config'),
+                                     headers={'Authorization': 'Bearer ' + ctx.args.technician_token})
+        with urllib.request.urlopen(req, timeout=30) as r:
+            raw = r.read()
+            disposition = r.headers['Content-Disposition'].encode('latin-1').decode('utf-8')
+        proposed = re.search(r'filename="([^"]+)"', disposition).group(1)
+        d.find_element(By.ID, 'save').click()
+        path = os.path.join(folder, proposed)
+        wait(d, lambda: os.path.exists(path) and os.path.getsize(path) > 0, 5, 'the file is downloaded as ' + proposed)
+        with open(path, 'rb') as f:
+            assert f.read() == raw, 'the download is the configuration file byte for byte'
     shutil.rmtree(folder)
 
 
@@ -483,13 +599,41 @@ def test_service_lost_shows_banner_and_reconnects(ctx):
     if not (ctx.args.stop_service_cmd and ctx.args.start_service_cmd):
         return 'skipped: give --stop-service-cmd and --start-service-cmd'
     d = ctx.browser(PHONE)
-    ctx.open_room(d, ctx.args.room)
-    ctx.run(ctx.args.stop_service_cmd, ctx.args.room)
+    room = ctx.args.room
+    ctx.open_room(d, room)
+    ctx.run(ctx.args.stop_service_cmd, room)
     wait(d, lambda: d.find_element(By.ID, 'banner').is_displayed(), 3, 'the banner shows at once')
-    ctx.run(ctx.args.start_service_cmd, ctx.args.room)
+    # Nothing of the room can be known meanwhile: its state says so and no control takes a change.
+    wait(d, lambda: 'unknown' in d.find_element(By.ID, 'room-state').text, 3, 'the state reads unknown')
+    assert 'connected' not in d.find_element(By.ID, 'room-state').text
+    live = [e for e in d.find_elements(By.CSS_SELECTOR, '#room [data-setting]') if e.tag_name in ('input', 'select', 'button')]
+    assert live and not any(e.is_enabled() for e in live), 'every control is off'
+    # Meanwhile the unit's music volume moves (a panel on its port): the page must show that, not what it had.
+    shown = int(control(d, 'master.music').get_attribute('value'))
+    moved = shown - 1 if shown > 0 else shown + 1
+    if sim_log(ctx, room):
+        unit_write(sim_port(ctx, room), 0x06, moved)
+    ctx.run(ctx.args.start_service_cmd, room)
     wait(d, lambda: not d.find_element(By.ID, 'banner').is_displayed(), 20, 'it reconnects by itself')
     # The service reads the unit again before it takes changes.
     wait(d, lambda: control(d, 'master.music').is_enabled(), 20, 'the room is connected again')
+    if sim_log(ctx, room):
+        wait(d, lambda: control(d, 'master.music').get_attribute('value') == str(moved), 3, 'the fresh value shows')
+    # A restarted service does not know the presets in use: each picker shows the first, whose settings the
+    # faders edit, and says the unit's choice is unknown.
+    meta = {m['name']: m for m in json.loads(ctx.api('GET', '/api/v1/settings')[1])}
+    for kind in ('music', 'mic', 'echo'):
+        name = 'select.' + kind
+        if ctx.setting(room, name) is not None:
+            continue
+        picker = control(d, name)
+        assert picker.get_attribute('value') == meta[name]['readouts'][0], picker.get_attribute('value')
+        note = d.find_element(By.ID, picker.get_attribute('aria-describedby'))
+        assert note.is_displayed() and 'unknown' in note.text, note.text
+    key = ctx.setting(room, 'key')
+    if key is None or key.get('value') is None:
+        assert not d.find_elements(By.CSS_SELECTOR, '#room input[data-setting="key"]:checked'), 'no key is shown as set'
+        assert 'unknown' in d.find_element(By.CSS_SELECTOR, '#room .keys legend').text
     s = control(d, 'master.music')
     before = int(s.get_attribute('value'))
     s.send_keys(Keys.ARROW_LEFT if before > int(s.get_attribute('min')) else Keys.ARROW_RIGHT)
@@ -550,6 +694,201 @@ def test_layouts_and_screenshots(ctx):
             ctx.drivers.remove(d)
 
 
+def test_master_sliders_run_from_zero_to_the_power_on_maximum(ctx):
+    # As on the panel: a room can be turned right down, and up only as far as it may go at power-on.
+    room = ctx.args.room
+    d = ctx.shared(PHONE)
+    ctx.open_room(d, room)
+    for group in ('music', 'mic', 'echo'):
+        s = control(d, 'master.' + group)
+        top = ctx.setting(room, 'poweron.%s.max' % group)['value']
+        assert (s.get_attribute('min'), s.get_attribute('max')) == ('0', str(top)), (group, s.get_attribute('min'), top)
+    s = control(d, 'master.echo')
+    before = int(s.get_attribute('value'))
+    s.send_keys(Keys.HOME)
+    wait(d, lambda: ctx.setting(room, 'master.echo')['value'] == 0, 5, 'the echo volume goes down to 0')
+    status, _ = ctx.api('PATCH', ctx.room_path(room, '/settings'), {'master.echo': before})
+    assert status == 200, status
+
+
+def test_touch_scrolls_over_a_slider_and_drags_its_thumb(ctx):
+    room = ctx.args.room
+    d = ctx.shared(PHONE)
+    d.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+    ctx.open_room(d, room)
+    s = control(d, 'master.mic')
+    held = lambda: ctx.setting(room, 'master.mic')['value']
+    # Away from the thumb: the end of the track the thumb is not at.
+    def off_thumb():
+        b = box(d, s)
+        lo, hi, v = int(s.get_attribute('min')), int(s.get_attribute('max')), int(s.get_attribute('value'))
+        return b['x'] + (b['w'] * 0.9 if v - lo < (hi - lo) / 2 else b['w'] * 0.1), b['y'] + b['h'] / 2
+    before = held()
+    x, y = off_thumb()
+    top = d.execute_script('return scrollY')
+    touch(d, 'touchStart', x, y)
+    for i in range(1, 11):
+        touch(d, 'touchMove', x, y - 15 * i)
+    touch(d, 'touchEnd')
+    wait(d, lambda: d.execute_script('return scrollY') > top + 50, 3, 'the page scrolls')
+    # Once the fling has ended, the slider back in the middle of the screen for a tap.
+    d.execute_script('''return new Promise((done) => { let last = -1;
+      const look = () => { if (scrollY === last) done(); else { last = scrollY; setTimeout(look, 150); } }; look(); });''')
+    d.execute_script('arguments[0].scrollIntoView({block: "center"})', s)
+    x, y = off_thumb()
+    touch(d, 'touchStart', x, y)
+    touch(d, 'touchEnd')
+    # Nothing may have been sent: the page's slider and the service still hold the value from before.
+    d.execute_script('return new Promise((r) => setTimeout(r, 300))')
+    assert held() == before and s.get_attribute('value') == str(before), (held(), s.get_attribute('value'), before)
+    # The thumb itself drags.
+    b = box(d, s)
+    lo, hi = int(s.get_attribute('min')), int(s.get_attribute('max'))
+    thumb = b['x'] + 8 + (before - lo) / (hi - lo) * (b['w'] - 16)
+    step = (b['w'] - 16) / (hi - lo)
+    way = 1 if before - lo < (hi - lo) / 2 else -1
+    touch(d, 'touchStart', thumb, y)
+    for i in range(1, 6):
+        touch(d, 'touchMove', thumb + way * step * 1.2 * i, y)
+    touch(d, 'touchEnd')
+    wait(d, lambda: held() != before and held() == int(s.get_attribute('value')), 5, 'a drag of the thumb reaches the service')
+    assert (held() - before) * way > 0, (before, held())
+    status, _ = ctx.api('PATCH', ctx.room_path(room, '/settings'), {'master.mic': before})
+    assert status == 200, status
+
+
+def test_key_and_input_keys_send_where_they_stop(ctx):
+    # A held arrow passes several choices: the unit gets one frame, for the one the keys stop at; End too.
+    room = ctx.args.room
+    log = sim_log(ctx, room)
+    if not log:
+        return 'skipped: give --sim-log for the room'
+    d = ctx.shared(TABLET)
+    ctx.open_room(d, room)
+    meta = {m['name']: m for m in json.loads(ctx.api('GET', '/api/v1/settings')[1])}
+    cases = [  # setting, its frame group, where to start, the keys, where they stop
+        ('key', 0x0B, 'natural', [Keys.ARROW_RIGHT] * 3, 'sharp3'),
+        ('key', 0x0B, 'natural', [Keys.END], 'sharp5'),
+        ('input', 0x0C, 'AUTO', [Keys.ARROW_RIGHT] * 2, 'AUX'),
+    ]
+    for name, group, start, keys, stop in cases:
+        readouts = meta[name]['readouts']
+        radio = choice(d, name, readouts.index(start))
+        d.execute_script('arguments[0].scrollIntoView({block: "center"})', radio)
+        radio.click()
+        wait(d, lambda: ctx.setting(room, name)['text'] == start, 5, '%s starts at %s' % (name, start))
+        offset = os.path.getsize(log)
+        ActionChains(d).send_keys(*keys).perform()
+        wait(d, lambda: ctx.setting(room, name)['text'] == stop, 5, '%s stops at %s' % (name, stop))
+        assert d.find_element(By.CSS_SELECTOR, '#room input[data-setting="%s"]:checked' % name).get_attribute('value') == \
+            str(readouts.index(stop))
+        sent = frames_since(log, offset, group)
+        assert len(sent) == 1 and sent[0].upper().rstrip().endswith('%02X' % readouts.index(stop)), (name, keys, sent)
+
+
+def test_preset_picker_applies_the_choice_made_in_place(ctx):
+    room = ctx.args.room
+    d = ctx.shared(TABLET)
+    ctx.open_room(d, room)
+    readouts = [m for m in json.loads(ctx.api('GET', '/api/v1/settings')[1]) if m['name'] == 'select.music'][0]['readouts']
+    picker = d.find_element(By.CSS_SELECTOR, '#technician select[data-setting="select.music"]')
+    d.execute_script('arguments[0].scrollIntoView({block: "center"})', picker)
+    held = lambda: ctx.setting(room, 'select.music')
+    now = picker.get_attribute('value')
+    at = readouts.index(now)
+    way, key = (1, Keys.ARROW_DOWN) if at + 2 < len(readouts) else (-1, Keys.ARROW_UP)
+    wanted = readouts[at + 2 * way]
+    top = d.execute_script('return scrollY')
+    count_patches(d)
+    # Arrows on the closed list step through it: nothing is sent for the presets passed.
+    picker.send_keys(key)
+    picker.send_keys(key)
+    wait(d, lambda: picker.get_attribute('value') == wanted, 2)
+    d.execute_script('return new Promise((r) => setTimeout(r, 400))')
+    assert d.execute_script('return window.__patches.sent') == 0, d.execute_script('return window.__patches')
+    # Enter makes the choice: sent once, and the faders below are the chosen preset's, built in place.
+    picker.send_keys(Keys.ENTER)
+    wait(d, lambda: held() and held()['text'] == wanted, 5, 'the chosen preset reaches the service')
+    wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#faders-music [data-setting^="%s."]' % wanted.lower()), 3,
+         'the faders edit the chosen preset')
+    p = d.execute_script('return window.__patches')
+    assert p['sent'] == 1 and json.loads(p['bodies'][0]) == {'select.music': wanted}, p
+    assert d.switch_to.active_element == picker, 'the picker keeps the focus'
+    assert abs(d.execute_script('return scrollY') - top) < 2, 'the page stays where it was'
+    # Stepping and then leaving the list makes the choice too.
+    back = Keys.ARROW_UP if way == 1 else Keys.ARROW_DOWN
+    picker.send_keys(back)
+    picker.send_keys(Keys.TAB)
+    wait(d, lambda: held()['text'] == readouts[at + way], 5, 'the choice is made on leaving the list')
+    assert d.execute_script('return window.__patches.sent') == 2
+    # A pick with the mouse is the choice at once.
+    Select(picker).select_by_value(now)
+    wait(d, lambda: held()['text'] == now, 5, 'a picked preset is sent at once')
+
+
+def test_unit_timeout_says_what_happened_in_sentences(ctx):
+    if not (ctx.args.pause_unit_cmd and ctx.args.resume_unit_cmd):
+        return 'skipped: give --pause-unit-cmd and --resume-unit-cmd'
+    room = ctx.args.other_room
+    for lang, took in (('en', 'It took none of the values.'), ('zh', '没有接受任何值。')):
+        d = ctx.shared(PHONE, lang=lang)
+        ctx.open_room(d, room)
+        s = control(d, 'master.music')
+        before = int(s.get_attribute('value'))
+        ctx.run(ctx.args.pause_unit_cmd, room)
+        try:
+            s.send_keys(Keys.ARROW_LEFT if before > 0 else Keys.ARROW_RIGHT)
+            text = wait(d, lambda: toast(d), 15, 'the time-out is told')
+        finally:
+            ctx.run(ctx.args.resume_unit_cmd, room)
+        assert text.endswith(took), text
+        if lang == 'en':
+            # Each sentence starts with a capital and ends with a full stop before the next one.
+            assert text[0].isupper() and not re.search(r'[a-z] [A-Z]', text), text
+        else:
+            assert not re.search(r'[^。] *没有接受', text), text
+        wait(d, lambda: control(d, 'master.music').is_enabled(), 30, 'the room is connected again')
+
+
+def test_large_text_reflows_on_a_phone(ctx):
+    # At twice the browser's text size a phone shows one column and every control stays on the screen.
+    roles = [('staff', ctx.args.staff_token)] if ctx.args.staff_token else []
+    roles.append(('technician', ctx.args.technician_token))
+    for role, token in roles:
+        d = ctx.shared(PHONE, token=token)
+        d.execute_cdp_cmd('Page.setFontSizes', {'fontSizes': {'standard': 32, 'fixed': 26}})
+        for where in ('rooms', 'room'):
+            if where == 'rooms':
+                d.get(ctx.url + '/')
+                wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room]'))
+            else:
+                ctx.open_room(d, ctx.args.picture_room or ctx.args.room)
+            assert d.execute_script('return parseFloat(getComputedStyle(document.body).fontSize)') == 32
+            outside = d.execute_script('''
+              const wide = document.documentElement.scrollWidth - innerWidth;
+              const controls = [...document.querySelectorAll('button, select, input, a, output, label, legend, h1, h2, p')]
+                .filter((e) => e.getClientRects().length && e.getBoundingClientRect().width > 1);
+              return [wide, controls.filter((e) => { const r = e.getBoundingClientRect(); return r.left < -0.5 || r.right > innerWidth + 0.5; })
+                .map((e) => [e.tagName, e.getAttribute('data-setting') || e.id || e.textContent.trim().slice(0, 20), Math.round(e.getBoundingClientRect().right)])];''')
+            assert outside[0] <= 0 and not outside[1], '%s %s at 200 %%: %d px too wide, outside: %s' % (
+                where, role, outside[0], outside[1][:6])
+            check_layout(d, '%s %s at 200 %%' % (where, role))
+
+
+def test_every_text_readable_and_every_control_named(ctx):
+    room = ctx.args.picture_room or ctx.args.room
+    for lang in ('en', 'zh'):
+        d = ctx.shared(TABLET, lang=lang)
+        d.get(ctx.url + '/')
+        wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room]'))
+        check_readable(d, 'rooms %s' % lang)
+        ctx.open_room(d, room)
+        wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#technician [data-setting]'))
+        check_readable(d, 'room and technician section %s' % lang)
+        resize(d, PHONE)
+        check_readable(d, 'room on a phone %s' % lang)
+
+
 def main():
     env = os.environ.get
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -563,6 +902,8 @@ def main():
     p.add_argument('--add-room-cmd', default=env('QRM_WEB_ADD_ROOM_CMD'), help='adds --added-room to the rooms file')
     p.add_argument('--remove-room-cmd', default=env('QRM_WEB_REMOVE_ROOM_CMD'), help='takes it out again')
     p.add_argument('--added-room', default=env('QRM_WEB_ADDED_ROOM', 'Room 4'))
+    p.add_argument('--pause-unit-cmd', default=env('QRM_WEB_PAUSE_UNIT_CMD'), help='makes the unit of {room} fall silent')
+    p.add_argument('--resume-unit-cmd', default=env('QRM_WEB_RESUME_UNIT_CMD'), help='lets it answer again')
     p.add_argument('--stop-service-cmd', default=env('QRM_WEB_STOP_SERVICE_CMD'))
     p.add_argument('--start-service-cmd', default=env('QRM_WEB_START_SERVICE_CMD'))
     p.add_argument('--staff-token', default=env('QRM_STAFF_TOKEN', ''))
@@ -590,6 +931,7 @@ def main():
             traceback.print_exc()
         finally:
             ctx.close()
+    ctx.close(everything=True)
     print('%d of %d failed' % (failed, len(tests)))
     return 1 if failed else 0
 
