@@ -154,14 +154,30 @@ bool readFleetFile(const QString& path, QList<FleetEntry>& units, QString* probl
         // '#' starts a comment only at the start of a line: a room may be called "Room #5".
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        const qsizetype space = line.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        static const QRegularExpression blank(QStringLiteral("\\s"));
+        const qsizetype space = line.indexOf(blank);
         FleetEntry e;
         e.address = space < 0 ? line : line.left(space);
         e.room = space < 0 ? QString() : line.mid(space).trimmed();
+        if (e.room.startsWith(QLatin1String("raw="))) {
+            const qsizetype end = e.room.indexOf(blank);
+            const QString value = e.room.mid(4, end < 0 ? -1 : end - 4);
+            bool ok = false;
+            const uint port = value.toUInt(&ok);
+            if (!ok || port == 0 || port > 65535) {
+                *problem = Ctl::tr("%1:%2: raw= takes a TCP port from 1 to 65535, not \"%3\"")
+                               .arg(path)
+                               .arg(lineNumber)
+                               .arg(value);
+                return false;
+            }
+            e.rawPort = static_cast<quint16>(port);
+            e.room = end < 0 ? QString() : e.room.mid(end).trimmed();
+        }
         if (const Result<> checked = link::checkPortOrAddress(e.address); !checked) {
             *problem = Ctl::tr("%1:%2: \"%3\" is no port (%4); each line is a port number 1 to 12, a "
                                "device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional "
-                               "room name")
+                               "raw=PORT and an optional room name")
                            .arg(path)
                            .arg(lineNumber)
                            .arg(e.address, i18n::faultText(checked.failure()));

@@ -11,10 +11,12 @@ namespace qrm::ctl {
 struct FleetEntry {
     QString address;
     QString room;
+    quint16 rawPort = 0; // raw=PORT after the address: the service's raw port for the room; 0 when not given
 };
 
-// The units of a --ports file: one address a line, then an optional room name; a line starting with '#' is a
-// comment.
+// The units of a --ports file: one address a line, then optionally raw=PORT (read for the service, which
+// gives the room that raw port; the tool has no use for it), then an optional room name; a line starting
+// with '#' is a comment.
 // False, with `problem` saying which line is wrong and why, for a file that cannot be used. A file of
 // comments alone is refused unless `empty` allows it: a command has nothing to do, but a service may wait for
 // rooms.

@@ -184,7 +184,9 @@ TEST_F(CtlNetwork, FleetOfEightCompletesAroundTheUnitThatFailsAndSaysWhich) {
             QRegularExpression(QStringLiteral("(tcp://[0-9.]+:\\d+)")).match(where).captured(1);
         ASSERT_FALSE(address.isEmpty()) << where.toStdString();
         addresses << address;
-        list += QStringLiteral("%1   room %2\n").arg(address).arg(i);
+        // The service's raw= is no business of the tool's: the rooms are named as without it.
+        list += i % 2 == 1 ? QStringLiteral("%1 raw=%2  room %3\n").arg(address).arg(4000 + i).arg(i)
+                           : QStringLiteral("%1   room %2\n").arg(address).arg(i);
     }
     const QString listFile = file(QStringLiteral("rooms.list"));
     QFile f(listFile);

@@ -449,6 +449,45 @@ TEST(CtlFleet, UnitsListKeepsRoomNamesWhole) {
     EXPECT_EQ(roomFileName(units[0].room), QStringLiteral("Room__5"));
 }
 
+// raw=PORT right after the address is the service's raw port for the room: read apart from the room's name,
+// which it never becomes part of, and refused with its line when it is no port.
+TEST(CtlFleet, RawPortAfterTheAddressIsReadApartFromTheRoom) {
+    const struct {
+        const char* line;
+        const char* room;
+        int raw; // -1: the line is refused
+    } cases[] = {
+        {"tcp://10.0.4.21:4001 raw=4003 Room 3", "Room 3", 4003},
+        {"tcp://10.0.4.21:4001\traw=1\t Bar", "Bar", 1},
+        {"tcp://10.0.4.21:4001 raw=65535", "", 65535},
+        {"tcp://10.0.4.21:4001 Room raw=4003", "Room raw=4003", 0}, // only right after the address
+        {"tcp://10.0.4.21:4001 Room 3", "Room 3", 0},
+        {"tcp://10.0.4.21:4001 raw=0 Room 3", nullptr, -1},
+        {"tcp://10.0.4.21:4001 raw=65536 Room 3", nullptr, -1},
+        {"tcp://10.0.4.21:4001 raw= Room 3", nullptr, -1},
+        {"tcp://10.0.4.21:4001 raw=40x3 Room 3", nullptr, -1},
+        {"tcp://10.0.4.21:4001 raw=-4003", nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = unitsFile(dir, QByteArray("# a room\n") + c.line + "\n");
+        QList<FleetEntry> units;
+        QString problem;
+        const bool read = readFleetFile(path, units, &problem);
+        if (c.raw < 0) {
+            EXPECT_FALSE(read) << c.line;
+            EXPECT_TRUE(problem.contains(QLatin1String(":2: raw= takes a TCP port")))
+                << problem.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(read) << c.line << ": " << problem.toStdString();
+        ASSERT_EQ(units.size(), 1) << c.line;
+        EXPECT_EQ(units[0].address, QStringLiteral("tcp://10.0.4.21:4001")) << c.line;
+        EXPECT_EQ(units[0].room, QString::fromUtf8(c.room)) << c.line;
+        EXPECT_EQ(units[0].rawPort, c.raw) << c.line;
+    }
+}
+
 // A list of comments alone gives a command nothing to do, so it is refused; the service may start on one.
 TEST(CtlFleet, CommentsAloneAreRefusedUnlessAllowed) {
     QTemporaryDir dir;
