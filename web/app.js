@@ -4,7 +4,6 @@
 import { chooseLanguage, formatSince, language, setLanguage, tr } from './i18n.js';
 import { Events, request, roomPath, setToken, token } from './api.js';
 import { Binding, choices, dropdown, el, fixed, slider, toggle, valueOf } from './controls.js';
-import { diffConfig } from './config.js';
 
 const GROUPS = ['music', 'mic', 'echo'];
 const GROUP_WORDS = { music: 'MUSIC', mic: 'MIC', echo: 'ECHO' };
@@ -133,6 +132,7 @@ async function signIn(first) {
     if (r.ok) {
       state.role = r.data.role;
       state.tokenRequired = !!r.data.tokenRequired;
+      state.cleartext = !!r.data.cleartext;
       renderHeader();
       return;
     }
@@ -511,6 +511,8 @@ function renderTechnician() {
   }
   host.replaceChildren(
     el('h2', { class: 'sr-only', text: tr('All settings') }),
+    state.cleartext ? el('p', { class: 'notice', id: 'cleartext',
+      text: tr('This page reaches the service unencrypted: a token can be read on the network. Ask for the service to be served over HTTPS (TLS).') }) : null,
     transferBlock(),
     el('div', { class: 'blocks' }, [musicBlock(), presetBlock('mic', 'MIC'), presetBlock('echo', 'ECHO'), powerOnBlock(), deviceBlock()]),
   );
@@ -552,6 +554,24 @@ function applyRoomState() {
   notice.hidden = !notice.textContent;
   const live = $('controls');
   if (live) live.disabled = shown !== 'connected';
+  // An upload cut off leaves the unit with some new values and some old ones; only a whole upload tells.
+  const cut = room.upload && room.upload.interrupted ? room.upload : null;
+  const upload = $('room-upload');
+  upload.textContent = cut ? tr('An upload to this unit was cut off at %1 (%2): the unit holds some new values and some old ones. Upload a whole configuration file to clear this.',
+    formatSince(cut.since), tr(cut.reason === 'timeout' ? 'the unit stopped answering' : 'the unit was lost')) : '';
+  upload.hidden = !cut;
+  const held = $('room-held');
+  if (held) {
+    held.hidden = !(state.reachable && room.heldBy);
+    $('room-held-text').textContent = room.heldBy ? tr('%1 holds this unit through its raw port.', room.heldBy) : '';
+  }
+}
+
+async function releaseRoom() {
+  const r = await request('POST', roomPath(state.roomName, '/release'));
+  if (!r.ok) return refused(r);
+  toast(tr('The unit was released.'), 'info');
+  return undefined;
 }
 
 async function renderRoom(name) {
@@ -578,6 +598,11 @@ async function renderRoom(name) {
     el('p', { class: 'room-state', id: 'room-state' }),
     el('p', { class: 'room-state', id: 'room-connected', hidden: true }),
     el('p', { class: 'notice', id: 'room-notice', role: 'status', hidden: true }),
+    el('p', { class: 'notice', id: 'room-upload', hidden: true }),
+    state.role === 'technician' ? el('div', { class: 'notice held', id: 'room-held', hidden: true }, [
+      el('span', { id: 'room-held-text' }),
+      el('button', { type: 'button', id: 'release', text: tr('Release'), onclick: releaseRoom }),
+    ]) : null,
     el('fieldset', { id: 'controls', class: 'controls' }, [
       el('legend', { class: 'sr-only', text: name }),
       staffSection(),
@@ -662,6 +687,8 @@ function attachmentName(headers) {
   }
 }
 
+// What an upload of the file would do, as the service works it out by the rule every import follows: nothing is
+// sent until the upload button is pressed.
 async function importFile(file) {
   if (file.size > MAX_FILE) return toast(tr('The file is larger than a configuration file can be.'));
   let text;
@@ -670,37 +697,63 @@ async function importFile(file) {
   } catch (e) {
     return toast(tr('The file could not be read: %1', e.message));
   }
-  const diff = diffConfig(text, state.meta, state.detail.settings);
-  if (diff.type === undefined || diff.type.trim() !== 'QRM-460') return toast(tr('The file you imported is not a %1 configuration file.', 'QRM-460'));
-  confirmUpload(file.name, text, diff);
+  const name = state.roomName;
+  const r = await request('POST', roomPath(name, '/config/compare'), text, 'text/plain; charset=utf-8');
+  if (state.roomName !== name) return undefined;
+  if (!r.ok) {
+    if (r.status === 401) return signOut();
+    if (r.error && r.error.error === 'bad-file') {
+      return toast(sentences(tr('The file you imported is not a %1 configuration file.', 'QRM-460'), r.error.message || ''));
+    }
+    return refused(r);
+  }
+  confirmUpload(file.name, text, r.data);
+  return undefined;
 }
 
-function confirmUpload(fileName, text, diff) {
+function confirmUpload(fileName, text, answer) {
   const dialog = $('dialog');
-  const rows = diff.rows.map((d) => el('tr', {}, [el('th', { scope: 'row', text: d.name }), el('td', { text: d.unit }), el('td', { text: d.file })]));
-  const upload = el('button', { type: 'button', class: 'primary', id: 'confirm-upload', text: tr('Upload'), onclick: async () => {
-    dialog.close();
-    const name = state.roomName;
-    const r = await request('PUT', roomPath(name, '/config'), text, 'text/plain; charset=utf-8');
-    if (!r.ok) return refused(r);
-    if (state.roomName === name) await refreshRoom();
-    toast(tr('Uploaded to the unit.'), 'info');
-  } });
+  const changes = answer.changes || [];
+  const refusedKeys = answer.refused || [];
+  const missing = answer.missing || [];
+  const shown = (v) => (v && (v.text ?? v.value) !== null && (v.text ?? v.value) !== undefined ? String(v.text ?? v.value) : '–');
+  const rows = changes.map((c) => el('tr', {}, [el('th', { scope: 'row', text: c.setting }), el('td', { text: shown(c.now) }), el('td', { text: shown(c.file) })]));
+  const upload = el('button', { type: 'button', class: 'primary', id: 'confirm-upload', text: tr('Upload'),
+    disabled: refusedKeys.length > 0,
+    // Enter is how a dialog is often left: only a deliberate press (a click, the space bar) uploads.
+    onkeydown: (e) => { if (e.key === 'Enter') e.preventDefault(); },
+    onclick: async () => {
+      dialog.close();
+      const name = state.roomName;
+      const r = await request('PUT', roomPath(name, '/config'), text, 'text/plain; charset=utf-8');
+      if (!r.ok) return refused(r);
+      if (state.roomName === name) await refreshRoom();
+      toast(tr('Uploaded to the unit.'), 'info');
+      return undefined;
+    } });
+  const cancel = el('button', { type: 'button', text: tr('Cancel'), onclick: () => dialog.close() });
+  const summary = refusedKeys.length
+    ? tr('The file cannot be uploaded: %1 of its values are not ones their settings take. Correct them in the file, then import it again.', refusedKeys.length)
+    : changes.length ? tr('%1 settings would change.', changes.length) : tr('No setting differs: uploading changes nothing.');
   dialog.replaceChildren(
     el('h2', { id: 'dialog-title', text: tr('Upload %1 to %2?', fileName, state.roomName) }),
-    el('p', { text: diff.rows.length ? tr('%1 of %2 settings differ', diff.rows.length, diff.compared) : tr('No setting differs: uploading changes nothing.') }),
-    diff.rows.length ? el('div', { class: 'difftable' }, el('table', { id: 'diff' }, [
+    el('p', { id: 'dialog-summary', class: refusedKeys.length ? 'error' : '', text: summary }),
+    refusedKeys.length ? el('ul', { id: 'refused' }, refusedKeys.map((k) => el('li', {
+      text: tr('Line %1: %2=%3 (it takes %4)', k.line, k.key, k.value, k.takes) }))) : null,
+    missing.length ? el('div', {}, [
+      el('p', { text: tr('Missing from the file, so they become:') }),
+      el('ul', { id: 'missing' }, missing.map((k) => el('li', { text: `${k.key} → ${k.becomes}` }))),
+    ]) : null,
+    changes.length ? el('div', { class: 'difftable' }, el('table', { id: 'diff' }, [
       el('thead', {}, el('tr', {}, [el('th', { scope: 'col', text: tr('Setting') }), el('th', { scope: 'col', text: tr('Unit') }), el('th', { scope: 'col', text: tr('File') })])),
       el('tbody', {}, rows),
     ])) : null,
-    el('div', { class: 'dialog-actions' }, [
-      el('button', { type: 'button', text: tr('Cancel'), onclick: () => dialog.close() }),
-      upload,
-    ]),
+    el('div', { class: 'dialog-actions' }, [cancel, upload]),
   );
   dialog.setAttribute('aria-labelledby', 'dialog-title');
+  dialog.setAttribute('aria-describedby', 'dialog-summary');
   dialog.showModal();
-  upload.focus();
+  cancel.focus();
 }
 
 async function refreshRoom() {

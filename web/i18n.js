@@ -61,7 +61,20 @@ const zh = {
   'Sent only with an upload: import a file with the new value, or save, edit and upload.':
     '只能随上传发送：导入含新值的配置文件，或保存、修改后再上传。',
   'Upload %1 to %2?': '把 %1 上传到 %2？',
-  '%1 of %2 settings differ': '%2 项设置中有 %1 项不同',
+  '%1 settings would change.': '将改变 %1 项设置。',
+  'The file cannot be uploaded: %1 of its values are not ones their settings take. Correct them in the file, then import it again.':
+    '无法上传这个文件：其中 %1 个值超出了设置的范围。请在文件中改正后重新导入。',
+  'Line %1: %2=%3 (it takes %4)': '第 %1 行：%2=%3（可取值：%4）',
+  'Release': '释放',
+  'The unit was released.': '已释放设备。',
+  '%1 holds this unit through its raw port.': '%1 正通过原始端口占用这台设备。',
+  'An upload to this unit was cut off at %1 (%2): the unit holds some new values and some old ones. Upload a whole configuration file to clear this.':
+    '%1 向这台设备的上传中断了（%2）：设备中新旧数值混杂。请上传一个完整的配置文件来解决。',
+  'the unit stopped answering': '设备停止应答',
+  'the unit was lost': '设备断开',
+  'This page reaches the service unencrypted: a token can be read on the network. Ask for the service to be served over HTTPS (TLS).':
+    '这个页面与服务之间没有加密：网络上的人可以读到令牌。请让管理员为服务启用 HTTPS（TLS）。',
+  'Missing from the file, so they become:': '文件中缺少以下项，上传后将变为：',
   'No setting differs: uploading changes nothing.': '没有不同的设置：上传不会改变什么。',
   'Setting': '设置',
   'Unit': '设备',

@@ -548,6 +548,14 @@ def test_upload_shows_the_difference_and_reaches_the_unit(ctx):
     rows = wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#diff tbody tr'), 5, 'the diff shows')
     names = sorted(r.find_element(By.TAG_NAME, 'th').text for r in rows)
     assert names == ['mic1.134hz', 'music1.57hz'], names
+    # Enter never uploads: on the dialog it leaves, on the upload button it does nothing.
+    ActionChains(d).send_keys(Keys.ENTER).perform()
+    wait(d, lambda: not d.find_element(By.ID, 'dialog').is_displayed(), 3, 'Enter leaves the dialog')
+    d.find_element(By.ID, 'import').send_keys(path)
+    wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#diff tbody tr'), 5, 'the diff shows again')
+    d.find_element(By.ID, 'confirm-upload').send_keys(Keys.ENTER)
+    assert d.find_element(By.ID, 'dialog').is_displayed()
+    assert ctx.api('GET', ctx.room_path(room, '/config'))[1].decode() == text, 'nothing was uploaded'
     d.find_element(By.ID, 'confirm-upload').click()
     wait(d, lambda: 'Uploaded' in toast(d), 30, 'the upload ends')
     # Read back from the unit itself, not from what the service remembers of the upload.
@@ -557,6 +565,24 @@ def test_upload_shows_the_difference_and_reaches_the_unit(ctx):
     assert raw.decode() == wanted, 'the unit holds the file byte for byte'
     assert d.execute_script('return window.__most') > 0, 'progress was shown'
     assert control(d, 'music1.57hz').get_attribute('value') == str(changed.get('Music0.0', changed.get('music0.0')))
+    os.unlink(path)
+    # A value out of range is named with its line; a missing key with what it becomes; nothing can go.
+    lines = wanted.split('\r\n')
+    at = next(i for i, l in enumerate(lines) if l.lower().startswith('music0.1='))
+    lines[at] = lines[at].split('=')[0] + '=999'
+    dropped = next(i for i, l in enumerate(lines) if l.lower().startswith('vol1.1='))
+    missing_key = lines[dropped].split('=')[0]
+    del lines[dropped]
+    with tempfile.NamedTemporaryFile('w', suffix='.txt', delete=False, newline='') as f:
+        f.write('\r\n'.join(lines))
+        path = f.name
+    d.find_element(By.ID, 'import').send_keys(path)
+    refused = wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#refused li'), 5, 'the refused key shows')
+    assert len(refused) == 1 and 'Line %d:' % (at + 1) in refused[0].text and '999' in refused[0].text, refused[0].text
+    missing = [e.text for e in d.find_elements(By.CSS_SELECTOR, '#missing li')]
+    assert any(m.startswith(missing_key) and m.endswith('80') for m in missing), missing
+    assert not d.find_element(By.ID, 'confirm-upload').is_enabled()
+    d.find_element(By.CSS_SELECTOR, '.dialog-actions button').click()
     os.unlink(path)
     # A file of another kind is refused before anything is sent.
     with tempfile.NamedTemporaryFile('w', suffix='.txt', delete=False) as f:
