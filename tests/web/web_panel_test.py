@@ -650,7 +650,8 @@ def test_service_lost_shows_banner_and_reconnects(ctx):
     meta = {m['name']: m for m in json.loads(ctx.api('GET', '/api/v1/settings')[1])}
     for kind in ('music', 'mic', 'echo'):
         name = 'select.' + kind
-        if ctx.setting(room, name) is not None:
+        held = ctx.setting(room, name)
+        if held is not None and held.get('text') is not None:
             continue
         picker = control(d, name)
         assert picker.get_attribute('value') == meta[name]['readouts'][0], picker.get_attribute('value')
