@@ -423,8 +423,12 @@
         <translation>cannot read the list of units %1: %2; check its name and permissions</translation>
     </message>
     <message>
-        <source>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional room name</source>
-        <translation>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional room name</translation>
+        <source>%1:%2: raw= takes a TCP port from 1 to 65535, not &quot;%3&quot;</source>
+        <translation>%1:%2: raw= takes a TCP port from 1 to 65535, not &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional raw=PORT and an optional room name</source>
+        <translation>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional raw=PORT and an optional room name</translation>
     </message>
     <message>
         <source>%1 lists no unit; write one address a line</source>
@@ -1205,10 +1209,6 @@ refused the value.
         <translation>Add a new token of ROLE (staff or technician) and print it.</translation>
     </message>
     <message>
-        <source>Give room n a raw TCP port PORT0+n-1 for a panel.</source>
-        <translation>Give room n a raw TCP port PORT0+n-1 for a panel.</translation>
-    </message>
-    <message>
         <source>TLS certificate (PEM).</source>
         <translation>TLS certificate (PEM).</translation>
     </message>
@@ -1411,6 +1411,121 @@ refused the value.
     <message>
         <source>the key file %1 holds no private key in PEM (RSA, EC or DSA) without a passphrase</source>
         <translation>the key file %1 holds no private key in PEM (RSA, EC or DSA) without a passphrase</translation>
+    </message>
+    <message>
+        <source>%1: the room &quot;%2&quot; asks for the raw port %3, but the service opens raw ports only with --passthrough PORT0; add that option, or remove raw= from the file</source>
+        <translation>%1: the room &quot;%2&quot; asks for the raw port %3, but the service opens raw ports only with --passthrough PORT0; add that option, or remove raw= from the file</translation>
+    </message>
+    <message>
+        <source>Give each room a raw TCP port for a panel: its raw=PORT in the rooms file, or the next free one from PORT0.</source>
+        <translation>Give each room a raw TCP port for a panel: its raw=PORT in the rooms file, or the next free one from PORT0.</translation>
+    </message>
+    <message>
+        <source>Address of the raw ports (default 127.0.0.1, whatever --listen says).</source>
+        <translation>Address of the raw ports (default 127.0.0.1, whatever --listen says).</translation>
+    </message>
+    <message>
+        <source>Client networks the raw ports serve besides this machine; needed for an ADDR that is not loopback.</source>
+        <translation>Client networks the raw ports serve besides this machine; needed for an ADDR that is not loopback.</translation>
+    </message>
+    <message>
+        <source>Close a raw port&apos;s client after SECONDS without traffic (default 300).</source>
+        <translation>Close a raw port&apos;s client after SECONDS without traffic (default 300).</translation>
+    </message>
+    <message>
+        <source>--passthrough-listen, --passthrough-allow and --passthrough-idle go with --passthrough PORT0</source>
+        <translation>--passthrough-listen, --passthrough-allow and --passthrough-idle go with --passthrough PORT0</translation>
+    </message>
+    <message>
+        <source>--passthrough-listen takes an address of this machine, such as 127.0.0.1, not &quot;%1&quot;</source>
+        <translation>--passthrough-listen takes an address of this machine, such as 127.0.0.1, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--passthrough-allow takes networks as CIDR, such as 10.0.4.0/24,192.168.1.7, not &quot;%1&quot;</source>
+        <translation>--passthrough-allow takes networks as CIDR, such as 10.0.4.0/24,192.168.1.7, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>the raw ports ask for no token, and on %1 anyone who reaches that address could drive every unit; name the client networks allowed with --passthrough-allow CIDR[,CIDR…], or keep them on 127.0.0.1 and reach them through an SSH tunnel</source>
+        <translation>the raw ports ask for no token, and on %1 anyone who reaches that address could drive every unit; name the client networks allowed with --passthrough-allow CIDR[,CIDR…], or keep them on 127.0.0.1 and reach them through an SSH tunnel</translation>
+    </message>
+    <message>
+        <source>--passthrough-idle takes seconds from 1 to 86400, not &quot;%1&quot;</source>
+        <translation>--passthrough-idle takes seconds from 1 to 86400, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1: no raw port is left from %2 up; give the room one with raw=PORT in the rooms file</source>
+        <translation>%1: no raw port is left from %2 up; give the room one with raw=PORT in the rooms file</translation>
+    </message>
+    <message>
+        <source>raw ports on %1: %2</source>
+        <translation>raw ports on %1: %2</translation>
+    </message>
+    <message>
+        <source>none, no room is listed</source>
+        <translation>none, no room is listed</translation>
+    </message>
+    <message>
+        <source>%1: the raw port %2 cannot be opened: %3; give the room another one with raw=PORT in the rooms file</source>
+        <translation>%1: the raw port %2 cannot be opened: %3; give the room another one with raw=PORT in the rooms file</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3: its address is not in --passthrough-allow</source>
+        <translation>%1: %2 was closed on the raw port %3: its address is not in --passthrough-allow</translation>
+    </message>
+    <message>
+        <source>%1: %2 was turned away from the raw port %3: %4 holds it</source>
+        <translation>%1: %2 was turned away from the raw port %3: %4 holds it</translation>
+    </message>
+    <message>
+        <source>%1: %2 was turned away from the raw port %3: the unit is not connected</source>
+        <translation>%1: %2 was turned away from the raw port %3: the unit is not connected</translation>
+    </message>
+    <message>
+        <source>%1: %2 holds the line through the raw port %3</source>
+        <translation>%1: %2 holds the line through the raw port %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 left the raw port %3</source>
+        <translation>%1: %2 left the raw port %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3 after %4 s without traffic</source>
+        <translation>%1: %2 was closed on the raw port %3 after %4 s without traffic</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3: a technician at %4 released the room</source>
+        <translation>%1: %2 was closed on the raw port %3: a technician at %4 released the room</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3: its first byte starts no frame of the unit; nothing was sent</source>
+        <translation>%1: %2 was closed on the raw port %3: its first byte starts no frame of the unit; nothing was sent</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3: the unit&apos;s link was lost</source>
+        <translation>%1: %2 was closed on the raw port %3: the unit&apos;s link was lost</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3: the room left the rooms file or moved to another unit</source>
+        <translation>%1: %2 was closed on the raw port %3: the room left the rooms file or moved to another unit</translation>
+    </message>
+    <message>
+        <source>; the unit&apos;s settings are read again</source>
+        <translation>; the unit&apos;s settings are read again</translation>
+    </message>
+    <message numerus="yes">
+        <source>raw ports: %n more line(s) about clients from %1 were left out in the last minute</source>
+        <translation>
+            <numerusform>raw ports: %n more line about clients from %1 was left out in the last minute</numerusform>
+            <numerusform>raw ports: %n more lines about clients from %1 were left out in the last minute</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: the rooms &quot;%2&quot; and &quot;%3&quot; both ask for the raw port %4; give each room a port of its own</source>
+        <translation>%1: the rooms &quot;%2&quot; and &quot;%3&quot; both ask for the raw port %4; give each room a port of its own</translation>
+    </message>
+    <message>
+        <source>no client holds this room&apos;s raw port; there is nothing to release</source>
+        <translation>no client holds this room&apos;s raw port; there is nothing to release</translation>
     </message>
 </context>
 <context>
@@ -1899,14 +2014,6 @@ Options:
     <message>
         <source>%1: the unit answered a value its setting cannot hold; that setting keeps the value held before</source>
         <translation>%1: the unit answered a value its setting cannot hold; that setting keeps the value held before</translation>
-    </message>
-    <message>
-        <source>%1: a client holds the raw port</source>
-        <translation>%1: a client holds the raw port</translation>
-    </message>
-    <message>
-        <source>%1: the client of the raw port left; reading the unit&apos;s settings again</source>
-        <translation>%1: the client of the raw port left; reading the unit&apos;s settings again</translation>
     </message>
     <message>
         <source>%1: connected (%2)</source>

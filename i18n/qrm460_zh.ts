@@ -235,8 +235,12 @@
         <translation>无法读取设备列表 %1：%2；请检查文件名和权限</translation>
     </message>
     <message>
-        <source>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional room name</source>
-        <translation>%1:%2：“%3”不是端口（%4）；每行是 1 到 12 的端口号、设备路径、tcp://HOST:PORT 或 rfc2217://HOST:PORT，后面可以跟一个房间名</translation>
+        <source>%1:%2: raw= takes a TCP port from 1 to 65535, not &quot;%3&quot;</source>
+        <translation>%1:%2：raw= 需要 1 到 65535 的 TCP 端口，而不是“%3”</translation>
+    </message>
+    <message>
+        <source>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional raw=PORT and an optional room name</source>
+        <translation>%1:%2：“%3”不是端口（%4）；每行是 1 到 12 的端口号、设备路径、tcp://HOST:PORT 或 rfc2217://HOST:PORT，然后是可选的 raw=PORT 和可选的房间名</translation>
     </message>
     <message>
         <source>%1 lists no unit; write one address a line</source>
@@ -1196,10 +1200,6 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
         <translation>添加一个角色为 ROLE（staff 或 technician）的新令牌并显示它。</translation>
     </message>
     <message>
-        <source>Give room n a raw TCP port PORT0+n-1 for a panel.</source>
-        <translation>为第 n 个房间提供原始 TCP 端口 PORT0+n-1，供控制面板使用。</translation>
-    </message>
-    <message>
         <source>TLS certificate (PEM).</source>
         <translation>TLS 证书（PEM）。</translation>
     </message>
@@ -1402,6 +1402,120 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
     <message>
         <source>the key file %1 holds no private key in PEM (RSA, EC or DSA) without a passphrase</source>
         <translation>密钥文件 %1 不含没有口令的 PEM 私钥（RSA、EC 或 DSA）</translation>
+    </message>
+    <message>
+        <source>%1: the room &quot;%2&quot; asks for the raw port %3, but the service opens raw ports only with --passthrough PORT0; add that option, or remove raw= from the file</source>
+        <translation>%1：房间“%2”要求原始端口 %3，但服务只有在给出 --passthrough PORT0 时才开放原始端口；请加上该选项，或从文件中删去 raw=</translation>
+    </message>
+    <message>
+        <source>Give each room a raw TCP port for a panel: its raw=PORT in the rooms file, or the next free one from PORT0.</source>
+        <translation>为每个房间开放一个供控制面板使用的原始 TCP 端口：房间文件中该房间的 raw=PORT，或从 PORT0 起下一个空闲端口。</translation>
+    </message>
+    <message>
+        <source>Address of the raw ports (default 127.0.0.1, whatever --listen says).</source>
+        <translation>原始端口监听的地址（默认 127.0.0.1，与 --listen 无关）。</translation>
+    </message>
+    <message>
+        <source>Client networks the raw ports serve besides this machine; needed for an ADDR that is not loopback.</source>
+        <translation>除本机外原始端口为之服务的客户端网络；ADDR 不是回环地址时必须给出。</translation>
+    </message>
+    <message>
+        <source>Close a raw port&apos;s client after SECONDS without traffic (default 300).</source>
+        <translation>原始端口的客户端在 SECONDS 秒内没有任何数据往来时关闭其连接（默认 300）。</translation>
+    </message>
+    <message>
+        <source>--passthrough-listen, --passthrough-allow and --passthrough-idle go with --passthrough PORT0</source>
+        <translation>--passthrough-listen、--passthrough-allow 和 --passthrough-idle 需要与 --passthrough PORT0 一起使用</translation>
+    </message>
+    <message>
+        <source>--passthrough-listen takes an address of this machine, such as 127.0.0.1, not &quot;%1&quot;</source>
+        <translation>--passthrough-listen 需要本机的一个地址，例如 127.0.0.1，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--passthrough-allow takes networks as CIDR, such as 10.0.4.0/24,192.168.1.7, not &quot;%1&quot;</source>
+        <translation>--passthrough-allow 需要 CIDR 形式的网络，例如 10.0.4.0/24,192.168.1.7，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>the raw ports ask for no token, and on %1 anyone who reaches that address could drive every unit; name the client networks allowed with --passthrough-allow CIDR[,CIDR…], or keep them on 127.0.0.1 and reach them through an SSH tunnel</source>
+        <translation>原始端口不要求令牌，开放在 %1 上时，任何能访问该地址的人都能操控每一台设备；请用 --passthrough-allow CIDR[,CIDR…] 指定允许的客户端网络，或让它们留在 127.0.0.1 上并通过 SSH 隧道访问</translation>
+    </message>
+    <message>
+        <source>--passthrough-idle takes seconds from 1 to 86400, not &quot;%1&quot;</source>
+        <translation>--passthrough-idle 需要 1 到 86400 的秒数，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>%1: no raw port is left from %2 up; give the room one with raw=PORT in the rooms file</source>
+        <translation>%1：从 %2 往上已没有空闲的原始端口；请在房间文件中用 raw=PORT 为该房间指定一个</translation>
+    </message>
+    <message>
+        <source>raw ports on %1: %2</source>
+        <translation>%1 上的原始端口：%2</translation>
+    </message>
+    <message>
+        <source>none, no room is listed</source>
+        <translation>无，没有列出任何房间</translation>
+    </message>
+    <message>
+        <source>%1: the raw port %2 cannot be opened: %3; give the room another one with raw=PORT in the rooms file</source>
+        <translation>%1：无法开放原始端口 %2：%3；请在房间文件中用 raw=PORT 为该房间指定另一个端口</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3: its address is not in --passthrough-allow</source>
+        <translation>%1：原始端口 %3 上的 %2 已被关闭：它的地址不在 --passthrough-allow 之内</translation>
+    </message>
+    <message>
+        <source>%1: %2 was turned away from the raw port %3: %4 holds it</source>
+        <translation>%1：原始端口 %3 拒绝了 %2：%4 正占用它</translation>
+    </message>
+    <message>
+        <source>%1: %2 was turned away from the raw port %3: the unit is not connected</source>
+        <translation>%1：原始端口 %3 拒绝了 %2：设备未连接</translation>
+    </message>
+    <message>
+        <source>%1: %2 holds the line through the raw port %3</source>
+        <translation>%1：%2 通过原始端口 %3 占用了线路</translation>
+    </message>
+    <message>
+        <source>%1: %2 left the raw port %3</source>
+        <translation>%1：%2 离开了原始端口 %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3 after %4 s without traffic</source>
+        <translation>%1：原始端口 %3 上的 %2 在 %4 秒内没有数据往来，已被关闭</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3: a technician at %4 released the room</source>
+        <translation>%1：原始端口 %3 上的 %2 已被关闭：%4 处的技术员释放了该房间</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3: its first byte starts no frame of the unit; nothing was sent</source>
+        <translation>%1：原始端口 %3 上的 %2 已被关闭：它的第一个字节不是设备的帧起始；未发送任何内容</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3: the unit&apos;s link was lost</source>
+        <translation>%1：原始端口 %3 上的 %2 已被关闭：与设备的连接已中断</translation>
+    </message>
+    <message>
+        <source>%1: %2 was closed on the raw port %3: the room left the rooms file or moved to another unit</source>
+        <translation>%1：原始端口 %3 上的 %2 已被关闭：该房间已从房间文件中删除，或已改到另一台设备</translation>
+    </message>
+    <message>
+        <source>; the unit&apos;s settings are read again</source>
+        <translation>；正在重新读取设备的设置</translation>
+    </message>
+    <message numerus="yes">
+        <source>raw ports: %n more line(s) about clients from %1 were left out in the last minute</source>
+        <translation>
+            <numerusform>原始端口：过去一分钟内关于来自 %1 的客户端的另外 %n 行日志被省略</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: the rooms &quot;%2&quot; and &quot;%3&quot; both ask for the raw port %4; give each room a port of its own</source>
+        <translation>%1：房间“%2”和“%3”都要求原始端口 %4；请给每个房间一个自己的端口</translation>
+    </message>
+    <message>
+        <source>no client holds this room&apos;s raw port; there is nothing to release</source>
+        <translation>没有客户端占用此房间的原始端口；无需释放</translation>
     </message>
 </context>
 <context>
@@ -1880,14 +1994,6 @@ QRM-460 卡拉OK效果器的控制面板：自动找到效果器，显示它的�
     <message>
         <source>%1: the unit answered a value its setting cannot hold; that setting keeps the value held before</source>
         <translation>%1：设备应答了一个设置无法容纳的值；该设置保留之前的值</translation>
-    </message>
-    <message>
-        <source>%1: a client holds the raw port</source>
-        <translation>%1：有客户端占用原始端口</translation>
-    </message>
-    <message>
-        <source>%1: the client of the raw port left; reading the unit&apos;s settings again</source>
-        <translation>%1：原始端口的客户端已离开；正在重新读取设备的设置</translation>
     </message>
     <message>
         <source>%1: connected (%2)</source>

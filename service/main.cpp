@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPair>
 #include <QStandardPaths>
 #include <cstdio>
 
@@ -41,6 +42,35 @@ bool parseListen(const QString& text, QHostAddress& address, quint16& port) {
         return false;
     port = static_cast<quint16>(n);
     return true;
+}
+
+// The networks of --passthrough-allow: CIDR[,CIDR…]; a bare address is that address alone.
+bool parseNetworks(const QString& text, QList<QPair<QHostAddress, int>>& networks) {
+    for (QString part : text.split(QLatin1Char(','))) {
+        part = part.trimmed();
+        const QHostAddress alone(part);
+        if (!alone.isNull())
+            part += alone.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("/128")
+                                                                      : QStringLiteral("/32");
+        const QPair<QHostAddress, int> network = QHostAddress::parseSubnet(part);
+        if (network.first.isNull() || network.second < 0)
+            return false;
+        networks << network;
+    }
+    return !networks.isEmpty();
+}
+
+// Rooms that ask for a raw port the service will not open: the file says what the options do not.
+QString unservedRawPorts(const QString& path, const std::vector<RoomEntry>& rooms) {
+    for (const RoomEntry& room : rooms)
+        if (room.raw != 0)
+            return QCoreApplication::translate("Service",
+                                               "%1: the room \"%2\" asks for the raw port %3, but "
+                                               "the service opens raw ports only with --passthrough "
+                                               "PORT0; add that option, or remove raw= from the file")
+                .arg(path, room.room)
+                .arg(room.raw);
+    return {};
 }
 
 } // namespace
@@ -77,8 +107,25 @@ int main(int argc, char** argv) {
         QStringLiteral("ROLE"));
     const QCommandLineOption passthrough(
         QStringLiteral("passthrough"),
-        QCoreApplication::translate("Service", "Give room n a raw TCP port PORT0+n-1 for a panel."),
+        QCoreApplication::translate("Service", "Give each room a raw TCP port for a panel: its raw=PORT in "
+                                               "the rooms file, or the next free one from PORT0."),
         QStringLiteral("PORT0"));
+    const QCommandLineOption passthroughListen(
+        QStringLiteral("passthrough-listen"),
+        QCoreApplication::translate("Service",
+                                    "Address of the raw ports (default 127.0.0.1, whatever --listen "
+                                    "says)."),
+        QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption passthroughAllow(
+        QStringLiteral("passthrough-allow"),
+        QCoreApplication::translate("Service", "Client networks the raw ports serve besides this machine; "
+                                               "needed for an ADDR that is not loopback."),
+        QStringLiteral("CIDR[,CIDR…]"));
+    const QCommandLineOption passthroughIdle(
+        QStringLiteral("passthrough-idle"),
+        QCoreApplication::translate("Service", "Close a raw port's client after SECONDS without traffic "
+                                               "(default 300)."),
+        QStringLiteral("SECONDS"), QStringLiteral("300"));
     const QCommandLineOption cert(QStringLiteral("cert"),
                                   QCoreApplication::translate("Service", "TLS certificate (PEM)."),
                                   QStringLiteral("FILE"));
@@ -93,7 +140,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption lang(QStringLiteral("lang"),
                                   QCoreApplication::translate("Service", "Language of the journal (en, zh)."),
                                   QStringLiteral("LANG"));
-    parser.addOptions({rooms, listen, tokens, addToken, passthrough, cert, key, lang});
+    parser.addOptions({rooms, listen, tokens, addToken, passthrough, passthroughListen, passthroughAllow,
+                       passthroughIdle, cert, key, lang});
     parser.addOption(maxPerAddress);
     if (!parser.parse(app.arguments())) {
         say(parser.errorText() +
@@ -158,6 +206,56 @@ int main(int argc, char** argv) {
         }
         passthroughFirst = static_cast<quint16>(n);
     }
+    PassthroughOptions raw;
+    raw.first = passthroughFirst;
+    if ((parser.isSet(passthroughListen) || parser.isSet(passthroughAllow) ||
+         parser.isSet(passthroughIdle)) &&
+        passthroughFirst == 0) {
+        say(QCoreApplication::translate("Service", "--passthrough-listen, --passthrough-allow and "
+                                                   "--passthrough-idle go with --passthrough PORT0"));
+        return ExitUsage;
+    }
+    {
+        QString host = parser.value(passthroughListen);
+        if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+            host = host.mid(1, host.size() - 2);
+        if (host == QLatin1String("localhost"))
+            host = QStringLiteral("127.0.0.1");
+        if (!raw.address.setAddress(host)) {
+            say(QCoreApplication::translate("Service",
+                                            "--passthrough-listen takes an address of this machine, "
+                                            "such as 127.0.0.1, not \"%1\"")
+                    .arg(parser.value(passthroughListen)));
+            return ExitUsage;
+        }
+    }
+    if (parser.isSet(passthroughAllow) && !parseNetworks(parser.value(passthroughAllow), raw.allowed)) {
+        say(QCoreApplication::translate("Service", "--passthrough-allow takes networks as CIDR, such as "
+                                                   "10.0.4.0/24,192.168.1.7, not \"%1\"")
+                .arg(parser.value(passthroughAllow)));
+        return ExitUsage;
+    }
+    // The raw ports ask for no token: beyond this machine, only networks named for them may reach them.
+    if (!raw.address.isLoopback() && raw.allowed.isEmpty()) {
+        say(QCoreApplication::translate(
+                "Service", "the raw ports ask for no token, and on %1 anyone who reaches that address could "
+                           "drive every unit; name the client networks allowed with --passthrough-allow "
+                           "CIDR[,CIDR…], or keep them on 127.0.0.1 and reach them through an SSH tunnel")
+                .arg(raw.address.toString()));
+        return ExitUsage;
+    }
+    {
+        bool ok = false;
+        const uint seconds = parser.value(passthroughIdle).toUInt(&ok);
+        if (!ok || seconds == 0 || seconds > 86400) {
+            say(QCoreApplication::translate("Service",
+                                            "--passthrough-idle takes seconds from 1 to 86400, not "
+                                            "\"%1\"")
+                    .arg(parser.value(passthroughIdle)));
+            return ExitUsage;
+        }
+        raw.idleSeconds = static_cast<int>(seconds);
+    }
     if (parser.isSet(cert) != parser.isSet(key)) {
         say(QCoreApplication::translate("Service", "--cert and --key go together"));
         return ExitUsage;
@@ -197,6 +295,11 @@ int main(int argc, char** argv) {
         say(problem);
         return ExitBadFile;
     }
+    if (const QString unserved = unservedRawPorts(roomsPath, entries);
+        passthroughFirst == 0 && !unserved.isEmpty()) {
+        say(unserved);
+        return ExitBadFile;
+    }
 
     HttpServer server(access);
     for (const qrm::web::WebFile& file : qrm::web::webFiles())
@@ -221,15 +324,15 @@ int main(int argc, char** argv) {
                 .arg(listening.failure().message));
         return ExitCannotListen;
     }
-    venue.setRooms(entries);
-    if (passthroughFirst != 0)
-        venue.setPassthrough(address, passthroughFirst);
     say(QCoreApplication::translate("Service", "serving %1 rooms on %2:%3%4")
             .arg(entries.size())
             .arg(address.toString())
             .arg(server.port())
             .arg(access.required() ? QCoreApplication::translate("Service", " (tokens required)")
                                    : QString()));
+    // After the line above: it is the first, which scripts read for the port served.
+    venue.setRooms(entries);
+    venue.setPassthrough(raw);
     if (!address.isLoopback() && options.certFile.isEmpty())
         say(QCoreApplication::translate(
                 "Service", "warning: %1 is served without TLS, so tokens cross the network in clear text and "
@@ -266,6 +369,12 @@ int main(int argc, char** argv) {
         QString why;
         if (!readRoomsFile(roomsPath, next, &why)) {
             say(QCoreApplication::translate("Service", "the rooms file was not read again: %1").arg(why));
+            return;
+        }
+        if (const QString unserved = unservedRawPorts(roomsPath, next);
+            passthroughFirst == 0 && !unserved.isEmpty()) {
+            say(QCoreApplication::translate("Service", "the rooms file was not read again: %1")
+                    .arg(unserved));
             return;
         }
         venue.setRooms(next);

@@ -507,7 +507,7 @@ bool RoomSession::holdLine(link::TransactionEngine::ByteSink toClient) {
     if (!engine_.linkUp() || holdSink_)
         return false;
     holdSink_ = std::move(toClient);
-    emit journal(tr("%1: a client holds the raw port").arg(room_));
+    // The raw ports journal the hold, naming its client.
     if (!running_)
         finishJob(); // starts the hold at once
     return true;
@@ -525,7 +525,6 @@ void RoomSession::releaseLine() {
         return;
     holding_ = false;
     engine_.divert({});
-    emit journal(tr("%1: the client of the raw port left; reading the unit's settings again").arg(room_));
     if (!engine_.linkUp())
         return;
     setState(RoomState::Connected);

@@ -183,9 +183,19 @@ bool readRoomsFile(const QString& path, std::vector<RoomEntry>& rooms, QString* 
                            .arg(path, e.address);
             return false;
         }
+        for (const RoomEntry& other : rooms)
+            if (e.rawPort != 0 && other.raw == e.rawPort) {
+                *problem =
+                    QCoreApplication::translate("Service", "%1: the rooms \"%2\" and \"%3\" both ask "
+                                                           "for the raw port %4; give each room a port of "
+                                                           "its own")
+                        .arg(path, other.room, room)
+                        .arg(e.rawPort);
+                return false;
+            }
         names.insert(room);
         addresses.insert(e.address);
-        rooms.push_back({room, e.address});
+        rooms.push_back({room, e.address, e.rawPort});
     }
     return true;
 }
@@ -193,6 +203,7 @@ bool readRoomsFile(const QString& path, std::vector<RoomEntry>& rooms, QString* 
 Venue::Venue(HttpServer& server, link::LinkTiming timing, QObject* parent)
     : QObject(parent), server_(server), timing_(timing) {
     server_.handler = [this](const HttpRequest& request, Reply reply) { handle(request, std::move(reply)); };
+    connect(&passthrough_, &Passthrough::journal, this, &Venue::journal);
     connect(&server_, &HttpServer::eventClientJoined, this, [this](quint64 id) {
         server_.sendTo(
             id, QJsonDocument(QJsonObject{{"type", "hello"}, {"role", roleName(server_.eventClientRole(id))}})
@@ -262,61 +273,19 @@ void Venue::setRooms(const std::vector<RoomEntry>& rooms) {
         }
     rooms_ = std::move(next);
     server_.broadcast(R"({"type":"rooms"})");
-    if (passthroughFirst_ != 0)
-        openPassthrough();
+    rawRooms_.clear();
+    for (const RoomEntry& e : rooms)
+        rawRooms_.push_back({e.room, e.raw});
+    openPassthrough();
 }
 
-void Venue::setPassthrough(const QHostAddress& address, quint16 first) {
-    passthroughAddress_ = address;
-    passthroughFirst_ = first;
+void Venue::setPassthrough(const PassthroughOptions& options) {
+    passthrough_.setOptions(options);
     openPassthrough();
 }
 
 void Venue::openPassthrough() {
-    passthrough_.clear();
-    if (passthroughFirst_ == 0)
-        return;
-    for (std::size_t n = 0; n < rooms_.size(); ++n) {
-        auto listener = std::make_unique<QTcpServer>();
-        const auto port = static_cast<quint16>(passthroughFirst_ + n);
-        if (!listener->listen(passthroughAddress_, port)) {
-            emit journal(QCoreApplication::translate(kContext, "%1: the raw port %2 cannot be opened: %3")
-                             .arg(rooms_[n]->room())
-                             .arg(port)
-                             .arg(listener->errorString()));
-            passthrough_.push_back(std::move(listener));
-            continue;
-        }
-        const QString name = rooms_[n]->room();
-        connect(listener.get(), &QTcpServer::newConnection, this, [this, l = listener.get(), name] {
-            while (QTcpSocket* client = l->nextPendingConnection()) {
-                client->setParent(this);
-                RoomSession* session = room(name);
-                // One client at a time, and only to a unit that is there: a panel's scan then moves on.
-                if (!session || session->state() == RoomState::Passthrough ||
-                    !session->holdLine([client](const QByteArray& bytes) { client->write(bytes); })) {
-                    client->abort();
-                    client->deleteLater();
-                    continue;
-                }
-                client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                connect(client, &QTcpSocket::readyRead, session,
-                        [session, client] { session->writeRaw(client->readAll()); });
-                connect(client, &QTcpSocket::disconnected, session, [session, client] {
-                    session->releaseLine();
-                    client->deleteLater();
-                });
-                // A unit lost under the client ends the client's connection: it would talk to nothing.
-                connect(session, &RoomSession::stateChanged, client, [session, client] {
-                    if (session->state() != RoomState::Passthrough &&
-                        session->state() != RoomState::Connected && session->state() != RoomState::Busy)
-                        client->disconnectFromHost();
-                });
-                connect(session, &QObject::destroyed, client, [client] { client->abort(); });
-            }
-        });
-        passthrough_.push_back(std::move(listener));
-    }
+    passthrough_.setRooms(rawRooms_);
 }
 
 QByteArray Venue::roomJson(const RoomSession& s, bool withSettings) const {
@@ -325,6 +294,8 @@ QByteArray Venue::roomJson(const RoomSession& s, bool withSettings) const {
                   {"state", stateName(s.state())},
                   {"model", s.identified() ? QJsonValue(QStringLiteral("QRM-460")) : QJsonValue()},
                   {"since", s.since().toString(Qt::ISODate)}};
+    const QString holder = passthrough_.holder(s.room());
+    o.insert(QStringLiteral("heldBy"), holder.isEmpty() ? QJsonValue() : QJsonValue(holder));
     if (s.settingsKnown()) {
         const params::DeviceSettings& d = s.store().device;
         o.insert(QStringLiteral("master"), QJsonObject{{"music", d.masterVolume[0]},
@@ -443,6 +414,21 @@ void Venue::handle(const HttpRequest& r, Reply reply) {
         reply(failure(403, "forbidden",
                       say(r, QT_TRANSLATE_NOOP("Service", "your role may not do this; ask a technician"))));
     };
+    if (action == QLatin1String("release") && method == "POST") {
+        if (!technician) {
+            forbidden();
+            return;
+        }
+        if (!passthrough_.release(session->room(), r.peer.toString())) {
+            reply(
+                failure(409, "conflict",
+                        say(r, QT_TRANSLATE_NOOP("Service", "no client holds this room's raw port; there is "
+                                                            "nothing to release"))));
+            return;
+        }
+        reply(json(200, QJsonDocument::fromJson(roomJson(*session, false)).object()));
+        return;
+    }
     if (action == QLatin1String("config") && method == "GET") {
         if (!session->settingsKnown()) {
             conflict(reply);

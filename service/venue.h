@@ -4,6 +4,7 @@
 // into events, and opens each room's raw port for a panel when asked to.
 
 #include "service/http/http_server.h"
+#include "service/passthrough.h"
 #include "service/room_session.h"
 
 #include <QHostAddress>
@@ -18,6 +19,7 @@ namespace qrm::service {
 struct RoomEntry {
     QString room;
     QString address;
+    quint16 raw = 0; // the raw port its line asks for (raw=PORT); 0: any
 };
 
 // The rooms file: the format of qrm460-ctl's --ports. False, with why, for a file that cannot be used
@@ -34,8 +36,8 @@ public:
     // Rooms added start their link, rooms gone end theirs, rooms whose address changed start anew; the
     // others go on untouched.
     void setRooms(const std::vector<RoomEntry>& rooms);
-    // Room n (from 1, in file order) gets a raw port at first+n-1 on `address`; 0: none.
-    void setPassthrough(const QHostAddress& address, quint16 first);
+    // The raw ports: where they listen, whom they serve, the first port given to rooms that ask for none.
+    void setPassthrough(const PassthroughOptions& options);
 
     // Told to clients that ask who they are: whether they must sign in.
     void setTokensRequired(bool required) { tokensRequired_ = required; }
@@ -55,10 +57,10 @@ private:
     HttpServer& server_;
     link::LinkTiming timing_;
     std::vector<std::unique_ptr<RoomSession>> rooms_;
-    QHostAddress passthroughAddress_;
-    quint16 passthroughFirst_ = 0;
     bool tokensRequired_ = false;
-    std::vector<std::unique_ptr<QTcpServer>> passthrough_;
+    std::vector<RawRoom> rawRooms_;
+    // After the rooms, so gone first: its clients never outlive the rooms they hold.
+    Passthrough passthrough_{[this](const QString& name) { return room(name); }};
 };
 
 } // namespace qrm::service
