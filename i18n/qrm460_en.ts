@@ -423,14 +423,6 @@
         <translation>cannot read the list of units %1: %2; check its name and permissions</translation>
     </message>
     <message>
-        <source>%1:%2: raw= takes a TCP port from 1 to 65535, not &quot;%3&quot;</source>
-        <translation>%1:%2: raw= takes a TCP port from 1 to 65535, not &quot;%3&quot;</translation>
-    </message>
-    <message>
-        <source>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional raw=PORT and an optional room name</source>
-        <translation>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional raw=PORT and an optional room name</translation>
-    </message>
-    <message>
         <source>%1 lists no unit; write one address a line</source>
         <translation>%1 lists no unit; write one address a line</translation>
     </message>
@@ -863,6 +855,14 @@ refused the value.
     <message>
         <source>no QRM-460 found: %1; the other ports do not open; %2</source>
         <translation>no QRM-460 found: %1; the other ports do not open; %2</translation>
+    </message>
+    <message>
+        <source>%1:%2: raw= takes a TCP port from 1 to 65535, not &quot;%3&quot;</source>
+        <translation>%1:%2: raw= takes a TCP port from 1 to 65535, not &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional raw=PORT and an optional room name</source>
+        <translation>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional raw=PORT and an optional room name</translation>
     </message>
 </context>
 <context>
@@ -1413,6 +1413,10 @@ refused the value.
         <translation>the key file %1 holds no private key in PEM (RSA, EC or DSA) without a passphrase</translation>
     </message>
     <message>
+        <source>This address does not take this method; the Allow header names the ones it takes.</source>
+        <translation>This address does not take this method; the Allow header names the ones it takes.</translation>
+    </message>
+    <message>
         <source>%1: the room &quot;%2&quot; asks for the raw port %3, but the service opens raw ports only with --passthrough PORT0; add that option, or remove raw= from the file</source>
         <translation>%1: the room &quot;%2&quot; asks for the raw port %3, but the service opens raw ports only with --passthrough PORT0; add that option, or remove raw= from the file</translation>
     </message>
@@ -1433,6 +1437,10 @@ refused the value.
         <translation>Close a raw port&apos;s client after SECONDS without traffic (default 300).</translation>
     </message>
     <message>
+        <source>Connections one client address may hold at once (default 256).</source>
+        <translation>Connections one client address may hold at once (default 256).</translation>
+    </message>
+    <message>
         <source>--passthrough-listen, --passthrough-allow and --passthrough-idle go with --passthrough PORT0</source>
         <translation>--passthrough-listen, --passthrough-allow and --passthrough-idle go with --passthrough PORT0</translation>
     </message>
@@ -1451,6 +1459,26 @@ refused the value.
     <message>
         <source>--passthrough-idle takes seconds from 1 to 86400, not &quot;%1&quot;</source>
         <translation>--passthrough-idle takes seconds from 1 to 86400, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--max-per-address takes a number of connections from 1 up, not &quot;%1&quot;</source>
+        <translation>--max-per-address takes a number of connections from 1 up, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>warning: %1 is served without TLS, so tokens cross the network in clear text and anyone on it can read them; give a certificate with --cert and --key</source>
+        <translation>warning: %1 is served without TLS, so tokens cross the network in clear text and anyone on it can read them; give a certificate with --cert and --key</translation>
+    </message>
+    <message>
+        <source>the tokens file %1 was not read again: %2; the tokens go on as they were</source>
+        <translation>the tokens file %1 was not read again: %2; the tokens go on as they were</translation>
+    </message>
+    <message>
+        <source>the tokens file %1 was read again; live sessions of withdrawn tokens closed: %2</source>
+        <translation>the tokens file %1 was read again; live sessions of withdrawn tokens closed: %2</translation>
+    </message>
+    <message>
+        <source>the rooms file was not read again: %1 lists no room now, and every room would be removed; the %2 rooms go on as they were. To remove them all, stop the service and start it with the empty file</source>
+        <translation>the rooms file was not read again: %1 lists no room now, and every room would be removed; the %2 rooms go on as they were. To remove them all, stop the service and start it with the empty file</translation>
     </message>
     <message>
         <source>%1: no raw port is left from %2 up; give the room one with raw=PORT in the rooms file</source>
@@ -1520,12 +1548,36 @@ refused the value.
         </translation>
     </message>
     <message>
+        <source>too many changes wait for this room; try again in a moment</source>
+        <translation>too many changes wait for this room; try again in a moment</translation>
+    </message>
+    <message>
+        <source>the room was removed from the rooms file while this ran; what it had not sent yet was not sent</source>
+        <translation>the room was removed from the rooms file while this ran; what it had not sent yet was not sent</translation>
+    </message>
+    <message>
         <source>%1: the rooms &quot;%2&quot; and &quot;%3&quot; both ask for the raw port %4; give each room a port of its own</source>
         <translation>%1: the rooms &quot;%2&quot; and &quot;%3&quot; both ask for the raw port %4; give each room a port of its own</translation>
     </message>
     <message>
         <source>no client holds this room&apos;s raw port; there is nothing to release</source>
         <translation>no client holds this room&apos;s raw port; there is nothing to release</translation>
+    </message>
+    <message>
+        <source>%1: the room &quot;%2&quot; is named twice; give each room a name of its own</source>
+        <translation>%1: the room &quot;%2&quot; is named twice; give each room a name of its own</translation>
+    </message>
+    <message>
+        <source>%1: %2 is listed twice; list each unit once</source>
+        <translation>%1: %2 is listed twice; list each unit once</translation>
+    </message>
+    <message>
+        <source>%1: removed from the rooms file; %2 was cut off before the unit took anything of it</source>
+        <translation>%1: removed from the rooms file; %2 was cut off before the unit took anything of it</translation>
+    </message>
+    <message>
+        <source>%1: removed from the rooms file; %2 was cut off after the unit took %3</source>
+        <translation>%1: removed from the rooms file; %2 was cut off after the unit took %3</translation>
     </message>
 </context>
 <context>
@@ -2012,10 +2064,6 @@ Options:
         <translation>%1: the read of all settings stopped: the unit did not answer</translation>
     </message>
     <message>
-        <source>%1: the unit answered a value its setting cannot hold; that setting keeps the value held before</source>
-        <translation>%1: the unit answered a value its setting cannot hold; that setting keeps the value held before</translation>
-    </message>
-    <message>
         <source>%1: connected (%2)</source>
         <translation>%1: connected (%2)</translation>
     </message>
@@ -2026,6 +2074,10 @@ Options:
     <message>
         <source>%1: searching for the unit (%2)</source>
         <translation>%1: searching for the unit (%2)</translation>
+    </message>
+    <message>
+        <source>%1: the unit answered values its settings cannot hold; they keep the values held before: %2</source>
+        <translation>%1: the unit answered values its settings cannot hold; they keep the values held before: %2</translation>
     </message>
 </context>
 <context>

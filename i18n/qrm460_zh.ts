@@ -235,14 +235,6 @@
         <translation>无法读取设备列表 %1：%2；请检查文件名和权限</translation>
     </message>
     <message>
-        <source>%1:%2: raw= takes a TCP port from 1 to 65535, not &quot;%3&quot;</source>
-        <translation>%1:%2：raw= 需要 1 到 65535 的 TCP 端口，而不是“%3”</translation>
-    </message>
-    <message>
-        <source>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional raw=PORT and an optional room name</source>
-        <translation>%1:%2：“%3”不是端口（%4）；每行是 1 到 12 的端口号、设备路径、tcp://HOST:PORT 或 rfc2217://HOST:PORT，然后是可选的 raw=PORT 和可选的房间名</translation>
-    </message>
-    <message>
         <source>%1 lists no unit; write one address a line</source>
         <translation>%1 没有列出任何设备；每行写一个地址</translation>
     </message>
@@ -855,6 +847,14 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
         <source>no QRM-460 found: %1; the other ports do not open; %2</source>
         <translation>未找到 QRM-460：%1；其他端口无法打开；%2</translation>
     </message>
+    <message>
+        <source>%1:%2: raw= takes a TCP port from 1 to 65535, not &quot;%3&quot;</source>
+        <translation>%1:%2：raw= 需要 1 到 65535 的 TCP 端口，而不是“%3”</translation>
+    </message>
+    <message>
+        <source>%1:%2: &quot;%3&quot; is no port (%4); each line is a port number 1 to 12, a device path, tcp://HOST:PORT or rfc2217://HOST:PORT, then an optional raw=PORT and an optional room name</source>
+        <translation>%1:%2：“%3”不是端口（%4）；每行是 1 到 12 的端口号、设备路径、tcp://HOST:PORT 或 rfc2217://HOST:PORT，然后是可选的 raw=PORT 和可选的房间名</translation>
+    </message>
 </context>
 <context>
     <name>Design</name>
@@ -1404,6 +1404,10 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
         <translation>密钥文件 %1 不含没有口令的 PEM 私钥（RSA、EC 或 DSA）</translation>
     </message>
     <message>
+        <source>This address does not take this method; the Allow header names the ones it takes.</source>
+        <translation>此地址不接受该方法；Allow 头列出了它接受的方法。</translation>
+    </message>
+    <message>
         <source>%1: the room &quot;%2&quot; asks for the raw port %3, but the service opens raw ports only with --passthrough PORT0; add that option, or remove raw= from the file</source>
         <translation>%1：房间“%2”要求原始端口 %3，但服务只有在给出 --passthrough PORT0 时才开放原始端口；请加上该选项，或从文件中删去 raw=</translation>
     </message>
@@ -1424,6 +1428,10 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
         <translation>原始端口的客户端在 SECONDS 秒内没有任何数据往来时关闭其连接（默认 300）。</translation>
     </message>
     <message>
+        <source>Connections one client address may hold at once (default 256).</source>
+        <translation>同一客户端地址可同时保持的连接数（默认 256）。</translation>
+    </message>
+    <message>
         <source>--passthrough-listen, --passthrough-allow and --passthrough-idle go with --passthrough PORT0</source>
         <translation>--passthrough-listen、--passthrough-allow 和 --passthrough-idle 需要与 --passthrough PORT0 一起使用</translation>
     </message>
@@ -1442,6 +1450,26 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
     <message>
         <source>--passthrough-idle takes seconds from 1 to 86400, not &quot;%1&quot;</source>
         <translation>--passthrough-idle 需要 1 到 86400 的秒数，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--max-per-address takes a number of connections from 1 up, not &quot;%1&quot;</source>
+        <translation>--max-per-address 需要一个从 1 起的连接数，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>warning: %1 is served without TLS, so tokens cross the network in clear text and anyone on it can read them; give a certificate with --cert and --key</source>
+        <translation>警告：%1 未使用 TLS 提供服务，令牌以明文穿过网络，网络上的任何人都能读取；请用 --cert 和 --key 提供证书</translation>
+    </message>
+    <message>
+        <source>the tokens file %1 was not read again: %2; the tokens go on as they were</source>
+        <translation>未重新读取令牌文件 %1：%2；令牌保持原样</translation>
+    </message>
+    <message>
+        <source>the tokens file %1 was read again; live sessions of withdrawn tokens closed: %2</source>
+        <translation>已重新读取令牌文件 %1；已关闭被撤销令牌的活动会话：%2</translation>
+    </message>
+    <message>
+        <source>the rooms file was not read again: %1 lists no room now, and every room would be removed; the %2 rooms go on as they were. To remove them all, stop the service and start it with the empty file</source>
+        <translation>未重新读取房间文件：%1 现在没有列出任何房间，所有房间都会被移除；这 %2 个房间照常运行。若要全部移除，请停止服务，再用这个空文件启动它</translation>
     </message>
     <message>
         <source>%1: no raw port is left from %2 up; give the room one with raw=PORT in the rooms file</source>
@@ -1510,12 +1538,36 @@ poweron.music|mic|echo.min|max|mode，mute、lock、exciter、input、key。
         </translation>
     </message>
     <message>
+        <source>too many changes wait for this room; try again in a moment</source>
+        <translation>这个房间等待中的修改太多；请稍后再试</translation>
+    </message>
+    <message>
+        <source>the room was removed from the rooms file while this ran; what it had not sent yet was not sent</source>
+        <translation>执行期间这个房间已从房间文件中移除；尚未发送的部分没有发送</translation>
+    </message>
+    <message>
         <source>%1: the rooms &quot;%2&quot; and &quot;%3&quot; both ask for the raw port %4; give each room a port of its own</source>
         <translation>%1：房间“%2”和“%3”都要求原始端口 %4；请给每个房间一个自己的端口</translation>
     </message>
     <message>
         <source>no client holds this room&apos;s raw port; there is nothing to release</source>
         <translation>没有客户端占用此房间的原始端口；无需释放</translation>
+    </message>
+    <message>
+        <source>%1: the room &quot;%2&quot; is named twice; give each room a name of its own</source>
+        <translation>%1：房间“%2”的名称出现了两次；请给每个房间一个独有的名称</translation>
+    </message>
+    <message>
+        <source>%1: %2 is listed twice; list each unit once</source>
+        <translation>%1：%2 列出了两次；每台设备只列一次</translation>
+    </message>
+    <message>
+        <source>%1: removed from the rooms file; %2 was cut off before the unit took anything of it</source>
+        <translation>%1：已从房间文件中移除；%2 在设备接受任何内容之前被中断</translation>
+    </message>
+    <message>
+        <source>%1: removed from the rooms file; %2 was cut off after the unit took %3</source>
+        <translation>%1：已从房间文件中移除；%2 在设备接受了 %3 之后被中断</translation>
     </message>
 </context>
 <context>
@@ -1992,10 +2044,6 @@ QRM-460 卡拉OK效果器的控制面板：自动找到效果器，显示它的�
         <translation>%1：全部设置的读取已停止：设备没有应答</translation>
     </message>
     <message>
-        <source>%1: the unit answered a value its setting cannot hold; that setting keeps the value held before</source>
-        <translation>%1：设备应答了一个设置无法容纳的值；该设置保留之前的值</translation>
-    </message>
-    <message>
         <source>%1: connected (%2)</source>
         <translation>%1：已连接（%2）</translation>
     </message>
@@ -2006,6 +2054,10 @@ QRM-460 卡拉OK效果器的控制面板：自动找到效果器，显示它的�
     <message>
         <source>%1: searching for the unit (%2)</source>
         <translation>%1：正在查找设备（%2）</translation>
+    </message>
+    <message>
+        <source>%1: the unit answered values its settings cannot hold; they keep the values held before: %2</source>
+        <translation>%1：设备回答的值超出了设置的范围；这些设置保留之前的值：%2</translation>
     </message>
 </context>
 <context>

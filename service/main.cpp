@@ -20,8 +20,25 @@ namespace {
 
 enum Exit { ExitSuccess = 0, ExitUsage = 2, ExitBadFile = 3, ExitCannotListen = 4 };
 
+// A journal line is one line of text whatever a rooms file or a client put in it: control characters
+// (a room named with an escape sequence, a carriage return) are written as \xNN.
+QString printable(const QString& line) {
+    QString out;
+    out.reserve(line.size());
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            out += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        else if (u == 0xFFFD) // where the file held bytes that are not UTF-8
+            out += QStringLiteral("\\ufffd");
+        else
+            out += c;
+    }
+    return out;
+}
+
 void say(const QString& line) {
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", printable(line).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -330,14 +347,14 @@ int main(int argc, char** argv) {
             .arg(server.port())
             .arg(access.required() ? QCoreApplication::translate("Service", " (tokens required)")
                                    : QString()));
-    // After the line above: it is the first, which scripts read for the port served.
-    venue.setRooms(entries);
-    venue.setPassthrough(raw);
     if (!address.isLoopback() && options.certFile.isEmpty())
         say(QCoreApplication::translate(
                 "Service", "warning: %1 is served without TLS, so tokens cross the network in clear text and "
                            "anyone on it can read them; give a certificate with --cert and --key")
                 .arg(address.toString()));
+    // After the line above: it is the first, which scripts read for the port served.
+    venue.setRooms(entries);
+    venue.setPassthrough(raw);
 
     // A bad tokens file changes nothing; a good one ends the event sessions of tokens taken out of it.
     const auto rereadTokens = [&] {
@@ -375,6 +392,17 @@ int main(int argc, char** argv) {
             passthroughFirst == 0 && !unserved.isEmpty()) {
             say(QCoreApplication::translate("Service", "the rooms file was not read again: %1")
                     .arg(unserved));
+            return;
+        }
+        // An editor that empties the file before writing it would otherwise cut off every room at once.
+        if (next.empty() && !venue.rooms().empty()) {
+            say(QCoreApplication::translate("Service",
+                                            "the rooms file was not read again: %1 lists no room now, and "
+                                            "every room would be removed; the %2 rooms go on as they were. "
+                                            "To remove them all, stop the service and start it with the "
+                                            "empty file")
+                    .arg(roomsPath)
+                    .arg(venue.rooms().size()));
             return;
         }
         venue.setRooms(next);

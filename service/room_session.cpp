@@ -7,6 +7,7 @@
 #include "transfer/transfer_sequences.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -37,11 +38,16 @@ public:
     bool question(const QString&) override { return false; }
 };
 
-// One run of requests: started when the line is free; `drop` tells it that it never will be.
+// One run of requests: started when the line is free; `drop` tells it that it never will be, `cancel` that it
+// is cut off under way.
 struct RoomSession::Job {
     bool transfer = false;
+    QString client;
     std::function<void()> run;
     std::function<void(RunEnd)> drop;
+    std::function<void(RunEnd)> cancel;
+    // Takes out the changes that a later one sets again; true when none is left and it has answered.
+    std::function<bool(const QSet<QString>&)> supersede;
 };
 
 RoomSession::RoomSession(QString room, QString address, link::LinkTiming timing, QObject* parent)
@@ -66,6 +72,7 @@ RoomSession::RoomSession(QString room, QString address, link::LinkTiming timing,
     });
     connect(&engine_, &link::TransactionEngine::keyReset, this, [this] {
         store_.device.musicKey = params::kNaturalKey;
+        keyKnown_ = true;
         emit settingsChanged({QStringLiteral("key")});
     });
     connect(&engine_, &link::TransactionEngine::portLost, this, [this](const Failure& why) {
@@ -89,6 +96,12 @@ void RoomSession::retire() {
     retired_ = true;
     retry_.stop();
     keepAlive_.stop();
+    // Whoever waits for a run learns that it ended with the room, and how far it went.
+    for (Job& job : std::exchange(jobs_, {}))
+        if (job.drop)
+            job.drop(RunEnd::Removed);
+    if (auto cancel = std::exchange(cancelRunning_, {}))
+        cancel(RunEnd::Removed);
     if (!opening_)
         deleteLater();
 }
@@ -112,11 +125,12 @@ void RoomSession::setState(RoomState state) {
     if (state_ == state)
         return;
     const bool wasBusyOrHeld = state_ == RoomState::Busy || state_ == RoomState::Passthrough;
-    const bool isBusyOrHeld = state == RoomState::Busy || state == RoomState::Passthrough;
-    // Busy and held are moments of a connected unit: its "since" is the connection's, not theirs.
-    if (!(wasBusyOrHeld && state == RoomState::Connected) &&
-        !(isBusyOrHeld && state_ == RoomState::Connected))
-        since_ = QDateTime::currentDateTimeUtc();
+    since_ = QDateTime::currentDateTimeUtc();
+    // Busy and held are moments of a connected unit: its connection goes on through them.
+    if (state == RoomState::Lost || state == RoomState::Searching)
+        connectedSince_ = {};
+    else if (connectedSince_.isNull())
+        connectedSince_ = since_;
     state_ = state;
     // Back from a transfer or a held line the unit was connected all along: no news for the journal.
     const bool stillConnected = wasBusyOrHeld && state == RoomState::Connected;
@@ -203,6 +217,14 @@ void RoomSession::enqueue(Job job) {
             job.drop(RunEnd::NotConnected);
         return;
     }
+    const auto fromClient =
+        std::count_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.client == job.client; });
+    if (running_ && (jobs_.size() >= std::size_t(kMaxQueuedRuns) ||
+                     (!job.client.isEmpty() && fromClient >= kMaxQueuedRunsPerClient))) {
+        if (job.drop)
+            job.drop(RunEnd::QueueFull);
+        return;
+    }
     jobs_.push_back(std::move(job));
     if (!running_)
         runNext();
@@ -221,16 +243,25 @@ void RoomSession::runNext() {
     jobs_.pop_front();
     running_ = true;
     transfer_ = job.transfer;
+    cancelRunning_ = std::move(job.cancel);
     if (transfer_)
         setState(RoomState::Busy);
     job.run();
 }
 
-void RoomSession::finishJob() {
-    running_ = false;
+// Before a transfer's end is told: whoever hears it finds the room as it now is.
+void RoomSession::leaveBusy() {
     if (transfer_ && engine_.linkUp())
         setState(RoomState::Connected);
     transfer_ = false;
+}
+
+void RoomSession::finishJob() {
+    running_ = false;
+    cancelRunning_ = {};
+    if (retired_)
+        return;
+    leaveBusy();
     if (holdSink_ && engine_.linkUp() && !holding_) {
         // A keep-alive's echo still on its way would reach the client as a stray byte.
         if (keepAlive_.awaitingEcho())
@@ -263,9 +294,10 @@ QStringList changedNames(const params::PresetStore& before, const params::Preset
 
 } // namespace
 
-void RoomSession::apply(std::vector<Edit> edits, std::function<void(const EditOutcome&)> done) {
+void RoomSession::apply(std::vector<Edit> edits, std::function<void(const EditOutcome&)> done,
+                        const QString& client) {
     if (state_ == RoomState::Busy || holding_ || holdSink_) {
-        done({RunEnd::Busy, {}, {}});
+        done({RunEnd::Busy, {}, {}, {}});
         return;
     }
     struct Run {
@@ -274,22 +306,25 @@ void RoomSession::apply(std::vector<Edit> edits, std::function<void(const EditOu
         std::vector<protocol::Request> requests; // of the edit under way
         std::size_t request = 0;
         EditOutcome outcome;
-        std::function<void(const EditOutcome&)> done;
+        std::function<void(const EditOutcome&)> done; // empty once told
         std::function<void()> next;
     };
     auto run = std::make_shared<Run>();
     run->edits = std::move(edits);
     run->done = std::move(done);
-    // The step holds its run weakly (each request's outcome holds it): no cycle to break while it runs.
     const auto finish = [this](const std::shared_ptr<Run>& run, RunEnd end) {
+        if (!run->done)
+            return;
         run->outcome.end = end;
         if (end != RunEnd::Done && run->edit < run->edits.size())
             run->outcome.failedAt = run->edits[run->edit].name;
         if (!run->outcome.applied.isEmpty())
             emit settingsChanged(run->outcome.applied);
         auto done = std::move(run->done);
+        run->done = {};
         done(run->outcome);
     };
+    // The step holds its run weakly (each request's outcome holds it): no cycle to break while it runs.
     run->next = [this, weak = std::weak_ptr<Run>(run), finish] {
         const std::shared_ptr<Run> run = weak.lock();
         if (run->edit == run->edits.size()) {
@@ -316,6 +351,8 @@ void RoomSession::apply(std::vector<Edit> edits, std::function<void(const EditOu
         }
         const protocol::Request request = run->requests[run->request];
         engine_.start(request, [this, run, finish](const link::Outcome& o) {
+            if (!run->done)
+                return; // cut off already
             if (!o.heard()) {
                 finish(run, RunEnd::NoAnswer);
                 finishJob();
@@ -339,6 +376,8 @@ void RoomSession::apply(std::vector<Edit> edits, std::function<void(const EditOu
                         static_cast<std::uint8_t>(e.value);
                 else
                     ctl::setStoredValue(*e.setting, store_, e.value, &why);
+                if (e.setting->kind == ctl::SettingKind::MusicKey)
+                    keyKnown_ = true;
             } else {
                 choices_[static_cast<std::size_t>(e.choice)] = e.value;
             }
@@ -347,54 +386,134 @@ void RoomSession::apply(std::vector<Edit> edits, std::function<void(const EditOu
             run->next();
         });
     };
-    enqueue({false, [run] { run->next(); },
-             [run](RunEnd end) {
-                 auto done = std::move(run->done);
-                 done({end, {}, run->edits.empty() ? QString() : run->edits.front().name});
-             }});
+
+    // A change still waiting gives up what this one sets again, so that a burst of moves of one control
+    // costs one change, not one each.
+    QSet<QString> names;
+    for (const Edit& e : run->edits)
+        names.insert(e.name);
+    for (auto it = jobs_.begin(); it != jobs_.end();)
+        it = it->supersede && it->supersede(names) ? jobs_.erase(it) : std::next(it);
+
+    Job job;
+    job.client = client;
+    job.run = [run] { run->next(); };
+    job.drop = [run](RunEnd end) {
+        auto done = std::exchange(run->done, {});
+        if (done)
+            done(
+                {end, {}, run->edits.empty() ? QString() : run->edits.front().name, run->outcome.superseded});
+    };
+    job.cancel = [run, finish](RunEnd end) { finish(run, end); };
+    job.supersede = [run](const QSet<QString>& later) {
+        const auto gone = std::remove_if(run->edits.begin(), run->edits.end(), [&](const Edit& e) {
+            if (!later.contains(e.name))
+                return false;
+            run->outcome.superseded << e.name;
+            return true;
+        });
+        run->edits.erase(gone, run->edits.end());
+        if (!run->edits.empty())
+            return false;
+        auto done = std::exchange(run->done, {});
+        run->outcome.end = RunEnd::Done;
+        done(run->outcome);
+        return true;
+    };
+    enqueue(std::move(job));
 }
 
-void RoomSession::readAll(std::function<void(RunEnd)> done) {
+namespace {
+
+// The setting a read fills, by its name.
+QString settingRead(const transfer::ReadStep& step) {
+    using T = transfer::ReadTarget;
+    using K = ctl::SettingKind;
+    const auto kind = [](T target) {
+        switch (target) {
+        case T::PresetValue:
+            return K::PresetValue;
+        case T::Mute:
+            return K::Mute;
+        case T::Lock:
+            return K::Lock;
+        case T::Exciter:
+            return K::Exciter;
+        case T::InputSelect:
+            return K::InputSelect;
+        case T::PowerOnMinimum:
+            return K::PowerOnMinimum;
+        case T::PowerOnMaximum:
+            return K::PowerOnMaximum;
+        case T::PowerOnMode:
+            return K::PowerOnMode;
+        }
+        return K::PresetValue;
+    }(step.target);
+    for (const ctl::Setting& s : ctl::allSettings()) {
+        if (s.kind != kind)
+            continue;
+        if (kind == K::PresetValue && (s.bank != step.bank || s.preset != step.preset || s.slot != step.slot))
+            continue;
+        if ((kind == K::PowerOnMinimum || kind == K::PowerOnMaximum || kind == K::PowerOnMode) &&
+            s.volumeGroup != step.volumeGroup)
+            continue;
+        return s.name;
+    }
+    return {};
+}
+
+} // namespace
+
+void RoomSession::readAll(std::function<void(const ReadOutcome&)> done) {
     if (state_ == RoomState::Busy || holding_ || holdSink_) {
-        done(RunEnd::Busy);
+        done({RunEnd::Busy, {}});
         return;
     }
     struct Run {
         std::vector<transfer::ReadStep> steps;
         std::size_t step = 0;
         int master = 0;
-        bool badAnswer = false;
+        QStringList kept;
         params::PresetStore before;
         std::unique_ptr<transfer::ReadAnswers> answers;
-        std::function<void(RunEnd)> done;
+        std::function<void(const ReadOutcome&)> done; // empty once told
         std::function<void()> next;
     };
     auto run = std::make_shared<Run>();
     run->done = std::move(done);
-    const int total = transfer::kReadAllFrames + params::kVolumeGroups;
+    // Counted as the read of all settings is told everywhere: its 211 requests. The three master volumes
+    // that follow are the room's own, not settings of the file.
+    const int total = transfer::kReadAllFrames;
     const auto finish = [this, total](const std::shared_ptr<Run>& run, RunEnd end) {
-        emit progress(QStringLiteral("read"), int(run->step) + run->master, total);
+        if (!run->done)
+            return;
+        emit progress(QStringLiteral("read"), int(run->step), total);
         if (end == RunEnd::Done || end == RunEnd::BadAnswer)
             settingsKnown_ = true;
         if (const QStringList names = changedNames(run->before, store_); !names.isEmpty())
             emit settingsChanged(names);
-        auto done = std::move(run->done);
-        done(end);
-        finishJob();
+        auto done = std::exchange(run->done, {});
+        if (end != RunEnd::Removed)
+            leaveBusy();
+        done({end, run->kept});
+        if (end != RunEnd::Removed)
+            finishJob();
     };
     run->next = [this, weak = std::weak_ptr<Run>(run), finish, total] {
         const std::shared_ptr<Run> run = weak.lock();
-        const int sent = int(run->step) + run->master;
-        if (sent % 10 == 0)
-            emit progress(QStringLiteral("read"), sent, total);
+        if (run->step % 10 == 0 && run->master == 0 && run->step < run->steps.size())
+            emit progress(QStringLiteral("read"), int(run->step), total);
         if (run->step < run->steps.size()) {
             engine_.start(run->steps[run->step].request, [run, finish](const link::Outcome& o) {
+                if (!run->done)
+                    return; // cut off already
                 if (!o.answered()) {
                     finish(run, RunEnd::NoAnswer);
                     return;
                 }
                 if (!run->answers->apply(run->steps[run->step], o.value))
-                    run->badAnswer = true;
+                    run->kept << settingRead(run->steps[run->step]);
                 ++run->step;
                 run->next();
             });
@@ -404,6 +523,8 @@ void RoomSession::readAll(std::function<void(RunEnd)> done) {
             const auto g = static_cast<std::uint8_t>(run->master);
             engine_.start(protocol::readValue(protocol::group::MasterVolume, 0, g),
                           [this, run, finish, g](const link::Outcome& o) {
+                              if (!run->done)
+                                  return;
                               if (!o.answered()) {
                                   finish(run, RunEnd::NoAnswer);
                                   return;
@@ -415,19 +536,22 @@ void RoomSession::readAll(std::function<void(RunEnd)> done) {
                           });
             return;
         }
-        finish(run, run->badAnswer ? RunEnd::BadAnswer : RunEnd::Done);
+        finish(run, run->kept.isEmpty() ? RunEnd::Done : RunEnd::BadAnswer);
     };
-    enqueue({true,
-             [this, run] {
-                 run->before = store_;
-                 run->steps = transfer::readAllSteps(store_);
-                 run->answers = std::make_unique<transfer::ReadAnswers>(store_);
-                 run->next();
-             },
-             [run](RunEnd end) {
-                 auto done = std::move(run->done);
-                 done(end);
-             }});
+    Job job;
+    job.transfer = true;
+    job.run = [this, run] {
+        run->before = store_;
+        run->steps = transfer::readAllSteps(store_);
+        run->answers = std::make_unique<transfer::ReadAnswers>(store_);
+        run->next();
+    };
+    job.drop = [run](RunEnd end) {
+        if (auto done = std::exchange(run->done, {}))
+            done({end, {}});
+    };
+    job.cancel = [run, finish](RunEnd end) { finish(run, end); };
+    enqueue(std::move(job));
 }
 
 void RoomSession::upload(const params::PresetStore& settings, std::function<void(RunEnd)> done) {
@@ -438,8 +562,9 @@ void RoomSession::upload(const params::PresetStore& settings, std::function<void
     struct Run {
         std::vector<transfer::UploadStep> steps;
         std::size_t step = 0;
+        bool linkLost = false;
         params::PresetStore settings;
-        std::function<void(RunEnd)> done;
+        std::function<void(RunEnd)> done; // empty once told
         std::function<void()> next;
     };
     auto run = std::make_shared<Run>();
@@ -448,22 +573,28 @@ void RoomSession::upload(const params::PresetStore& settings, std::function<void
     run->done = std::move(done);
     const int total = int(run->steps.size());
     const auto finish = [this, total](const std::shared_ptr<Run>& run, RunEnd end) {
+        if (!run->done)
+            return;
         emit progress(QStringLiteral("upload"), int(run->step), total);
+        const bool wasInterrupted = interrupted_.has_value();
         if (end == RunEnd::Done) {
+            interrupted_.reset();
             const params::PresetStore before = store_;
-            // The music key and the master volumes are no part of an upload: the unit keeps its own.
-            const params::DeviceSettings kept = store_.device;
-            store_ = run->settings;
-            store_.device.musicKey = kept.musicKey;
-            for (int g = 0; g < params::kVolumeGroups; ++g)
-                store_.device.masterVolume[std::size_t(g)] =
-                    params::limitedMasterVolume(store_.device, g, kept.masterVolume[std::size_t(g)]);
+            store_ = transfer::afterUpload(store_, run->settings);
             if (const QStringList names = changedNames(before, store_); !names.isEmpty())
                 emit settingsChanged(names);
+        } else if (end == RunEnd::NoAnswer) {
+            // Some frames went, some did not: only a whole upload says what the unit holds again.
+            interrupted_ = InterruptedUpload{QDateTime::currentDateTimeUtc(), run->linkLost};
         }
-        auto done = std::move(run->done);
+        auto done = std::exchange(run->done, {});
+        if (end != RunEnd::Removed)
+            leaveBusy();
+        if (wasInterrupted != interrupted_.has_value() || end == RunEnd::NoAnswer)
+            emit stateChanged();
         done(end);
-        finishJob();
+        if (end != RunEnd::Removed)
+            finishJob();
     };
     run->next = [this, weak = std::weak_ptr<Run>(run), finish, total] {
         const std::shared_ptr<Run> run = weak.lock();
@@ -476,8 +607,12 @@ void RoomSession::upload(const params::PresetStore& settings, std::function<void
         const transfer::UploadStep& s = run->steps[run->step];
         const bool closing = run->step + 1 == run->steps.size();
         engine_.start(s.request, [run, finish, closing](const link::Outcome& o) {
-            // The closing frame's own answer is not examined, as the panel's upload does not.
-            if (!o.answered() && !closing) {
+            if (!run->done)
+                return; // cut off already
+            // The closing frame's own answer is not examined, as the panel's upload does not; but a unit
+            // that gave none at all did not end the upload.
+            if (closing ? !o.heard() : !o.answered()) {
+                run->linkLost = o.kind == link::Outcome::LinkLost || o.kind == link::Outcome::NotConnected;
                 finish(run, RunEnd::NoAnswer);
                 return;
             }
@@ -485,21 +620,26 @@ void RoomSession::upload(const params::PresetStore& settings, std::function<void
             run->next();
         });
     };
-    enqueue({true, [run] { run->next(); },
-             [run](RunEnd end) {
-                 auto done = std::move(run->done);
-                 done(end);
-             }});
+    Job job;
+    job.transfer = true;
+    job.run = [run] { run->next(); };
+    job.drop = [run](RunEnd end) {
+        if (auto done = std::exchange(run->done, {}))
+            done(end);
+    };
+    job.cancel = [run, finish](RunEnd end) { finish(run, end); };
+    enqueue(std::move(job));
 }
 
 void RoomSession::startInitialRead() {
-    readAll([this](RunEnd end) {
+    readAll([this](const ReadOutcome& read) {
+        const RunEnd end = read.end;
         if (end == RunEnd::NoAnswer)
             emit journal(tr("%1: the read of all settings stopped: the unit did not answer").arg(room_));
         else if (end == RunEnd::BadAnswer)
-            emit journal(tr("%1: the unit answered a value its setting cannot hold; that setting keeps the "
-                            "value held before")
-                             .arg(room_));
+            emit journal(tr("%1: the unit answered values its settings cannot hold; they keep the values "
+                            "held before: %2")
+                             .arg(room_, read.kept.join(QStringLiteral(", "))));
     });
 }
 

@@ -59,12 +59,30 @@ enum class RunEnd {
     NoAnswer,     // the unit stopped answering; the link is dropped
     Refused,      // the unit refused the music key
     BadAnswer,    // a read answer its setting cannot hold
+    Removed,      // the room left the rooms file while the run waited or ran
+    QueueFull,    // nothing sent: too many changes wait for this room already
 };
+
+// A room's queue bounds: enough for every control of a page moved at once, not for a flood.
+inline constexpr int kMaxQueuedRuns = 32;
+inline constexpr int kMaxQueuedRunsPerClient = 8;
 
 struct EditOutcome {
     RunEnd end = RunEnd::Done;
-    QStringList applied; // names the unit took, in order
-    QString failedAt;    // the edit it did not take
+    QStringList applied;    // names the unit took, in order
+    QString failedAt;       // the edit it did not take
+    QStringList superseded; // left out: a change queued later sets them again
+};
+
+struct ReadOutcome {
+    RunEnd end = RunEnd::Done;
+    QStringList kept; // settings whose answer they cannot hold: they keep the value held before
+};
+
+// An upload cut off under way: the unit holds some new values and some old ones.
+struct InterruptedUpload {
+    QDateTime since;
+    bool linkLost = false; // else the unit stopped answering
 };
 
 class RoomSession : public QObject {
@@ -81,7 +99,14 @@ public:
     QString room() const { return room_; }
     QString address() const { return address_; }
     RoomState state() const { return state_; }
+    // When the current state began; a transfer or a held line is a state of its own.
     QDateTime since() const { return since_; }
+    // Since when the unit is connected (busy and held included); null while it is not.
+    QDateTime connectedSince() const { return connectedSince_; }
+    // Whether the held music key is the unit's: the unit cannot be asked for it, so it is known only once
+    // set through the service or reset by the unit.
+    bool keyKnown() const { return keyKnown_; }
+    const std::optional<InterruptedUpload>& interruptedUpload() const { return interrupted_; }
     bool identified() const { return model_.has_value(); }
     // True once a read of all settings ended: before, the settings held are the factory ones, not the unit's.
     bool settingsKnown() const { return settingsKnown_; }
@@ -90,10 +115,12 @@ public:
     // The held value of a setting by name: a ctl setting or a choice ("select.music").
     std::optional<int> heldValue(const Edit& edit) const;
 
-    // Sends the live edits in order, each as the panel sends it; `done` gets how far it went.
-    void apply(std::vector<Edit> edits, std::function<void(const EditOutcome&)> done);
+    // Sends the live edits in order, each as the panel sends it; `done` gets how far it went. A change still
+    // queued gives up its settings that this one sets again. `client` names who asks, for the queue's bound.
+    void apply(std::vector<Edit> edits, std::function<void(const EditOutcome&)> done,
+               const QString& client = {});
     // Reads every setting (the 211 reads, then the three master volumes).
-    void readAll(std::function<void(RunEnd)> done);
+    void readAll(std::function<void(const ReadOutcome&)> done);
     // Uploads every setting of `settings` (212 frames); the held settings follow what the unit took.
     void upload(const params::PresetStore& settings, std::function<void(RunEnd)> done);
 
@@ -126,6 +153,7 @@ private:
     void onLinkDown();
     void enqueue(Job job);
     void runNext();
+    void leaveBusy();
     void finishJob();
     void startInitialRead();
 
@@ -142,12 +170,16 @@ private:
 
     RoomState state_ = RoomState::Searching;
     QDateTime since_ = QDateTime::currentDateTimeUtc();
+    QDateTime connectedSince_;
     std::optional<int> model_;
+    bool keyKnown_ = false;
+    std::optional<InterruptedUpload> interrupted_;
     bool settingsKnown_ = false;
     params::PresetStore store_;
     std::array<std::optional<int>, kChoices> choices_{};
 
     std::deque<Job> jobs_;
+    std::function<void(RunEnd)> cancelRunning_; // ends the run under way early, saying how far it went
     bool running_ = false;
     bool transfer_ = false; // the job under way is a read of all settings or an upload
     link::TransactionEngine::ByteSink holdSink_;

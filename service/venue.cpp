@@ -17,7 +17,6 @@ namespace qrm::service {
 
 namespace {
 
-constexpr char kContext[] = "Service";
 
 bool wantsChinese(const HttpRequest& r) {
     return prefersChinese(r.header("accept-language"));
@@ -78,8 +77,36 @@ QJsonObject settingJson(const RoomSession& session, const QString& name) {
         return {{"value", *v}, {"text", choiceText(c->choice, *v)}};
     }
     const ctl::Setting* s = ctl::findSetting(name);
+    if (s->kind == ctl::SettingKind::MusicKey && !session.keyKnown())
+        return {{"value", QJsonValue::Null}, {"text", QJsonValue::Null}};
     const int value = ctl::storedValue(*s, session.store());
     return {{"value", value}, {"text", s->readout(value)}};
+}
+
+QJsonValue timeJson(const QDateTime& t) {
+    return t.isNull() ? QJsonValue() : QJsonValue(t.toString(Qt::ISODate));
+}
+
+// A setting's held value and read-out as the API shows one.
+QJsonObject valueJson(const ctl::Setting& s, const params::PresetStore& store) {
+    const int value = ctl::storedValue(s, store);
+    return {{"value", value}, {"text", s.readout(value)}};
+}
+
+HttpResponse tooBusy(const HttpRequest& r) {
+    HttpResponse response =
+        failure(429, "queue-full",
+                say(r, QT_TRANSLATE_NOOP("Service", "too many changes wait for this room; try again in a "
+                                                    "moment")));
+    response.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+    return response;
+}
+
+HttpResponse roomRemoved(const HttpRequest& r, QJsonObject extra = {}) {
+    return failure(410, "room-removed",
+                   say(r, QT_TRANSLATE_NOOP("Service", "the room was removed from the rooms file while this "
+                                                       "ran; what it had not sent yet was not sent")),
+                   extra);
 }
 
 QJsonObject settingsJson(const RoomSession& session, const QStringList& names) {
@@ -160,6 +187,30 @@ std::optional<QStringList> orderedKeys(const QByteArray& text) {
     }
 }
 
+// The methods each API path takes, for a 405's Allow; empty for a path that does not exist.
+QByteArray allowedFor(const QList<QString>& p) {
+    if (p.size() < 3 || p[0] != QLatin1String("api") || p[1] != QLatin1String("v1"))
+        return {};
+    if (p.size() == 3)
+        return p[2] == QLatin1String("whoami") || p[2] == QLatin1String("settings") ||
+                       p[2] == QLatin1String("rooms") || p[2] == QLatin1String("events")
+                   ? QByteArray("GET, HEAD")
+                   : QByteArray();
+    if (p[2] != QLatin1String("rooms"))
+        return {};
+    if (p.size() == 4)
+        return "GET, HEAD";
+    if (p.size() == 5 && p[4] == QLatin1String("settings"))
+        return "PATCH";
+    if (p.size() == 5 && (p[4] == QLatin1String("read") || p[4] == QLatin1String("release")))
+        return "POST";
+    if (p.size() == 5 && p[4] == QLatin1String("config"))
+        return "GET, HEAD, PUT";
+    if (p.size() == 6 && p[4] == QLatin1String("config") && p[5] == QLatin1String("compare"))
+        return "POST";
+    return {};
+}
+
 } // namespace
 
 bool readRoomsFile(const QString& path, std::vector<RoomEntry>& rooms, QString* problem) {
@@ -173,13 +224,13 @@ bool readRoomsFile(const QString& path, std::vector<RoomEntry>& rooms, QString* 
     for (const ctl::FleetEntry& e : entries) {
         const QString room = e.room.isEmpty() ? e.address : e.room;
         if (names.contains(room)) {
-            *problem = QCoreApplication::translate(kContext, "%1: the room \"%2\" is named twice; give each "
-                                                             "room a name of its own")
+            *problem = QCoreApplication::translate("Service", "%1: the room \"%2\" is named twice; give each "
+                                                              "room a name of its own")
                            .arg(path, room);
             return false;
         }
         if (addresses.contains(e.address)) {
-            *problem = QCoreApplication::translate(kContext, "%1: %2 is listed twice; list each unit once")
+            *problem = QCoreApplication::translate("Service", "%1: %2 is listed twice; list each unit once")
                            .arg(path, e.address);
             return false;
         }
@@ -203,6 +254,7 @@ bool readRoomsFile(const QString& path, std::vector<RoomEntry>& rooms, QString* 
 Venue::Venue(HttpServer& server, link::LinkTiming timing, QObject* parent)
     : QObject(parent), server_(server), timing_(timing) {
     server_.handler = [this](const HttpRequest& request, Reply reply) { handle(request, std::move(reply)); };
+    server_.allowedMethods = [](const HttpRequest& request) { return allowedFor(request.segments); };
     connect(&passthrough_, &Passthrough::journal, this, &Venue::journal);
     connect(&server_, &HttpServer::eventClientJoined, this, [this](quint64 id) {
         server_.sendTo(
@@ -293,7 +345,15 @@ QByteArray Venue::roomJson(const RoomSession& s, bool withSettings) const {
                   {"port", s.address()},
                   {"state", stateName(s.state())},
                   {"model", s.identified() ? QJsonValue(QStringLiteral("QRM-460")) : QJsonValue()},
-                  {"since", s.since().toString(Qt::ISODate)}};
+                  {"since", s.since().toString(Qt::ISODate)},
+                  {"connectedSince", timeJson(s.connectedSince())}};
+    if (const std::optional<InterruptedUpload>& cut = s.interruptedUpload())
+        o.insert(QStringLiteral("upload"),
+                 QJsonObject{{"interrupted", true},
+                             {"since", cut->since.toString(Qt::ISODate)},
+                             {"reason", cut->linkLost ? QStringLiteral("lost") : QStringLiteral("timeout")}});
+    else
+        o.insert(QStringLiteral("upload"), QJsonValue());
     const QString holder = passthrough_.holder(s.room());
     o.insert(QStringLiteral("heldBy"), holder.isEmpty() ? QJsonValue() : QJsonValue(holder));
     if (s.settingsKnown()) {
@@ -323,6 +383,16 @@ void Venue::handle(const HttpRequest& r, Reply reply) {
     }
     const QString& what = p[2];
     const QByteArray& method = r.method;
+    if (const QByteArray allow = allowedFor(p);
+        !allow.isEmpty() && !allow.split(',').contains(method) && !allow.split(',').contains(" " + method)) {
+        HttpResponse response =
+            failure(405, "method-not-allowed",
+                    say(r, QT_TRANSLATE_NOOP("Service", "This address does not take this method; the Allow "
+                                                        "header names the ones it takes.")));
+        response.headers.append(qMakePair(QByteArray("Allow"), allow + ", OPTIONS"));
+        reply(response);
+        return;
+    }
     if (p.size() == 3 && what == QLatin1String("whoami") && method == "GET") {
         reply(json(200, QJsonObject{{"role", roleName(r.role)},
                                     {"tokenRequired", tokensRequired_},
@@ -404,16 +474,29 @@ void Venue::handle(const HttpRequest& r, Reply reply) {
         reply(json(200, QJsonDocument::fromJson(roomJson(*session, true)).object()));
         return;
     }
-    if (p.size() != 5) {
+    if (p.size() != 5 && p.size() != 6) {
         notFound();
         return;
     }
     const QString& action = p[4];
+    if (p.size() == 6 && action != QLatin1String("config")) {
+        notFound();
+        return;
+    }
     const bool technician = r.role == Role::Technician;
     const auto forbidden = [&] {
         reply(failure(403, "forbidden",
                       say(r, QT_TRANSLATE_NOOP("Service", "your role may not do this; ask a technician"))));
     };
+    if (p.size() == 6) {
+        if (p[5] != QLatin1String("compare") || method != "POST")
+            notFound();
+        else if (!technician)
+            forbidden();
+        else
+            compareConfig(r, *session, reply);
+        return;
+    }
     if (action == QLatin1String("release") && method == "POST") {
         if (!technician) {
             forbidden();
@@ -454,15 +537,23 @@ void Venue::handle(const HttpRequest& r, Reply reply) {
             conflict(reply);
             return;
         }
-        session->readAll([this, alive, reply, r, unitTimeout, conflict](RunEnd end) {
+        session->readAll([this, alive, reply, r, unitTimeout, conflict](const ReadOutcome& read) {
             if (!alive)
                 return;
-            if (end == RunEnd::Done || end == RunEnd::BadAnswer)
-                reply(json(200, QJsonDocument::fromJson(roomJson(*alive, true)).object()));
-            else if (end == RunEnd::NoAnswer)
+            if (read.end == RunEnd::Done || read.end == RunEnd::BadAnswer) {
+                QJsonObject answer = QJsonDocument::fromJson(roomJson(*alive, true)).object();
+                answer.insert(QStringLiteral("kept"), QJsonArray::fromStringList(read.kept));
+                reply(json(200, answer));
+            } else if (read.end == RunEnd::NoAnswer) {
                 unitTimeout(reply);
-            else
+            } else if (read.end == RunEnd::Removed) {
+                cutOff(*alive, r);
+                reply(roomRemoved(r));
+            } else if (read.end == RunEnd::QueueFull) {
+                reply(tooBusy(r));
+            } else {
                 conflict(reply);
+            }
         });
         return;
     }
@@ -471,31 +562,32 @@ void Venue::handle(const HttpRequest& r, Reply reply) {
             forbidden();
             return;
         }
-        params::PresetStore settings = session->store();
-        const transfer::ProfileDocument document(r.body);
-        if (const Result<> imported = transfer::importConfig(document, settings); !imported) {
-            const Failure& f = imported.failure();
-            const QString why =
-                f.fault == Fault::WrongModel
-                    ? say(r, QT_TRANSLATE_NOOP("Service", "this is not a QRM-460 configuration file"))
-                    : say(r, QT_TRANSLATE_NOOP("Service", "the file holds a value its setting "
-                                                          "cannot take"));
-            reply(failure(400, "bad-file", why, QJsonObject{{"key", f.subject}}));
+        const transfer::ConfigCheck check =
+            transfer::checkConfig(transfer::ProfileDocument(r.body), session->store());
+        if (!check.usable()) {
+            reply(badFile(r, check));
             return;
         }
+        const params::PresetStore& settings = check.staged;
         if (session->state() != RoomState::Connected) {
             conflict(reply);
             return;
         }
-        session->upload(settings, [this, alive, reply, unitTimeout, conflict](RunEnd end) {
+        session->upload(settings, [this, alive, reply, r, unitTimeout, conflict](RunEnd end) {
             if (!alive)
                 return;
-            if (end == RunEnd::Done)
+            if (end == RunEnd::Done) {
                 reply(json(200, QJsonDocument::fromJson(roomJson(*alive, true)).object()));
-            else if (end == RunEnd::NoAnswer)
+            } else if (end == RunEnd::NoAnswer) {
                 unitTimeout(reply);
-            else
+            } else if (end == RunEnd::Removed) {
+                cutOff(*alive, r);
+                reply(roomRemoved(r));
+            } else if (end == RunEnd::QueueFull) {
+                reply(tooBusy(r));
+            } else {
                 conflict(reply);
+            }
         });
         return;
     }
@@ -582,12 +674,23 @@ void Venue::handle(const HttpRequest& r, Reply reply) {
         conflict(reply);
         return;
     }
-    session->apply(std::move(edits), [alive, reply, r, unitTimeout, conflict](const EditOutcome& outcome) {
+    const auto done = [this, alive, reply, r, unitTimeout, conflict](const EditOutcome& outcome) {
         if (!alive)
             return;
         switch (outcome.end) {
-        case RunEnd::Done:
-            reply(json(200, QJsonObject{{"settings", settingsJson(*alive, outcome.applied)}}));
+        case RunEnd::Done: {
+            QJsonObject answer{{"settings", settingsJson(*alive, outcome.applied)}};
+            if (!outcome.superseded.isEmpty())
+                answer.insert(QStringLiteral("superseded"), QJsonArray::fromStringList(outcome.superseded));
+            reply(json(200, answer));
+            return;
+        }
+        case RunEnd::Removed:
+            cutOff(*alive, r, outcome.applied);
+            reply(roomRemoved(r, QJsonObject{{"applied", settingsJson(*alive, outcome.applied)}}));
+            return;
+        case RunEnd::QueueFull:
+            reply(tooBusy(r));
             return;
         case RunEnd::Refused:
             reply(failure(
@@ -604,7 +707,63 @@ void Venue::handle(const HttpRequest& r, Reply reply) {
             conflict(reply);
             return;
         }
-    });
+    };
+    session->apply(std::move(edits), done, r.peer.toString());
+}
+
+HttpResponse Venue::badFile(const HttpRequest& r, const transfer::ConfigCheck& check) const {
+    if (check.wrongModel)
+        return failure(400, "bad-file",
+                       say(r, QT_TRANSLATE_NOOP("Service", "this is not a QRM-460 configuration file")),
+                       QJsonObject{{"key", QString::fromLatin1(transfer::kConfigTypeKey)}});
+    const transfer::ConfigRefusal& first = check.refused.front();
+    return failure(400, "bad-file",
+                   say(r, QT_TRANSLATE_NOOP("Service", "the file holds a value its setting cannot take")),
+                   QJsonObject{{"key", first.key}, {"line", first.line}, {"refused", refusedJson(check)}});
+}
+
+QJsonArray Venue::refusedJson(const transfer::ConfigCheck& check) {
+    QJsonArray refused;
+    for (const transfer::ConfigRefusal& k : check.refused)
+        refused.append(QJsonObject{{"key", k.key}, {"line", k.line}, {"value", k.value}, {"takes", k.takes}});
+    return refused;
+}
+
+void Venue::compareConfig(const HttpRequest& r, const RoomSession& session, const Reply& reply) const {
+    const transfer::ConfigCheck check =
+        transfer::checkConfig(transfer::ProfileDocument(r.body), session.store());
+    if (check.wrongModel) {
+        reply(badFile(r, check));
+        return;
+    }
+    // Against what the room would hold after the upload, by the same rule the upload follows.
+    // The keys it refuses aside, what the file would change.
+    QJsonArray changes;
+    {
+        const params::PresetStore after = transfer::afterUpload(session.store(), check.staged);
+        for (const ctl::Setting& s : ctl::allSettings())
+            if (ctl::storedValue(s, session.store()) != ctl::storedValue(s, after))
+                changes.append(QJsonObject{{"setting", s.name},
+                                           {"now", valueJson(s, session.store())},
+                                           {"file", valueJson(s, after)}});
+    }
+    QJsonArray missing;
+    for (const transfer::ConfigMissing& m : check.missing)
+        missing.append(QJsonObject{{"key", m.key}, {"becomes", m.becomes}});
+    reply(
+        json(200, QJsonObject{{"changes", changes}, {"refused", refusedJson(check)}, {"missing", missing}}));
+}
+
+void Venue::cutOff(const RoomSession& session, const HttpRequest& r, const QStringList& applied) {
+    const QString what = QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path;
+    emit journal(
+        applied.isEmpty()
+            ? QCoreApplication::translate("Service", "%1: removed from the rooms file; %2 was cut off "
+                                                     "before the unit took anything of it")
+                  .arg(session.room(), what)
+            : QCoreApplication::translate("Service", "%1: removed from the rooms file; %2 was cut off "
+                                                     "after the unit took %3")
+                  .arg(session.room(), what, applied.join(QStringLiteral(", "))));
 }
 
 } // namespace qrm::service

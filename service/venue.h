@@ -6,8 +6,10 @@
 #include "service/http/http_server.h"
 #include "service/passthrough.h"
 #include "service/room_session.h"
+#include "transfer/config_file.h"
 
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -53,6 +55,11 @@ private:
     void attach(RoomSession& session);
     void openPassthrough();
     QByteArray roomJson(const RoomSession& session, bool withSettings) const;
+    void compareConfig(const HttpRequest& r, const RoomSession& session, const Reply& reply) const;
+    HttpResponse badFile(const HttpRequest& r, const transfer::ConfigCheck& check) const;
+    static QJsonArray refusedJson(const transfer::ConfigCheck& check);
+    // Tells the journal what a room's removal cut off.
+    void cutOff(const RoomSession& session, const HttpRequest& r, const QStringList& applied = {});
 
     HttpServer& server_;
     link::LinkTiming timing_;

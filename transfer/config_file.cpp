@@ -119,10 +119,20 @@ QString keyTakes(const KeySpec& k) {
     case KeyKind::Type:
         return QString::fromLatin1(kConfigType);
     case KeyKind::Slot: {
-        // Every byte but the two the line keeps for itself.
-        const int low = std::min<int>(protocol::KeepAlive, protocol::KeyReset);
-        const int high = std::max<int>(protocol::KeepAlive, protocol::KeyReset);
-        return QStringLiteral("0…%1, %2…%3, %4…255").arg(low - 1).arg(low + 1).arg(high - 1).arg(high + 1);
+        // Every byte but the two the line keeps for itself, as runs: "0…251, 253, 255".
+        QStringList runs;
+        for (int first = 0; first <= 255;) {
+            if (isLineByte(first)) {
+                ++first;
+                continue;
+            }
+            int last = first;
+            while (last < 255 && !isLineByte(last + 1))
+                ++last;
+            runs << (first == last ? QString::number(first) : QStringLiteral("%1…%2").arg(first).arg(last));
+            first = last + 1;
+        }
+        return runs.join(QStringLiteral(", "));
     }
     case KeyKind::Input:
         return QStringLiteral("0…%1").arg(kNoInput);

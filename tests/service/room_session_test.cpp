@@ -84,7 +84,7 @@ protected:
         std::optional<EditOutcome> outcome;
         session.apply(std::move(edits), [&](const EditOutcome& o) { outcome = o; });
         EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 5'000));
-        return outcome.value_or(EditOutcome{RunEnd::NotConnected, {}, {}});
+        return outcome.value_or(EditOutcome{RunEnd::NotConnected, {}, {}, {}});
     }
 
     sim::PtyUnit unit;
@@ -246,6 +246,122 @@ TEST_F(RoomSessionTest, AClientOfTheRawPortHoldsTheLineAndTheSettingsAreReadAfte
     session->releaseLine();
     ASSERT_TRUE(waitUntil([&] { return unit.unit().requests().size() >= 1 + 211 + 3; }, 10'000));
     ASSERT_TRUE(waitUntil([&] { return session->state() == RoomState::Connected; }, 5'000));
+}
+
+// A burst of changes to one room: a change still waiting gives up a setting that a later one sets again,
+// what is left still goes in the order given, and one client cannot fill the room's queue.
+TEST_F(RoomSessionTest, QueuedChangesMergeIntoTheLastAndTheQueueIsBounded) {
+    auto session = connected(unit);
+    unit.unit().clearRequests();
+    std::vector<std::optional<EditOutcome>> outcomes(3);
+    const auto keep = [&](std::size_t n) { return [&, n](const EditOutcome& o) { outcomes[n] = o; }; };
+    // The first starts at once; the other two wait behind it.
+    session->apply({Edit{"master.music", setting("master.music"), Choice::Music, 10}}, keep(0), "a");
+    session->apply({Edit{"master.music", setting("master.music"), Choice::Music, 20},
+                    Edit{"mute", setting("mute"), Choice::Music, 0}},
+                   keep(1), "a");
+    session->apply({Edit{"master.music", setting("master.music"), Choice::Music, 30}}, keep(2), "b");
+    ASSERT_TRUE(waitUntil([&] { return outcomes[2].has_value(); }, 5'000));
+    EXPECT_EQ(outcomes[1]->end, RunEnd::Done);
+    EXPECT_EQ(outcomes[1]->applied, QStringList{"mute"});
+    EXPECT_EQ(outcomes[1]->superseded, QStringList{"master.music"});
+    EXPECT_EQ(unit.unit().requests(), (QList<QByteArray>{frame({0xCD, 0x02, MasterVolume, 0, 0, 10}),
+                                                         frame({0xCD, 0x02, Mute, 0, 0, 0}),
+                                                         frame({0xCD, 0x02, MasterVolume, 0, 0, 30})}));
+
+    // A slow unit: one change runs, the rest wait; each client may queue its share, the room a bound.
+    unit.setAnswerDelay(std::chrono::milliseconds(50));
+    int full = 0;
+    int answered = 0;
+    const auto count = [&](const EditOutcome& o) { o.end == RunEnd::QueueFull ? ++full : ++answered; };
+    session->apply({Edit{"mute", setting("mute"), Choice::Music, 1}}, count, "a");
+    for (int n = 0; n < kMaxQueuedRunsPerClient + 2; ++n)
+        session->apply({Edit{QStringLiteral("music1.%1").arg(n), setting("exciter"), Choice::Music, n % 2}},
+                       count, "a");
+    EXPECT_EQ(full, 2) << "past its share, a client is told to wait";
+    session->apply({Edit{"exciter", setting("exciter"), Choice::Music, 1}}, count, "b");
+    EXPECT_EQ(full, 2) << "another client still gets a place";
+    for (int n = 0; n < kMaxQueuedRuns; ++n)
+        session->apply({Edit{QStringLiteral("x%1").arg(n), setting("exciter"), Choice::Music, 0}}, count,
+                       QStringLiteral("c%1").arg(n));
+    EXPECT_EQ(full, 2 + 1 + kMaxQueuedRunsPerClient) << "the room's queue is bounded whoever asks";
+    unit.setAnswerDelay(std::chrono::milliseconds(0));
+    ASSERT_TRUE(waitUntil([&] { return answered == 1 + kMaxQueuedRuns; }, 10'000));
+}
+
+// A room removed under a change: whoever waits is told, with what the unit took before.
+TEST_F(RoomSessionTest, ARemovedRoomEndsItsRunsAndSaysHowFarTheyWent) {
+    auto session = connected(unit);
+    unit.unit().clearRequests();
+    unit.setAnswerDelay(std::chrono::milliseconds(30));
+    std::optional<EditOutcome> running;
+    std::optional<EditOutcome> waiting;
+    std::optional<ReadOutcome> read;
+    session->apply({Edit{"master.music", setting("master.music"), Choice::Music, 10},
+                    Edit{"mute", setting("mute"), Choice::Music, 0},
+                    Edit{"exciter", setting("exciter"), Choice::Music, 1}},
+                   [&](const EditOutcome& o) { running = o; });
+    session->apply({Edit{"master.mic", setting("master.mic"), Choice::Music, 10}},
+                   [&](const EditOutcome& o) { waiting = o; });
+    session->readAll([&](const ReadOutcome& o) { read = o; });
+    // The second frame on the line: the first was answered and taken.
+    ASSERT_TRUE(waitUntil([&] { return unit.unit().requests().size() >= 2; }, 5'000));
+    session.release()->retire();
+    ASSERT_TRUE(running && waiting && read) << "every waiting run is told at once";
+    EXPECT_EQ(running->end, RunEnd::Removed);
+    EXPECT_EQ(running->applied.value(0), "master.music");
+    EXPECT_LT(running->applied.size(), 3);
+    EXPECT_EQ(waiting->end, RunEnd::Removed);
+    EXPECT_TRUE(waiting->applied.isEmpty());
+    EXPECT_EQ(read->end, RunEnd::Removed);
+    QTest::qWait(200); // the answer still on its way finds the run ended, and the session gone
+}
+
+// What the unit cannot be asked or cannot show stays unknown, not guessed: the music key until set or reset,
+// a value out of its setting's range (kept, and named), and a unit left with half an upload.
+TEST_F(RoomSessionTest, WhatIsNotKnownIsSaidSo) {
+    unit.unit().setValue(protocol::group::PowerOnMinimum, 0, 0, 90);
+    auto session = connected(unit);
+    EXPECT_FALSE(session->keyKnown());
+    EXPECT_FALSE(session->connectedSince().isNull());
+    std::optional<ReadOutcome> read;
+    session->readAll([&](const ReadOutcome& o) { read = o; });
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }, 5'000));
+    EXPECT_EQ(read->end, RunEnd::BadAnswer);
+    EXPECT_EQ(read->kept, QStringList{"poweron.music.min"});
+    EXPECT_EQ(apply(*session, {Edit{"key", setting("key"), Choice::Music, 7}}).end, RunEnd::Done);
+    EXPECT_TRUE(session->keyKnown());
+
+    // An upload cut off by a unit that stops answering.
+    sim::UnitOptions hangs;
+    hangs.silentAfter = int(unit.unit().requests().size()) + 20;
+    unit.unit().setOptions(hangs);
+    std::optional<RunEnd> upload;
+    RoomState atEnd = RoomState::Searching;
+    const auto uploaded = [&](RunEnd end) {
+        upload = end;
+        atEnd = session->state();
+    };
+    session->upload(session->store(), uploaded);
+    ASSERT_TRUE(waitUntil([&] { return upload.has_value(); }, 10'000));
+    EXPECT_EQ(*upload, RunEnd::NoAnswer);
+    ASSERT_TRUE(session->interruptedUpload().has_value());
+    EXPECT_FALSE(session->interruptedUpload()->linkLost);
+    EXPECT_TRUE(session->connectedSince().isNull());
+
+    // Found again and read: still a mix, as far as anyone can tell, until a whole upload.
+    unit.unit().setOptions({});
+    ASSERT_TRUE(waitUntil([&] { return session->state() == RoomState::Connected; }, 10'000));
+    read.reset();
+    session->readAll([&](const ReadOutcome& o) { read = o; });
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }, 5'000));
+    EXPECT_TRUE(session->interruptedUpload().has_value());
+    upload.reset();
+    session->upload(session->store(), uploaded);
+    ASSERT_TRUE(waitUntil([&] { return upload.has_value(); }, 10'000));
+    EXPECT_EQ(*upload, RunEnd::Done);
+    EXPECT_FALSE(session->interruptedUpload().has_value());
+    EXPECT_EQ(atEnd, RoomState::Connected) << "the end is told once the room is back from busy";
 }
 
 } // namespace

@@ -330,10 +330,123 @@ class ServiceTest(unittest.TestCase):
                 message = json.loads(ws.recv())
                 kinds.append(message["type"])
                 if message["type"] == "progress" and message["done"] == message["total"]:
+                    self.assertEqual(message["total"], 211, "a read counts its 211 requests, as documented")
                     break
             self.assertIn("room", kinds, "busy, then connected again")
         finally:
             ws.close()
+
+    def test_a_file_is_compared_with_the_room_before_anything_is_sent(self):
+        status, config = self.daemon.request("GET", "/api/v1/rooms/Room%202/config")
+        self.assertEqual(status, 200)
+        lines = config.decode().split("\r\n")
+        edited = []
+        for line in lines:
+            if line.startswith("VOL1.1="):
+                continue  # missing: becomes 80
+            if line.startswith("Mic0.0="):
+                continue  # missing: becomes 0
+            if line.startswith("Music2.3="):
+                line = "Music2.3=19"
+            edited.append(line)
+        good = "\r\n".join(edited).encode()
+        bad_lines = list(edited)
+        bad_lines[bad_lines.index(next(l for l in bad_lines if l.startswith("Music0.1=")))] = "Music0.1=252"
+        bad_lines[bad_lines.index(next(l for l in bad_lines if l.startswith("INPUTSELECT=")))] = "INPUTSELECT=x"
+        bad = "\r\n".join(bad_lines).encode()
+        sim = self.sims[1]
+        before = len(writes(sim.requests()))
+        status, answer = self.daemon.request("POST", "/api/v1/rooms/Room%202/config/compare", good)
+        self.assertEqual(status, 200, answer)
+        self.assertEqual(answer["refused"], [])
+        self.assertEqual({m["key"]: m["becomes"] for m in answer["missing"]}, {"VOL1.1": "80", "Mic0.0": "0"})
+        changes = {c["setting"]: c for c in answer["changes"]}
+        self.assertEqual(changes["music3.1khz"]["file"], {"value": 19, "text": changes["music3.1khz"]["file"]["text"]})
+        self.assertNotEqual(changes["music3.1khz"]["now"]["value"], 19)
+        status, answer = self.daemon.request("POST", "/api/v1/rooms/Room%202/config/compare", bad)
+        self.assertEqual(status, 200, answer)
+        refused = {r["key"]: r for r in answer["refused"]}
+        self.assertEqual(set(refused), {"Music0.1", "INPUTSELECT"})
+        self.assertEqual(refused["Music0.1"]["line"], bad_lines.index("Music0.1=252") + 1)
+        self.assertEqual((refused["Music0.1"]["value"], refused["Music0.1"]["takes"]),
+                         ("252", "0…251, 253, 255"))
+        self.assertEqual(refused["INPUTSELECT"]["takes"], "0…3")
+        self.assertIn("music3.1khz", {c["setting"] for c in answer["changes"]}, "the rest is still compared")
+        cases = [
+            ("POST", "/api/v1/rooms/Room%202/config/compare", b"[Main]\r\nType=QRM-999\r\n", 400, "bad-file"),
+            ("POST", "/api/v1/rooms/Nowhere/config/compare", good, 404, "not-found"),
+            ("GET", "/api/v1/rooms/Room%202/config/compare", None, 405, "method-not-allowed"),
+            ("POST", "/api/v1/rooms", good, 405, "method-not-allowed"),
+            ("PUT", "/api/v1/rooms/Room%202/settings", good, 405, "method-not-allowed"),
+            ("POST", "/api/v1/rooms/Room%202/read/compare", good, 404, "not-found"),
+        ]
+        for method, path, body, want_status, want_code in cases:
+            with self.subTest(path=path, method=method):
+                status, answer = self.daemon.request(method, path, body)
+                self.assertEqual((status, answer["error"]), (want_status, want_code), answer)
+        # The upload refuses the same file by the same rule, and says where.
+        status, answer = self.daemon.request("PUT", "/api/v1/rooms/Room%202/config", bad)
+        self.assertEqual((status, answer["error"], answer["key"], answer["line"]),
+                         (400, "bad-file", "Music0.1", refused["Music0.1"]["line"]))
+        self.assertEqual(len(answer["refused"]), 2)
+        time.sleep(0.2)
+        self.assertEqual(len(writes(sim.requests())), before, "a comparison sends nothing")
+
+    def test_answers_show_the_room_as_it_is_once_a_transfer_ended(self):
+        status, room = self.daemon.request("POST", "/api/v1/rooms/Room%201/read")
+        self.assertEqual(status, 200, room)
+        self.assertEqual((room["state"], room["kept"], room["upload"]), ("connected", [], None))
+        self.assertRegex(room["connectedSince"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+        self.assertGreaterEqual(room["since"], room["connectedSince"], "back from busy: a state of its own")
+        status, config = self.daemon.request("GET", "/api/v1/rooms/Room%201/config")
+        status, room = self.daemon.request("PUT", "/api/v1/rooms/Room%201/config", config)
+        self.assertEqual((status, room["state"]), (200, "connected"), room)
+
+    def test_a_burst_of_changes_is_merged_and_bounded(self):
+        sim = self.sims[1]
+        before = len(writes(sim.requests()))
+        results = []
+
+        def patch(body):
+            conn = http.client.HTTPConnection("127.0.0.1", self.daemon.port, timeout=30)
+            conn.request("PATCH", "/api/v1/rooms/Room%202/settings", body=json.dumps(body).encode())
+            response = conn.getresponse()
+            results.append((response.status, response.getheader("Retry-After"), json.loads(response.read())))
+            conn.close()
+
+        # One fader dragged by a page: 1.7 s of unmuting first, then every step of the drag queued behind it.
+        first = threading.Thread(target=patch, args=({"mute": "off"},))
+        first.start()
+        wait_for(lambda: len(writes(sim.requests())) > before, 5, "the unmute on the line")
+        drags = [threading.Thread(target=patch, args=({"master.echo": v},)) for v in range(1, 8)]
+        for t in drags:
+            t.start()
+            time.sleep(0.02)  # in the order a drag makes them
+        for t in [first, *drags]:
+            t.join(30)
+        self.assertTrue(all(status == 200 for status, _, _ in results), results)
+        sent = [f for f in writes(sim.requests())[before:] if f.startswith("CD,02,06,00,02,")]
+        self.assertLess(len(sent), 7, "steps still waiting give way to the last")
+        self.assertEqual(sent[-1], "CD,02,06,00,02,07", "the last step is what the unit holds")
+        self.assertTrue(any(body.get("superseded") == ["master.echo"] for _, _, body in results), results)
+
+        # Many different changes at once from one client: past its share it is told to come back.
+        results.clear()
+        before = len(writes(sim.requests()))
+        first = threading.Thread(target=patch, args=({"mute": "off"},))
+        first.start()
+        wait_for(lambda: len(writes(sim.requests())) > before, 5, "the unmute on the line")
+        # Each set to what it holds, so that the room is left as it was.
+        held = self.daemon.request("GET", "/api/v1/rooms/Room%202")[1]["settings"]
+        names = [f"{bank}{p}.57hz" for bank in ("mic", "music") for p in range(1, 7)]
+        many = [threading.Thread(target=patch, args=({n: held[n]["value"]},)) for n in names]
+        for t in many:
+            t.start()
+        for t in [first, *many]:
+            t.join(30)
+        full = [(status, retry, body) for status, retry, body in results if status == 429]
+        self.assertTrue(full, results)
+        self.assertTrue(all(retry == "1" and body["error"] == "queue-full" for _, retry, body in full), full)
 
     def test_a_panel_reaches_a_held_unit_through_its_raw_port(self):
         rooms_port = self.daemon.rooms()
@@ -417,11 +530,72 @@ class LifecycleTest(unittest.TestCase):
         d.write_rooms([("A", sim)])
         d.proc.send_signal(signal.SIGHUP)
         d.wait_ready(["A"])
-        d.write_rooms([])
+        # An emptied file (an editor truncates before it writes) would cut off every room: refused.
+        with open(d.rooms_file, "w", encoding="utf-8"):
+            pass
         d.proc.send_signal(signal.SIGHUP)
-        wait_for(lambda: d.rooms() == {}, 5, "every room gone")
+        wait_for(lambda: any("lists no room now" in line for line in d.journal), 5, "the refusal")
+        self.assertEqual(set(d.rooms()), {"A"})
         d.stop()
         self.assertEqual(d.proc.returncode, 0)
+
+    def test_the_journal_shows_what_a_room_name_holds_without_running_it(self):
+        sim = self.sim()
+        with open(os.path.join(self.tmp.name, "rooms.conf"), "wb") as f:
+            f.write(sim.address.encode() + b" Bar\x1b[2J\x07 \xff\xfe 5\n")
+        run = subprocess.Popen([QRM460D, "--rooms", os.path.join(self.tmp.name, "rooms.conf"), "--listen",
+                                "127.0.0.1:0", "--tokens", os.path.join(self.tmp.name, "none.conf")],
+                               env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            journal = b""
+            deadline = time.monotonic() + 15
+            while b"connected" not in journal and time.monotonic() < deadline:
+                journal += run.stderr.readline()
+        finally:
+            run.terminate()
+            run.wait(10)
+            run.stderr.close()
+        self.assertIn(b"Bar\\x1b[2J\\x07 \\ufffd\\ufffd 5: connected", journal)
+        self.assertNotIn(b"\x1b", journal)
+        self.assertNotIn(b"\x07", journal)
+
+    def test_a_request_cut_off_by_a_reload_is_answered(self):
+        slow, other = self.sim("--answer-delay", "40"), self.sim()
+        d = self.daemon([("Slow", slow), ("Other", other)])
+        d.wait_ready(["Slow", "Other"], 30)
+        results = {}
+
+        def run(name, method, path, body):
+            results[name] = d.request(method, path, body)
+
+        _, config = d.request("GET", "/api/v1/rooms/Slow/config")
+        before = len(writes(slow.requests()))
+        patch = threading.Thread(target=run, args=("patch", "PATCH", "/api/v1/rooms/Slow/settings",
+                                                  {"master.music": 3, "select.music": "MUSIC2"}))
+        upload = threading.Thread(target=run, args=("upload", "PUT", "/api/v1/rooms/Slow/config", config))
+        patch.start()
+        wait_for(lambda: len(writes(slow.requests())) >= before + 3, 10, "the preset's push under way")
+        upload.start()
+        time.sleep(0.2)
+        d.write_rooms([("Other", other)])
+        d.proc.send_signal(signal.SIGHUP)
+        patch.join(10)
+        upload.join(10)
+        status, body = results["patch"]
+        self.assertEqual((status, body["error"]), (410, "room-removed"), body)
+        self.assertEqual(list(body["applied"]), ["master.music"], "what the unit took before the cut")
+        status, body = results["upload"]
+        self.assertEqual((status, body["error"]), (410, "room-removed"), body)
+        wait_for(lambda: sum("cut off" in line for line in d.journal) == 2, 5, "the journal says what was cut")
+
+    def test_the_music_key_is_unknown_until_set(self):
+        sim = self.sim()
+        d = self.daemon([("Bar", sim)])
+        d.wait_ready(["Bar"])
+        self.assertEqual(d.request("GET", "/api/v1/rooms/Bar")[1]["settings"]["key"], {"value": None, "text": None})
+        status, body = d.request("PATCH", "/api/v1/rooms/Bar/settings", {"key": "flat2"})
+        self.assertEqual(status, 200, body)
+        self.assertEqual(d.request("GET", "/api/v1/rooms/Bar")[1]["settings"]["key"]["text"], "flat2")
 
     def test_tokens_and_roles(self):
         tokens = os.path.join(self.tmp.name, "tokens.conf")
