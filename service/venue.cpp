@@ -17,7 +17,6 @@ namespace qrm::service {
 
 namespace {
 
-
 bool wantsChinese(const HttpRequest& r) {
     return prefersChinese(r.header("accept-language"));
 }
