@@ -203,6 +203,7 @@ void RoomSession::onLinkDown() {
     engine_.divert({});
     holding_ = false;
     holdSink_ = {};
+    waitingRaw_.clear();
     port_.ClosePort();
     for (Job& job : std::exchange(jobs_, {}))
         if (job.drop)
@@ -270,6 +271,8 @@ void RoomSession::finishJob() {
         keepAlive_.stop();
         engine_.divert(holdSink_);
         setState(RoomState::Passthrough);
+        if (!waitingRaw_.isEmpty())
+            port_.write(std::exchange(waitingRaw_, {}));
         return;
     }
     runNext();
@@ -654,13 +657,20 @@ bool RoomSession::holdLine(link::TransactionEngine::ByteSink toClient) {
 }
 
 void RoomSession::writeRaw(const QByteArray& bytes) {
-    if (holding_)
+    if (holding_) {
         port_.write(bytes);
+        return;
+    }
+    // Sent before the run under way let go of the line: it goes once the hold begins, as a panel's request
+    // to a busy unit would. A client that floods the wait loses what no request needs.
+    if (holdSink_ && waitingRaw_.size() + bytes.size() <= kMaxWaitingRaw)
+        waitingRaw_ += bytes;
 }
 
 void RoomSession::releaseLine() {
     const bool held = holding_;
     holdSink_ = {};
+    waitingRaw_.clear();
     if (!held)
         return;
     holding_ = false;

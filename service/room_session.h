@@ -127,6 +127,7 @@ public:
     // The raw port: while held, the service sends nothing and every byte goes between the client and the
     // unit. False when the unit is not connected. The hold starts once the run under way has ended.
     bool holdLine(link::TransactionEngine::ByteSink toClient);
+    // The client's bytes for the unit; those sent before the hold begins wait for it.
     void writeRaw(const QByteArray& bytes);
     // The client left: the unit's settings are read again, since the client may have changed any of them.
     void releaseLine();
@@ -183,6 +184,8 @@ private:
     bool running_ = false;
     bool transfer_ = false; // the job under way is a read of all settings or an upload
     link::TransactionEngine::ByteSink holdSink_;
+    QByteArray waitingRaw_; // a client's bytes sent before its hold began
+    static constexpr qsizetype kMaxWaitingRaw = 4096;
     bool holding_ = false;
     bool opening_ = false;
     bool retired_ = false;

@@ -246,6 +246,19 @@ TEST_F(RoomSessionTest, AClientOfTheRawPortHoldsTheLineAndTheSettingsAreReadAfte
     session->releaseLine();
     ASSERT_TRUE(waitUntil([&] { return unit.unit().requests().size() >= 1 + 211 + 3; }, 10'000));
     ASSERT_TRUE(waitUntil([&] { return session->state() == RoomState::Connected; }, 5'000));
+
+    // A client that speaks while a read still holds the line is heard once the read has ended.
+    std::optional<ReadOutcome> read;
+    session->readAll([&](const ReadOutcome& o) { read = o; });
+    toClient.clear();
+    ASSERT_TRUE(session->holdLine([&](const QByteArray& bytes) { toClient += bytes; }));
+    EXPECT_NE(session->state(), RoomState::Passthrough);
+    session->writeRaw(frame({0xCD, 0xE2, 0, 0, 0, protocol::Model}));
+    ASSERT_TRUE(waitUntil([&] { return toClient.contains(char(protocol::Model)); }, 5'000));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->end, RunEnd::Done);
+    EXPECT_EQ(session->state(), RoomState::Passthrough);
+    session->releaseLine();
 }
 
 // A burst of changes to one room: a change still waiting gives up a setting that a later one sets again,
