@@ -70,17 +70,17 @@ class Sim:
 class Daemon:
     """qrm460d on a free port with a rooms file of the given sims."""
 
-    def __init__(self, rooms, folder, extra=(), tokens=None):
+    def __init__(self, rooms, folder, extra=(), tokens=None, listen="127.0.0.1:0"):
         self.folder = folder
         self.rooms_file = os.path.join(folder, "rooms.conf")
         self.write_rooms(rooms)
-        args = [QRM460D, "--rooms", self.rooms_file, "--listen", "127.0.0.1:0",
+        args = [QRM460D, "--rooms", self.rooms_file, "--listen", listen,
                 "--tokens", tokens or os.path.join(folder, "no-tokens.conf"), *extra]
         self.proc = subprocess.Popen(args, env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.journal = []
         line = self.proc.stderr.readline()
         self.journal.append(line)
-        match = re.search(r"on 127\.0\.0\.1:(\d+)", line)
+        match = re.search(r"on [0-9.]+:(\d+)", line)
         assert match, line + self.proc.stderr.read()
         self.port = int(match.group(1))
         self.reader = threading.Thread(target=self._read, daemon=True)

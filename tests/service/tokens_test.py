@@ -15,8 +15,6 @@ import ssl
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 import unittest
 
 import websocket  # Debian's python3-websocket
@@ -26,13 +24,10 @@ ENV = dict(os.environ, LANG="C.UTF-8", LANGUAGE="en", LC_ALL="C.UTF-8")
 NAMESPACE_ADDRESS = "10.77.0.1"
 
 
-def wait_for(predicate, timeout=10.0, what="condition"):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if predicate():
-            return
-        time.sleep(0.02)
-    raise AssertionError(f"timed out waiting for {what}")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import service_test as st  # noqa: E402  (the daemon fixture)
+
+wait_for = st.wait_for
 
 
 def add_token(path, role):
@@ -41,26 +36,11 @@ def add_token(path, role):
     return run.stdout.strip()
 
 
-class Daemon:
+class Daemon(st.Daemon):
     """qrm460d with no rooms, its journal kept as it comes."""
 
     def __init__(self, folder, tokens, listen="127.0.0.1:0", extra=()):
-        rooms = os.path.join(folder, "rooms.conf")
-        with open(rooms, "w", encoding="utf-8") as f:
-            f.write("# no rooms\n")
-        self.proc = subprocess.Popen([QRM460D, "--rooms", rooms, "--tokens", tokens, "--listen", listen, *extra],
-                                     env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        first = self.proc.stderr.readline()
-        self.journal = [first]
-        match = re.search(r"on [0-9.]+:(\d+)", first)
-        assert match, first + self.proc.stderr.read()
-        self.port = int(match.group(1))
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        for line in self.proc.stderr:
-            self.journal.append(line)
+        super().__init__([], folder, extra=extra, tokens=tokens, listen=listen)
 
     def said(self, pattern):
         return any(re.search(pattern, line) for line in list(self.journal))
@@ -85,12 +65,6 @@ class Daemon:
         assert hello["type"] == "hello", hello
         return ws
 
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(10)
-        self.reader.join(5)
-        self.proc.stderr.close()
 
 
 def pong(ws, payload):
