@@ -49,6 +49,16 @@ function failureText(result) {
   const e = result.error || {};
   if (e.error === 'unreachable') return tr('The service cannot be reached. Check the network, then try again.');
   if (result.status === 403 && !e.message) return tr('Your role may not do this.');
+  if (e.error === 'queue-full') {
+    return sentences(tr('Too many changes are waiting for this room, so this one was not sent.'),
+      tr('Wait a moment, then make it again.'));
+  }
+  if (e.error === 'room-removed') {
+    const applied = Object.keys(e.applied || {});
+    return sentences(tr('The room was taken out of the service’s rooms while this waited, so it was not done.'),
+      applied.length ? tr('Values the unit took before: %1.', applied.join(', ')) : '',
+      tr('If the room should be there, ask for it to be put back in the rooms file.'));
+  }
   if (e.error === 'unit-timeout') {
     const applied = Object.keys(e.applied || {});
     const took = applied.length ? tr('Values it took before: %1.', applied.join(', ')) : tr('It took none of the values.');
@@ -206,6 +216,7 @@ function tileContent(room) {
   return [
     el('span', { class: 'tile-name', text: room.room }),
     el('span', { class: 'tile-state', text: stateText(room) }),
+    connectedText(room) ? el('span', { class: 'tile-state', text: connectedText(room) }) : null,
     el('span', { class: 'masters' }, masters),
     room.mute ? el('span', { class: 'badge mute', text: tr('Mute') }) : null,
   ].filter(Boolean);

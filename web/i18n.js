@@ -105,6 +105,12 @@ const zh = {
   '%1 rooms': '%1 个房间',
   '%1 lost': '%1 个断开',
   '%1 not connected yet': '%1 个尚未连接',
+  'Too many changes are waiting for this room, so this one was not sent.': '这个房间等待执行的修改太多，所以这项修改没有发送。',
+  'Wait a moment, then make it again.': '请稍等片刻后再修改一次。',
+  'The room was taken out of the service’s rooms while this waited, so it was not done.':
+    '等待期间这个房间已从服务的房间列表中移除，所以没有执行。',
+  'Values the unit took before: %1.': '设备在此之前已接受的值：%1。',
+  'If the room should be there, ask for it to be put back in the rooms file.': '如果这个房间应该存在，请让管理员把它加回房间文件。',
   'Values it took before: %1.': '在此之前已接受的值：%1。',
   'It took none of the values.': '没有接受任何值。',
   'The unit did not answer.': '设备没有应答。',
