@@ -63,6 +63,25 @@ def free_port():
         return s.getsockname()[1]
 
 
+def free_ports(count):
+    # The raw ports of the rooms follow the first one: every one of them free for the rooms there are.
+    for _ in range(50):
+        first = free_port()
+        sockets = []
+        try:
+            for i in range(count):
+                s = socket.socket()
+                sockets.append(s)
+                s.bind(('127.0.0.1', first + i))
+            return first
+        except OSError:
+            continue
+        finally:
+            for s in sockets:
+                s.close()
+    raise RuntimeError('no %d free ports in a row' % count)
+
+
 def first_line(path):
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
@@ -108,7 +127,10 @@ class Setup:
         port = int(re.search(r'tcp://127\.0\.0\.1:(\d+)', line).group(1))
         again = self.start_line([SIM, '--tcp', str(port), '--log'], log, pidfile, append=True)
         signal_line = lambda sig: 'kill -%s "$(cat %s)"' % (sig, shlex.quote(pidfile))
-        return {'port': port, 'log': log, 'stop': self.stop_line(pidfile), 'start': again,
+        # The unit started again on its port, to fall silent after {frames} request frames (left for the test).
+        silent = '(%s); %s' % (self.stop_line(pidfile), self.start_line(
+            [SIM, '--tcp', str(port), '--log', '--silent-after', 'FRAMES'], log, pidfile, append=True).replace('FRAMES', '{frames}'))
+        return {'port': port, 'log': log, 'stop': self.stop_line(pidfile), 'start': again, 'silent': silent,
                 'pause': signal_line('STOP'), 'resume': signal_line('CONT')}
 
     def add_token(self, tokens, role):
@@ -116,9 +138,10 @@ class Setup:
                              text=True, timeout=10, check=True)
         return run.stdout.strip().splitlines()[-1]
 
-    def daemon(self, rooms_file, tokens, port):
+    def daemon(self, rooms_file, tokens, port, raw_port):
         log, pidfile = self.path('qrm460d.log'), self.path('qrm460d.pid')
-        argv = [QRM460D, '--rooms', rooms_file, '--tokens', tokens, '--listen', '127.0.0.1:%d' % port]
+        argv = [QRM460D, '--rooms', rooms_file, '--tokens', tokens, '--listen', '127.0.0.1:%d' % port,
+                '--passthrough', str(raw_port)]
         start = self.start_line(argv, log, pidfile, append=True)
         self.run(start, pidfile)
         # The rooms file put in place from a copy, then read again (SIGHUP).
@@ -156,6 +179,19 @@ def rooms_ready(url, token):
     return len(rooms) == len(ROOMS) and all(r['state'] == 'connected' and r['master'] is not None for r in rooms)
 
 
+def raw_ports(log):
+    # The journal's map of the rooms' raw ports: "raw ports on 127.0.0.1: Room 1 → 4001, Room 2 → 4002".
+    try:
+        with open(log, encoding='utf-8', errors='replace') as f:
+            lines = [l for l in f if 'raw ports on 127.0.0.1: ' in l]
+    except FileNotFoundError:
+        return {}
+    if not lines:
+        return {}
+    listed = lines[-1].split('raw ports on 127.0.0.1: ', 1)[1].strip()
+    return {room: int(port) for room, _, port in (entry.rpartition(' → ') for entry in listed.split(', ')) if room}
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument('--screenshots', default=os.environ.get('QRM_WEB_SCREENSHOTS', ''),
@@ -183,18 +219,22 @@ def main():
     try:
         sims = [setup.sim(i + 1) for i in range(len(ROOMS))]
         rooms_file, as_started, one_more = setup.path('rooms.conf'), setup.path('rooms-0.conf'), setup.path('rooms-1.conf')
+        one_less = setup.path('rooms-2.conf')
         lines = ['tcp://127.0.0.1:%d %s\n' % (sim['port'], name) for name, sim in zip(ROOMS, sims)]
-        for path, extra in ((rooms_file, []), (as_started, []), (one_more, ['tcp://127.0.0.1:%d %s\n' % (free_port(), ADDED)])):
+        for path, listed in ((rooms_file, lines), (as_started, lines),
+                             (one_more, lines + ['tcp://127.0.0.1:%d %s\n' % (free_port(), ADDED)]),
+                             (one_less, [lines[0]] + lines[2:])):
             with open(path, 'w', encoding='utf-8') as f:
-                f.writelines(lines + extra)
+                f.writelines(listed)
         tokens = setup.path('tokens.conf')
         staff = setup.add_token(tokens, 'staff')
         technician = setup.add_token(tokens, 'technician')
         port = free_port()
-        daemon = setup.daemon(rooms_file, tokens, port)
+        daemon = setup.daemon(rooms_file, tokens, port, free_ports(len(ROOMS) + 1))
         url = 'http://127.0.0.1:%d' % port
         started = time.monotonic()
         wait_for(lambda: rooms_ready(url, technician), 30, 'every room connected and read')
+        raw = wait_for(lambda: raw_ports(daemon['log']), 10, "the journal's map of the raw ports")
         print('service on %s, %d rooms read in %.1f s' % (url, len(ROOMS), time.monotonic() - started))
         # The pictured room as a room in use looks: its presets chosen, the music up.
         picture = {'select.music': 'MUSIC2', 'select.mic': 'MIC1', 'select.echo': 'KTV1', 'master.music': 46,
@@ -217,6 +257,10 @@ def main():
                        '--stop-service-cmd', daemon['stop'], '--start-service-cmd', daemon['start'],
                        '--add-room-cmd', daemon['reread'](one_more), '--added-room', ADDED,
                        '--remove-room-cmd', daemon['reread'](as_started),
+                       '--drop-other-room-cmd', daemon['reread'](one_less), '--restore-rooms-cmd', daemon['reread'](as_started),
+                       '--silence-unit-cmd', sims[1]['silent'],
+                       '--qrm460d', os.path.abspath(QRM460D), '--tokens-file', tokens,
+                       '--raw-port', '%s=%d' % (ROOMS[0], raw[ROOMS[0]]), '--raw-port', '%s=%d' % (ROOMS[2], raw[ROOMS[2]]),
                        # A token may start with '-': given with '=', it is never read as an option.
                        '--staff-token=' + staff, '--technician-token=' + technician]
             if args.screenshots:

@@ -19,6 +19,7 @@ Needs: apt-get install -y chromium chromium-driver python3-selenium
 """
 
 import argparse
+import datetime
 import json
 import os
 import re
@@ -34,7 +35,9 @@ import urllib.error
 import urllib.parse
 import urllib.request
 
-from selenium import webdriver
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from waiting import wait_for  # noqa: E402
+from selenium import webdriver  # noqa: E402
 from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException, TimeoutException
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
@@ -166,6 +169,11 @@ def wait(d, condition, timeout=5.0, message=''):
         return WebDriverWait(d, timeout, poll_frequency=0.02).until(check)
     except TimeoutException:
         raise AssertionError('timed out after %.1f s: %s' % (timeout, message)) from None
+
+
+def eventually(condition, timeout, what):
+    # A condition outside the browser (the service's API, a socket), looked at a few times a second.
+    return wait_for(condition, timeout, what, interval=0.1)
 
 
 def toast(d):
@@ -916,6 +924,264 @@ def test_every_text_readable_and_every_control_named(ctx):
         check_readable(d, 'room on a phone %s' % lang)
 
 
+def raw_port(ctx, room):
+    for entry in ctx.args.raw_port:
+        name, _, port = entry.rpartition('=')
+        if name == room:
+            return int(port)
+    return None
+
+
+def room_now(ctx, room):
+    status, raw = ctx.api('GET', ctx.room_path(room))
+    assert status == 200, (status, raw)
+    return json.loads(raw)
+
+
+def clock(iso):
+    # A time of the service as the page shows a time of today: hours and minutes, local time.
+    return datetime.datetime.fromisoformat(iso.replace('Z', '+00:00')).astimezone().strftime('%H:%M')
+
+
+def closed_by_peer(client):
+    try:
+        return client.recv(64) == b''
+    except ConnectionResetError:
+        return True
+    except socket.timeout:
+        return False
+
+
+def test_held_room_says_since_when_and_who_holds_it_and_is_released(ctx):
+    room = ctx.args.picture_room or ctx.args.room
+    port = raw_port(ctx, room)
+    if not port:
+        return 'skipped: give --raw-port for the room'
+    client = socket.create_connection(('127.0.0.1', port), timeout=10)
+    client.settimeout(0.2)
+    try:
+        holder = '127.0.0.1:%d' % client.getsockname()[1]
+        held = eventually(lambda: (lambda r: r['state'] == 'passthrough' and r)(room_now(ctx, room)), 5, 'the room is held')
+        assert held['heldBy'] == holder, held
+        # The state's start and the connection's start, each where it belongs: on the tile and on the room's page.
+        since, connected = clock(held['since']), clock(held['connectedSince'])
+        for lang, state, connected_text in (('en', 'passthrough · since %s' % since, 'connected since %s' % connected),
+                                            ('zh', '面板直连中 · 自 %s 起' % since, '设备自 %s 起连接' % connected)):
+            d = ctx.shared(PHONE, lang=lang)
+            d.get(ctx.url + '/')
+            tile = lambda: d.find_element(By.CSS_SELECTOR, '[data-room="%s"]' % room).text
+            wait(d, lambda: state in tile() and connected_text in tile(), 5,
+                 'the tile says "%s" and "%s"' % (state, connected_text))
+            ctx.open_room(d, room)
+            shown = lambda: (d.find_element(By.ID, 'room-state').text, d.find_element(By.ID, 'room-connected').text)
+            wait(d, lambda: state in shown()[0] and connected_text not in shown()[0] and connected_text in shown()[1], 5,
+                 'the room says "%s", and "%s" apart' % (state, connected_text))
+            wait(d, lambda: holder in d.find_element(By.ID, 'room-held-text').text and d.find_element(By.ID, 'release').is_displayed(),
+                 5, 'the technician sees %s beside the release button' % holder)
+            check_readable(d, 'a held room %s' % lang)
+        if ctx.args.staff_token:
+            d = ctx.shared(PHONE, token=ctx.args.staff_token)
+            ctx.open_room(d, room)
+            assert 'passthrough' in d.find_element(By.ID, 'room-state').text
+            assert not d.find_elements(By.ID, 'release'), 'staff get no release button'
+        d = ctx.shared(PHONE)
+        ctx.open_room(d, room)
+        release = d.find_element(By.ID, 'release')
+        d.execute_script('arguments[0].scrollIntoView({block: "center"})', release)
+        ActionChains(d).move_to_element(release).click().perform()
+        wait(d, lambda: closed_by_peer(client), 5, "the raw client's socket is closed")
+        wait(d, lambda: not d.find_element(By.ID, 'room-held').is_displayed(), 5, 'the holder is no longer shown')
+        wait(d, lambda: control(d, 'master.music').is_enabled(), 10, 'the room is connected again')
+        assert 'connected' in d.find_element(By.ID, 'room-state').text
+        assert not d.find_element(By.ID, 'room-connected').is_displayed()
+        assert room_now(ctx, room)['heldBy'] is None
+    finally:
+        client.close()
+
+
+def test_cut_off_upload_is_told_until_a_whole_upload(ctx):
+    if not (ctx.args.silence_unit_cmd and ctx.args.lose_cmd and ctx.args.restore_cmd):
+        return 'skipped: give --silence-unit-cmd, --lose-cmd and --restore-cmd'
+    room = ctx.args.other_room
+    status, raw = ctx.api('GET', ctx.room_path(room, '/config'))
+    assert status == 200, status
+    with tempfile.NamedTemporaryFile('wb', suffix='.txt', delete=False) as f:
+        f.write(raw)
+        path = f.name
+    def connected_anew(before):
+        r = room_now(ctx, room)
+        return r['state'] == 'connected' and r['master'] is not None and r['connectedSince'] != before and r
+    def upload(d):
+        d.find_element(By.ID, 'import').send_keys(path)
+        # The dialog of an earlier import stays in the page, closed: the new one is the one shown.
+        button = wait(d, lambda: d.find_element(By.ID, 'dialog').is_displayed() and d.find_element(By.ID, 'confirm-upload'),
+                      5, 'the upload dialog')
+        ActionChains(d).move_to_element(button).click().perform()
+    before = room_now(ctx, room)['connectedSince']
+    # The unit answers its connection and read (about 215 frames), then falls silent a hundred frames into
+    # the upload's 212.
+    ctx.run(ctx.args.silence_unit_cmd.replace('{frames}', '315'), room)
+    try:
+        eventually(lambda: connected_anew(before), 30, 'the silent-to-be unit connected and read')
+        d = ctx.shared(TABLET)
+        ctx.open_room(d, room)
+        upload(d)
+        # Under way, the room is busy: since when, and since when its unit is connected.
+        wait(d, lambda: 'connected since' in d.find_element(By.ID, 'room-connected').text, 5, 'busy, connected since')
+        told = lambda: d.find_element(By.ID, 'room-upload').is_displayed() and d.find_element(By.ID, 'room-upload').text
+        text = wait(d, told, 20, 'the cut-off upload is told')
+        assert 'some new values and some old ones' in text and 'Upload a whole configuration file' in text, text
+        d.find_element(By.ID, 'lang').click()
+        wait(d, lambda: '新旧数值混杂' in (told() or ''), 5, 'the notice in Chinese')
+        d.find_element(By.ID, 'lang').click()
+        wait(d, lambda: 'some new values' in (told() or ''), 5, 'the notice in English again')
+    finally:
+        ctx.run(ctx.args.lose_cmd, room)
+        ctx.run(ctx.args.restore_cmd, room)
+    before = eventually(lambda: connected_anew(before), 30, 'the unit connected and read again')['connectedSince']
+    # A read cannot tell which values the unit took: the notice stays until a whole upload.
+    wait(d, lambda: control(d, 'master.music').is_enabled(), 10, 'the page shows the room connected')
+    assert wait(d, told, 3, 'the notice stays')
+    upload(d)
+    wait(d, lambda: 'Uploaded' in toast(d), 30, 'the whole upload ends')
+    wait(d, lambda: not d.find_element(By.ID, 'room-upload').is_displayed(), 3, 'the notice goes')
+    assert room_now(ctx, room)['upload'] is None
+    os.unlink(path)
+
+
+def fill_queue(ctx, room):
+    """Changes of distinct settings from this address (the browser's too) until the room's queue takes no more;
+    returns their threads."""
+    import threading
+    held = room_now(ctx, room)['settings']
+    names = [m['name'] for m in json.loads(ctx.api('GET', '/api/v1/settings')[1])
+             if m['live'] and not m['staff'] and held.get(m['name']) and held[m['name']]['value'] is not None]
+    answers, threads = [], []
+    for name in names[:12]:
+        t = threading.Thread(target=lambda n=name: answers.append(
+            ctx.api('PATCH', ctx.room_path(room, '/settings'), {n: held[n]['value']})[0]), daemon=True)
+        t.start()
+        threads.append(t)
+    eventually(lambda: 429 in answers, 3, 'the queue is full')
+    return threads
+
+
+def test_a_change_turned_away_says_why_and_what_to_do(ctx):
+    if not (ctx.args.pause_unit_cmd and ctx.args.resume_unit_cmd and ctx.args.drop_other_room_cmd
+            and ctx.args.restore_rooms_cmd):
+        return 'skipped: give --pause-unit-cmd, --resume-unit-cmd, --drop-other-room-cmd and --restore-rooms-cmd'
+    room = ctx.args.other_room
+    cases = [  # language, what happens to the change, what the message must say
+        ('en', 'queue-full', ['Too many changes are waiting for this room', 'Wait a moment, then make it again.']),
+        ('zh', 'queue-full', ['等待执行的修改太多', '请稍等片刻后再修改一次。']),
+        ('en', 'room-removed', ['taken out of the service’s rooms', 'ask for it to be put back in the rooms file']),
+        ('zh', 'room-removed', ['已从服务的房间列表中移除', '请让管理员把它加回房间文件']),
+    ]
+    for lang, what, said in cases:
+        eventually(lambda: room_now(ctx, room)['state'] == 'connected', 30, 'the room is connected')
+        d = ctx.shared(PHONE, lang=lang)
+        ctx.open_room(d, room)
+        s = control(d, 'master.music')
+        before = s.get_attribute('value')
+        count_patches(d)
+        threads = []
+        ctx.run(ctx.args.pause_unit_cmd, room)
+        try:
+            if what == 'queue-full':
+                threads = fill_queue(ctx, room)
+                s.send_keys(Keys.ARROW_LEFT if int(before) > 0 else Keys.ARROW_RIGHT)
+            else:
+                s.send_keys(Keys.ARROW_LEFT if int(before) > 0 else Keys.ARROW_RIGHT)
+                wait(d, lambda: d.execute_script('return window.__patches.open') == 1, 3, 'the change waits for the unit')
+                ctx.run(ctx.args.drop_other_room_cmd, room)
+            text = wait(d, lambda: toast(d), 5, 'the page tells what happened')
+        finally:
+            ctx.run(ctx.args.resume_unit_cmd, room)
+            if what == 'room-removed':
+                ctx.run(ctx.args.restore_rooms_cmd, room)
+            for t in threads:
+                t.join(30)
+        assert all(part in text for part in said), (lang, what, text)
+        if what == 'queue-full':
+            assert control(d, 'master.music').get_attribute('value') == before, 'the slider springs back'
+        else:
+            wait(d, lambda: d.find_elements(By.ID, 'gone'), 5, 'the page of the removed room closes')
+
+
+def test_clear_text_tokens_warn_the_technician(ctx):
+    # On loopback nothing crosses a network: no warning. On a network address without TLS, in a network
+    # namespace of the test's own with a browser of its own there, the technician's page warns.
+    d = ctx.shared(TABLET)
+    ctx.open_room(d, ctx.args.room)
+    wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#technician [data-setting]'), 5)
+    assert not d.find_elements(By.ID, 'cleartext'), 'no warning on loopback'
+    if not (ctx.args.qrm460d and ctx.args.tokens_file and shutil.which('unshare') and shutil.which('ip')):
+        return 'skipped in part: give --qrm460d and --tokens-file, and have unshare and ip'
+    command = ['unshare', '-Urn', sys.executable, os.path.abspath(__file__), '--in-namespace',
+               '--qrm460d', ctx.args.qrm460d, '--tokens-file', ctx.args.tokens_file,
+               '--technician-token=' + ctx.args.technician_token]
+    if ctx.args.chromium:
+        command += ['--chromium', ctx.args.chromium]
+    if ctx.args.chromedriver:
+        command += ['--chromedriver', ctx.args.chromedriver]
+    run = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    if run.returncode == 77:
+        return 'skipped in part: no network namespace here: ' + run.stderr.strip()[-200:]
+    assert run.returncode == 0, run.stdout + run.stderr
+    print(run.stdout.rstrip())
+
+
+NAMESPACE_ADDRESS = '10.46.0.1'
+
+
+def cleartext_in_namespace(args):
+    """Inside a network namespace of its own: a service on a network address without TLS, and a browser there."""
+    up = subprocess.run(['sh', '-c', 'ip link set lo up && ip addr add %s/32 dev lo' % NAMESPACE_ADDRESS],
+                        capture_output=True, text=True)
+    if up.returncode != 0:
+        sys.stderr.write(up.stderr)
+        return 77
+    folder = tempfile.mkdtemp(prefix='qrm460-ns-')
+    rooms = os.path.join(folder, 'rooms.conf')
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        nobody = s.getsockname()[1]
+    with open(rooms, 'w', encoding='utf-8') as f:
+        f.write('tcp://127.0.0.1:%d Room 1\n' % nobody)
+    with socket.socket() as s:
+        s.bind((NAMESPACE_ADDRESS, 0))
+        port = s.getsockname()[1]
+    log = open(os.path.join(folder, 'qrm460d.log'), 'w+')
+    service = subprocess.Popen([args.qrm460d, '--rooms', rooms, '--tokens', args.tokens_file,
+                                '--listen', '%s:%d' % (NAMESPACE_ADDRESS, port)], stdout=log, stderr=subprocess.STDOUT)
+    args.url = 'http://%s:%d' % (NAMESPACE_ADDRESS, port)
+    ctx = Context(args)
+    try:
+        def answers():
+            try:
+                return ctx.api('GET', '/api/v1/whoami')[0] == 200
+            except OSError:
+                return False
+        eventually(answers, 10, 'the service in the namespace answers')
+        for lang, said in (('en', 'unencrypted'), ('zh', '没有加密')):
+            d = ctx.shared(TABLET, lang=lang)
+            d.get(ctx.url + '/#/room/' + urllib.parse.quote('Room 1'))
+            warning = wait(d, lambda: d.find_element(By.ID, 'cleartext'), 10, 'the technician is warned (%s)' % lang)
+            assert said in warning.text and 'HTTPS' in warning.text, warning.text
+            check_readable(d, 'the clear-text warning %s' % lang)
+            print('    %s: %s' % (lang, warning.text))
+    finally:
+        ctx.close(everything=True)
+        service.terminate()
+        service.wait(10)
+        log.seek(0)
+        journal = log.read()
+        log.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    assert 'without TLS' in journal, journal
+    return 0
+
+
 def main():
     env = os.environ.get
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -938,10 +1204,21 @@ def main():
     p.add_argument('--screenshots', default=env('QRM_WEB_SCREENSHOTS', ''), help='folder for the screenshots')
     p.add_argument('--picture-room', default=env('QRM_WEB_PICTURE_ROOM', ''),
                    help='the room of the layout checks and screenshots (default: --room)')
+    p.add_argument('--drop-other-room-cmd', default=env('QRM_WEB_DROP_OTHER_ROOM_CMD'),
+                   help='reads the rooms file again without --other-room')
+    p.add_argument('--restore-rooms-cmd', default=env('QRM_WEB_RESTORE_ROOMS_CMD'), help='reads it again with every room')
+    p.add_argument('--silence-unit-cmd', default=env('QRM_WEB_SILENCE_UNIT_CMD'),
+                   help='starts the unit of {room} again to fall silent after {frames} request frames')
+    p.add_argument('--raw-port', action='append', default=[], help="ROOM=PORT: a room's raw port (--passthrough)")
+    p.add_argument('--qrm460d', default=env('QRM460D', ''), help='the service program, for a service of its own')
+    p.add_argument('--tokens-file', default=env('QRM_WEB_TOKENS_FILE', ''), help="the service's tokens file")
+    p.add_argument('--in-namespace', action='store_true', help=argparse.SUPPRESS)
     p.add_argument('--only', default='', help='comma-separated parts of test names to run')
     p.add_argument('--chromium', default=env('CHROMIUM', ''))
     p.add_argument('--chromedriver', default=env('CHROMEDRIVER', '/usr/bin/chromedriver' if os.path.exists('/usr/bin/chromedriver') else ''))
     args = p.parse_args()
+    if args.in_namespace:
+        return cleartext_in_namespace(args)
     ctx = Context(args)
     tests = [(n, f) for n, f in globals().items() if n.startswith('test_') and callable(f)]
     if args.only:
