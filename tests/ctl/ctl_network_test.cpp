@@ -154,6 +154,7 @@ TEST_F(CtlNetwork, ReadThroughSer2netWritesTheFileOfTheLocalPort) {
     ASSERT_EQ(local.exitCode, 0) << local.err.toStdString();
     for (const QString& address : {server.raw(), server.telnet()}) {
         const QString saved = file(QStringLiteral("room.txt"));
+        ASSERT_TRUE(server.waitUntilDeviceFree());
         const Result r = ctl({QStringLiteral("read"), QStringLiteral("--port"), address, saved});
         ASSERT_EQ(r.exitCode, 0) << address.toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("QRM-460 at ") + address)) << r.err.toStdString();
@@ -166,9 +167,12 @@ TEST_F(CtlNetwork, ReadThroughSer2netWritesTheFileOfTheLocalPort) {
     qrm::params::LoadParamAddresses(store);
     qrm::params::LoadFactoryDefaults(store);
     ASSERT_TRUE(qrm::transfer::saveConfig(factory, store));
+    ASSERT_TRUE(server.waitUntilDeviceFree());
     EXPECT_EQ(ctl({QStringLiteral("upload"), QStringLiteral("--port"), server.telnet(), factory}).exitCode,
               0);
+    ASSERT_TRUE(server.waitUntilDeviceFree());
     EXPECT_EQ(ctl({QStringLiteral("verify"), QStringLiteral("--port"), server.raw(), factory}).exitCode, 0);
+    ASSERT_TRUE(server.waitUntilDeviceFree());
     EXPECT_EQ(ctl({QStringLiteral("verify"), QStringLiteral("--port"), server.raw(), state}).exitCode, 1);
 }
 

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace qrm::test {
@@ -93,6 +95,22 @@ public:
             process_.kill();
             process_.waitForFinished(5000);
         }
+    }
+
+    // Whether ser2net has the device open. It lets go of it only some time after a client leaves (when
+    // its event loop has seen the end and the line has drained); a client of the other accepter that
+    // comes before is told "Port's device already in use" and closed.
+    bool holdsDevice() const {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(process_.processId()));
+        const QFileInfoList entries =
+            fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        return std::any_of(entries.begin(), entries.end(),
+                           [this](const QFileInfo& fd) { return fd.symLinkTarget() == device_; });
+    }
+
+    // Waits until no client's session holds the device, so that the next client may use either accepter.
+    [[nodiscard]] bool waitUntilDeviceFree() {
+        return QTest::qWaitFor([this] { return !holdsDevice(); }, 5000);
     }
 
     QString raw() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(rawPort); }
