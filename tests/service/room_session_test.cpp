@@ -6,6 +6,7 @@
 #include "service/room_session.h"
 #include "sim/pty_unit.h"
 #include "tests/link/link_fixture.h"
+#include "transfer/transfer_sequences.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -375,6 +376,20 @@ TEST_F(RoomSessionTest, WhatIsNotKnownIsSaidSo) {
     EXPECT_EQ(*upload, RunEnd::Done);
     EXPECT_FALSE(session->interruptedUpload().has_value());
     EXPECT_EQ(atEnd, RoomState::Connected) << "the end is told once the room is back from busy";
+}
+
+// The closing frame's answer is not examined, but a unit that gives none did not finish the upload: not done.
+TEST_F(RoomSessionTest, AnUploadWhoseClosingFrameGoesUnansweredFails) {
+    auto session = connected(unit);
+    sim::UnitOptions hangs;
+    hangs.silentAfter = int(unit.unit().requests().size()) + transfer::kUploadAllFrames - 1;
+    unit.unit().setOptions(hangs);
+    std::optional<RunEnd> upload;
+    session->upload(session->store(), [&](RunEnd end) { upload = end; });
+    ASSERT_TRUE(waitUntil([&] { return upload.has_value(); }, 10'000));
+    EXPECT_EQ(*upload, RunEnd::NoAnswer);
+    EXPECT_EQ(unit.unit().requests().size(), 1 + 211 + 3 + transfer::kUploadAllFrames);
+    EXPECT_TRUE(session->interruptedUpload().has_value());
 }
 
 } // namespace
