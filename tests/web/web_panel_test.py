@@ -29,6 +29,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 import urllib.error
@@ -1052,7 +1053,6 @@ def test_cut_off_upload_is_told_until_a_whole_upload(ctx):
 def fill_queue(ctx, room):
     """Changes of distinct settings from this address (the browser's too) until the room's queue takes no more;
     returns their threads."""
-    import threading
     held = room_now(ctx, room)['settings']
     names = [m['name'] for m in json.loads(ctx.api('GET', '/api/v1/settings')[1])
              if m['live'] and not m['staff'] and held.get(m['name']) and held[m['name']]['value'] is not None]
