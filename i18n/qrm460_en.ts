@@ -1741,6 +1741,14 @@ Run qrm460-sim --help to see the options.</translation>
         <translation>this user may not listen on it (ports below 1024 need root)</translation>
     </message>
     <message>
+        <source>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</source>
+        <translation>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>qrm460-sim: units 1 to %1 (model %2) on %3 to %4; Ctrl-C stops them</source>
+        <translation>qrm460-sim: units 1 to %1 (model %2) on %3 to %4; Ctrl-C stops them</translation>
+    </message>
+    <message>
         <source>Usage: qrm460-sim [options]
 Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt;
 in the port directory, so the panel finds it on port N. Ctrl-C stops it and
@@ -1755,6 +1763,10 @@ Options:
   --rfc2217 PORT      the same, as Telnet with the COM-port option (RFC 2217)
   --listen ADDR       the address to listen on with --tcp or --rfc2217
                       (default 127.0.0.1)
+  --units N           with --tcp or --rfc2217: N units (1 to 1000) in this one
+                      process, each with its own settings, on ports PORT to
+                      PORT+N-1 (with 0, free ports); prints &quot;unit K: PORT&quot; for
+                      each; the fault options apply to every unit
   --model HEX         byte answered to the identification request (default 6E)
   --no-pace           answer at once instead of 7 byte-times (7.29 ms) after
                       each request
@@ -1764,6 +1776,8 @@ Options:
                       hangs)
   --no-echo-after N   echo N keep-alive bytes, then none
   --refuse-key        answer music key writes with 00 (key refused)
+  --ignore-write N    acknowledge the N-th write request (1 the first) as usual
+                      but keep the old value (a unit that loses a write)
   --fe-every SECONDS  send the key-reset byte FE every SECONDS seconds
   --log               print each request and answer in hexadecimal with a time
                       stamp
@@ -1790,6 +1804,10 @@ Options:
   --rfc2217 PORT      the same, as Telnet with the COM-port option (RFC 2217)
   --listen ADDR       the address to listen on with --tcp or --rfc2217
                       (default 127.0.0.1)
+  --units N           with --tcp or --rfc2217: N units (1 to 1000) in this one
+                      process, each with its own settings, on ports PORT to
+                      PORT+N-1 (with 0, free ports); prints &quot;unit K: PORT&quot; for
+                      each; the fault options apply to every unit
   --model HEX         byte answered to the identification request (default 6E)
   --no-pace           answer at once instead of 7 byte-times (7.29 ms) after
                       each request
@@ -1799,6 +1817,8 @@ Options:
                       hangs)
   --no-echo-after N   echo N keep-alive bytes, then none
   --refuse-key        answer music key writes with 00 (key refused)
+  --ignore-write N    acknowledge the N-th write request (1 the first) as usual
+                      but keep the old value (a unit that loses a write)
   --fe-every SECONDS  send the key-reset byte FE every SECONDS seconds
   --log               print each request and answer in hexadecimal with a time
                       stamp
@@ -1813,8 +1833,24 @@ Options:
 </translation>
     </message>
     <message>
-        <source>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</source>
-        <translation>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</translation>
+        <source>--units needs a number from 1 to %1, not &quot;%2&quot;</source>
+        <translation>--units needs a number from 1 to %1, not &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>--ignore-write needs a whole number of 1 or more (1 is the first write), not &quot;%1&quot;</source>
+        <translation>--ignore-write needs a whole number of 1 or more (1 is the first write), not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--units needs --tcp or --rfc2217: a port of the port directory holds one unit; give --tcp PORT (0 for free ports) to serve several</source>
+        <translation>--units needs --tcp or --rfc2217: a port of the port directory holds one unit; give --tcp PORT (0 for free ports) to serve several</translation>
+    </message>
+    <message>
+        <source>--dump writes one unit&apos;s settings and cannot go with --units; start a simulator of its own for the unit to dump</source>
+        <translation>--dump writes one unit&apos;s settings and cannot go with --units; start a simulator of its own for the unit to dump</translation>
+    </message>
+    <message>
+        <source>--units %1 from port %2 would pass port 65535; give a lower port, or 0 for free ports</source>
+        <translation>--units %1 from port %2 would pass port 65535; give a lower port, or 0 for free ports</translation>
     </message>
 </context>
 <context>

@@ -1731,6 +1731,14 @@ Run qrm460-sim --help to see the options.</source>
         <translation>当前用户无权在该端口上监听（1024 以下的端口需要 root）</translation>
     </message>
     <message>
+        <source>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</source>
+        <translation>--answer-delay 需要 0 到 60000 之间的毫秒数，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>qrm460-sim: units 1 to %1 (model %2) on %3 to %4; Ctrl-C stops them</source>
+        <translation>qrm460-sim：设备 1 到 %1（型号 %2）在 %3 到 %4 上；按 Ctrl-C 停止它们</translation>
+    </message>
+    <message>
         <source>Usage: qrm460-sim [options]
 Stands in for a QRM-460 effect processor on a pseudo-terminal, linked as com&lt;N&gt;
 in the port directory, so the panel finds it on port N. Ctrl-C stops it and
@@ -1745,6 +1753,10 @@ Options:
   --rfc2217 PORT      the same, as Telnet with the COM-port option (RFC 2217)
   --listen ADDR       the address to listen on with --tcp or --rfc2217
                       (default 127.0.0.1)
+  --units N           with --tcp or --rfc2217: N units (1 to 1000) in this one
+                      process, each with its own settings, on ports PORT to
+                      PORT+N-1 (with 0, free ports); prints &quot;unit K: PORT&quot; for
+                      each; the fault options apply to every unit
   --model HEX         byte answered to the identification request (default 6E)
   --no-pace           answer at once instead of 7 byte-times (7.29 ms) after
                       each request
@@ -1754,6 +1766,8 @@ Options:
                       hangs)
   --no-echo-after N   echo N keep-alive bytes, then none
   --refuse-key        answer music key writes with 00 (key refused)
+  --ignore-write N    acknowledge the N-th write request (1 the first) as usual
+                      but keep the old value (a unit that loses a write)
   --fe-every SECONDS  send the key-reset byte FE every SECONDS seconds
   --log               print each request and answer in hexadecimal with a time
                       stamp
@@ -1778,12 +1792,18 @@ Options:
   --rfc2217 PORT      同上，但以带串口控制选项的 Telnet 方式（RFC 2217）
   --listen ADDR       与 --tcp 或 --rfc2217 一起使用时监听的地址
                       （默认 127.0.0.1）
+  --units N           与 --tcp 或 --rfc2217 一起使用：在这一个进程中模拟 N 台
+                      设备（1 到 1000），各有自己的设置，端口为 PORT 到
+                      PORT+N-1（为 0 时任选空闲端口）；为每台打印
+                      “unit K: PORT”；故障选项对每台设备都生效
   --model HEX         对识别请求应答的字节（默认 6E）
   --no-pace           立即应答，而不是在每个请求后等待 7 个字节时间（7.29 ms）
   --answer-delay MS   每个应答再推迟 MS 毫秒发出（0 到 60000；模拟慢速链路）
   --silent-after N    应答 N 个请求帧后完全不再应答（模拟死机的设备）
   --no-echo-after N   回送 N 个保活字节后不再回送
   --refuse-key        对音乐变调的写入应答 00（拒绝变调）
+  --ignore-write N    对第 N 个写入请求（1 表示第一个）照常应答，但保留原值
+                      （模拟丢失一次写入的设备）
   --fe-every SECONDS  每隔 SECONDS 秒发送变调复位字节 FE
   --log               以十六进制打印每个请求和应答，并带时间戳
   --log-monotonic     同上，但时间戳取系统单调时钟的秒数，精确到微秒
@@ -1794,8 +1814,24 @@ Options:
 </translation>
     </message>
     <message>
-        <source>--answer-delay needs a number of milliseconds from 0 to 60000, not &quot;%1&quot;</source>
-        <translation>--answer-delay 需要 0 到 60000 之间的毫秒数，而不是“%1”</translation>
+        <source>--units needs a number from 1 to %1, not &quot;%2&quot;</source>
+        <translation>--units 需要 1 到 %1 之间的数字，而不是“%2”</translation>
+    </message>
+    <message>
+        <source>--ignore-write needs a whole number of 1 or more (1 is the first write), not &quot;%1&quot;</source>
+        <translation>--ignore-write 需要 1 或更大的整数（1 表示第一次写入），而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--units needs --tcp or --rfc2217: a port of the port directory holds one unit; give --tcp PORT (0 for free ports) to serve several</source>
+        <translation>--units 需要 --tcp 或 --rfc2217：端口目录中的一个端口只能容纳一台设备；要模拟多台设备，请给出 --tcp PORT（0 表示任选空闲端口）</translation>
+    </message>
+    <message>
+        <source>--dump writes one unit&apos;s settings and cannot go with --units; start a simulator of its own for the unit to dump</source>
+        <translation>--dump 只写入一台设备的设置，不能与 --units 一起使用；请为要导出的设备单独启动一个模拟器</translation>
+    </message>
+    <message>
+        <source>--units %1 from port %2 would pass port 65535; give a lower port, or 0 for free ports</source>
+        <translation>从端口 %2 起的 --units %1 会超出端口 65535；请给出更小的端口号，或用 0 任选空闲端口</translation>
     </message>
 </context>
 <context>

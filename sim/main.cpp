@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <sys/resource.h>
+#include <vector>
 
 using namespace qrm::sim;
 
@@ -46,10 +48,20 @@ QString logStamp(bool monotonic) {
     return QStringLiteral("%1.%2").arg(t.tv_sec).arg(t.tv_nsec / 1000, 6, 10, QLatin1Char('0'));
 }
 
-void logBytes(bool monotonic, const char* direction, const QByteArray& bytes) {
-    printLine(stdout, QStringLiteral("%1  %2 %3")
-                          .arg(logStamp(monotonic), QLatin1String(direction),
+void logBytes(bool monotonic, const QString& tag, const char* direction, const QByteArray& bytes) {
+    printLine(stdout, QStringLiteral("%1%2  %3 %4")
+                          .arg(tag, logStamp(monotonic), QLatin1String(direction),
                                QString::fromLatin1(bytes.toHex(',').toUpper())));
+}
+
+// Each unit holds six descriptors (its terminal's two ends, a timer, the line's end, a listener, a client),
+// so a venue of units passes the usual soft limit of 1024 long before the hard one.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 } // namespace
@@ -92,66 +104,94 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    PtyUnit unit(options.unit);
-    unit.setPacing(options.pace);
-    unit.setAnswerDelay(std::chrono::milliseconds(options.answerDelayMs));
-    unit.unit().loadState(state);
-    if (!unit.open(&error)) {
-        fail(error);
-        return 1;
+    // Each unit's own pseudo-terminal, listener and key-reset timer; all run on this one event loop.
+    struct Served {
+        std::unique_ptr<PtyUnit> unit;
+        std::unique_ptr<NetUnit> net;
+        std::unique_ptr<QTimer> keyReset;
+    };
+    std::vector<Served> served;
+    if (options.units > 1)
+        raiseDescriptorLimit();
+    for (int k = 1; k <= options.units; ++k) {
+        // Several units name theirs in what they say and log; one unit speaks as it always has.
+        const QString who = options.unitsGiven ? QStringLiteral("unit %1").arg(k) : QString();
+        const QString prefix = who.isEmpty() ? QString() : who + QStringLiteral(": ");
+        Served s;
+        s.unit = std::make_unique<PtyUnit>(options.unit);
+        PtyUnit& unit = *s.unit;
+        unit.setPacing(options.pace);
+        unit.setAnswerDelay(std::chrono::milliseconds(options.answerDelayMs));
+        unit.unit().loadState(state);
+        if (!unit.open(&error)) {
+            fail(prefix + error);
+            return 1;
+        }
+        if (options.tcpPort >= 0) {
+            s.net = std::make_unique<NetUnit>(unit, options.rfc2217);
+            const int port = options.tcpPort == 0 ? 0 : options.tcpPort + k - 1;
+            if (!s.net->listen(QHostAddress(options.listen), quint16(port), &error)) {
+                fail(prefix + error);
+                return 1;
+            }
+        }
+        QObject::connect(&unit, &PtyUnit::failed, &app, [&app, prefix](const QString& reason) {
+            fail(prefix + reason + Sim::tr("; the simulated unit stopped. Start it again."));
+            app.exit(1);
+        });
+        if (options.log) {
+            const bool monotonic = options.logMonotonic;
+            const QString tag = who.isEmpty() ? QString() : who + QStringLiteral("  ");
+            QObject::connect(&unit, &PtyUnit::requestReceived, &app,
+                             [monotonic, tag](const QByteArray& b) { logBytes(monotonic, tag, "<-", b); });
+            QObject::connect(&unit, &PtyUnit::answered, &app,
+                             [monotonic, tag](const QByteArray& b) { logBytes(monotonic, tag, "->", b); });
+            QObject::connect(&unit, &PtyUnit::unsolicitedSent, &app,
+                             [monotonic, tag](const QByteArray& b) { logBytes(monotonic, tag, "->", b); });
+        }
+        if (options.feEverySeconds > 0) {
+            s.keyReset = std::make_unique<QTimer>();
+            s.keyReset->setTimerType(Qt::PreciseTimer);
+            s.keyReset->setInterval(int(std::lround(options.feEverySeconds * 1000)));
+            QObject::connect(s.keyReset.get(), &QTimer::timeout, &unit, &PtyUnit::sendKeyReset);
+            s.keyReset->start();
+        }
+        served.push_back(std::move(s));
     }
 
     PortLink link;
-    std::unique_ptr<NetUnit> net;
-    QString where;
-    if (options.tcpPort >= 0) {
-        net = std::make_unique<NetUnit>(unit, options.rfc2217);
-        if (!net->listen(QHostAddress(options.listen), quint16(options.tcpPort), &error)) {
-            fail(error);
-            return 1;
-        }
-        where = net->address();
+    const QString model = qrm::link::CommLog::byteHex(options.unit.model);
+    if (options.unitsGiven) {
+        // Machine-read (scripts, benchmarks), so not translated.
+        for (std::size_t i = 0; i < served.size(); ++i)
+            printLine(stdout, QStringLiteral("unit %1: %2").arg(i + 1).arg(served[i].net->port()));
+        printLine(stdout, Sim::tr("qrm460-sim: units 1 to %1 (model %2) on %3 to %4; Ctrl-C stops them")
+                              .arg(options.units)
+                              .arg(model, served.front().net->address(), served.back().net->address()));
     } else {
-        const QString dir = qrm::link::portDirectory();
-        if (const qrm::Result<> made = qrm::link::ensurePortDirectory(dir); !made) {
-            fail(Sim::tr("the port directory %1 cannot be used: %2")
-                     .arg(dir, qrm::i18n::faultText(made.failure())));
-            return 1;
+        QString where;
+        PtyUnit& unit = *served.front().unit;
+        if (served.front().net) {
+            where = served.front().net->address();
+        } else {
+            const QString dir = qrm::link::portDirectory();
+            if (const qrm::Result<> made = qrm::link::ensurePortDirectory(dir); !made) {
+                fail(Sim::tr("the port directory %1 cannot be used: %2")
+                         .arg(dir, qrm::i18n::faultText(made.failure())));
+                return 1;
+            }
+            if (link.claim(dir, options.port, unit.devicePath(), &error) != PortLink::Result::Linked) {
+                fail(error);
+                return 1;
+            }
+            where = Sim::tr("port %1: %2 -> %3").arg(options.port).arg(link.path(), unit.devicePath());
         }
-        if (link.claim(dir, options.port, unit.devicePath(), &error) != PortLink::Result::Linked) {
-            fail(error);
-            return 1;
-        }
-        where = Sim::tr("port %1: %2 -> %3").arg(options.port).arg(link.path(), unit.devicePath());
+        printLine(stdout, Sim::tr("qrm460-sim: unit (model %1) on %2; Ctrl-C stops it").arg(model, where));
     }
-
-    QObject::connect(&unit, &PtyUnit::failed, &app, [&app](const QString& reason) {
-        fail(reason + Sim::tr("; the simulated unit stopped. Start it again."));
-        app.exit(1);
-    });
-    if (options.log) {
-        const bool monotonic = options.logMonotonic;
-        QObject::connect(&unit, &PtyUnit::requestReceived, &app,
-                         [monotonic](const QByteArray& b) { logBytes(monotonic, "<-", b); });
-        QObject::connect(&unit, &PtyUnit::answered, &app,
-                         [monotonic](const QByteArray& b) { logBytes(monotonic, "->", b); });
-        QObject::connect(&unit, &PtyUnit::unsolicitedSent, &app,
-                         [monotonic](const QByteArray& b) { logBytes(monotonic, "->", b); });
-    }
-
-    QTimer keyReset;
-    if (options.feEverySeconds > 0) {
-        keyReset.setTimerType(Qt::PreciseTimer);
-        keyReset.setInterval(int(std::lround(options.feEverySeconds * 1000)));
-        QObject::connect(&keyReset, &QTimer::timeout, &unit, &PtyUnit::sendKeyReset);
-        keyReset.start();
-    }
-
-    printLine(stdout, Sim::tr("qrm460-sim: unit (model %1) on %2; Ctrl-C stops it")
-                          .arg(qrm::link::CommLog::byteHex(options.unit.model), where));
     int rc = app.exec();
     link.release();
-    if (!options.dumpFile.isEmpty() && !dumpStateFile(options.dumpFile, unit.unit().state(), &error)) {
+    if (!options.dumpFile.isEmpty() &&
+        !dumpStateFile(options.dumpFile, served.front().unit->unit().state(), &error)) {
         fail(error + Sim::tr("; the unit's settings were not saved."));
         rc = 1;
     }

@@ -35,6 +35,10 @@ QString helpText() {
                    "  --rfc2217 PORT      the same, as Telnet with the COM-port option (RFC 2217)\n"
                    "  --listen ADDR       the address to listen on with --tcp or --rfc2217\n"
                    "                      (default 127.0.0.1)\n"
+                   "  --units N           with --tcp or --rfc2217: N units (1 to 1000) in this one\n"
+                   "                      process, each with its own settings, on ports PORT to\n"
+                   "                      PORT+N-1 (with 0, free ports); prints \"unit K: PORT\" for\n"
+                   "                      each; the fault options apply to every unit\n"
                    "  --model HEX         byte answered to the identification request (default 6E)\n"
                    "  --no-pace           answer at once instead of 7 byte-times (7.29 ms) after\n"
                    "                      each request\n"
@@ -44,6 +48,8 @@ QString helpText() {
                    "                      hangs)\n"
                    "  --no-echo-after N   echo N keep-alive bytes, then none\n"
                    "  --refuse-key        answer music key writes with 00 (key refused)\n"
+                   "  --ignore-write N    acknowledge the N-th write request (1 the first) as usual\n"
+                   "                      but keep the old value (a unit that loses a write)\n"
                    "  --fe-every SECONDS  send the key-reset byte FE every SECONDS seconds\n"
                    "  --log               print each request and answer in hexadecimal with a time\n"
                    "                      stamp\n"
@@ -111,7 +117,8 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                                     QStringLiteral("--fe-every"),     QStringLiteral("--state"),
                                     QStringLiteral("--dump"),         QStringLiteral("--tcp"),
                                     QStringLiteral("--rfc2217"),      QStringLiteral("--listen"),
-                                    QStringLiteral("--answer-delay")};
+                                    QStringLiteral("--answer-delay"), QStringLiteral("--units"),
+                                    QStringLiteral("--ignore-write")};
         if (!withValue.contains(arg))
             return fail(arg.startsWith(QLatin1Char('-')) ? Sim::tr("unknown option %1").arg(arg)
                                                          : Sim::tr("unexpected argument \"%1\"").arg(arg));
@@ -162,6 +169,21 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                     Sim::tr("--answer-delay needs a number of milliseconds from 0 to 60000, not \"%1\"")
                         .arg(text));
             o.answerDelayMs = n;
+        } else if (arg == QLatin1String("--units")) {
+            const int n = text.toInt(&ok);
+            if (!ok || n < 1 || n > kMostUnits)
+                return fail(
+                    Sim::tr("--units needs a number from 1 to %1, not \"%2\"").arg(kMostUnits).arg(text));
+            o.units = n;
+            o.unitsGiven = true;
+        } else if (arg == QLatin1String("--ignore-write")) {
+            const int n = text.toInt(&ok);
+            if (!ok || n < 1)
+                return fail(
+                    Sim::tr("--ignore-write needs a whole number of 1 or more (1 is the first write), "
+                            "not \"%1\"")
+                        .arg(text));
+            o.unit.ignoreWrite = n;
         } else if (arg == QLatin1String("--no-echo-after")) {
             if (!takeCount(name, text, &o.unit.noEchoAfter, &error))
                 return fail(error);
@@ -176,6 +198,17 @@ ParsedArguments parseArguments(const QStringList& arguments) {
     if (o.tcpPort >= 0 && o.portGiven)
         return fail(Sim::tr("--port puts the unit in the port directory, --tcp and --rfc2217 on the "
                             "network; give one of them"));
+    if (o.unitsGiven && o.tcpPort < 0)
+        return fail(Sim::tr("--units needs --tcp or --rfc2217: a port of the port directory holds one unit; "
+                            "give --tcp PORT (0 for free ports) to serve several"));
+    if (o.unitsGiven && !o.dumpFile.isEmpty())
+        return fail(Sim::tr("--dump writes one unit's settings and cannot go with --units; start a "
+                            "simulator of its own for the unit to dump"));
+    if (o.tcpPort > 0 && o.tcpPort + o.units - 1 > 65535)
+        return fail(Sim::tr("--units %1 from port %2 would pass port 65535; give a lower port, or 0 for "
+                            "free ports")
+                        .arg(o.units)
+                        .arg(o.tcpPort));
     if (o.tcpPort < 0 && o.listen != QLatin1String("127.0.0.1"))
         return fail(Sim::tr("--listen goes with --tcp or --rfc2217"));
     return result;

@@ -22,7 +22,12 @@ struct SimOptions {
     bool rfc2217 = false; // Telnet with the COM-port option rather than raw TCP
     QString listen = QStringLiteral("127.0.0.1");
     bool portGiven = false;
+    // Units served by this one process on consecutive TCP ports from tcpPort (each picked when it is 0).
+    int units = 1;
+    bool unitsGiven = false;
 };
+
+inline constexpr int kMostUnits = 1000;
 
 struct ParsedArguments {
     enum class Status { Run, Help, Error };

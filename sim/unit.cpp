@@ -96,11 +96,15 @@ QByteArray Unit::answerFrame(const QByteArray& frame) {
     case Read:
         return QByteArray(1, char(std::min(readValue(group, preset, address), kHighestReadable)));
     case Write:
-    case UploadWrite:
+    case UploadWrite: {
+        const bool ignored = ++writesReceived_ == options_.ignoreWrite;
         if (group == MusicKey && options_.refuseKey)
             return QByteArray(1, char(kKeyRefused));
+        if (ignored)
+            return QByteArray(1, char(kAck));
         setValue(group, preset, address, v);
         return QByteArray(1, char(kAck));
+    }
     case UploadEnd:
     default:
         return QByteArray(1, char(kAck));

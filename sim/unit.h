@@ -55,6 +55,8 @@ struct UnitOptions {
     int silentAfter = -1; // answer this many frames, then nothing at all; -1 = never
     int noEchoAfter = -1; // echo this many keep-alive bytes, then none; -1 = never
     bool refuseKey = false;
+    int ignoreWrite =
+        0; // acknowledge this write request (1 the first, counting 00 and 02) without storing it; 0 = none
 };
 
 // A value of the unit's state: the panel's own type, so states pass between the two unchanged.
@@ -100,6 +102,7 @@ public:
     void setOptions(const UnitOptions& options) { options_ = options; }
     int framesAnswered() const { return framesAnswered_; }
     int echoesSent() const { return echoesSent_; }
+    int writesReceived() const { return writesReceived_; }
     bool silent() const;
 
     // The key-reset notice means the unit went back to the natural key.
@@ -125,6 +128,7 @@ private:
     QList<QByteArray> requests_;
     int framesAnswered_ = 0;
     int echoesSent_ = 0;
+    int writesReceived_ = 0;
 };
 
 } // namespace qrm::sim

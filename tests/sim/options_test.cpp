@@ -54,12 +54,24 @@ TEST(SimOptions, AMonotonicLogIsALog) {
     EXPECT_TRUE(p.options.logMonotonic);
 }
 
+TEST(SimOptions, ManyUnitsOnTheNetworkWithAFault) {
+    const ParsedArguments p = parse({"--rfc2217", "65533", "--units=3", "--ignore-write", "2"});
+    ASSERT_EQ(p.status, ParsedArguments::Status::Run) << p.error.toStdString();
+    EXPECT_EQ(p.options.units, 3);
+    EXPECT_EQ(p.options.tcpPort, 65533);
+    EXPECT_TRUE(p.options.rfc2217);
+    EXPECT_EQ(p.options.unit.ignoreWrite, 2);
+    EXPECT_EQ(parse({}).options.units, 1);
+    EXPECT_EQ(parse({}).options.unit.ignoreWrite, 0);
+}
+
 TEST(SimOptions, HelpNamesEveryOption) {
     EXPECT_EQ(parse({"--help"}).status, ParsedArguments::Status::Help);
     EXPECT_EQ(parse({"--port", "3", "-h"}).status, ParsedArguments::Status::Help);
-    for (const char* option : {"--port N", "--model HEX", "--no-pace", "--silent-after N",
-                               "--no-echo-after N", "--refuse-key", "--fe-every SECONDS", "--log",
-                               "--log-monotonic", "--state FILE", "--dump FILE", "--answer-delay MS"})
+    for (const char* option :
+         {"--port N", "--model HEX", "--no-pace", "--silent-after N", "--no-echo-after N", "--refuse-key",
+          "--fe-every SECONDS", "--log", "--log-monotonic", "--state FILE", "--dump FILE",
+          "--answer-delay MS", "--units N", "--ignore-write N"})
         EXPECT_TRUE(helpText().contains(QLatin1String(option))) << option;
 }
 
@@ -85,6 +97,15 @@ TEST(SimOptions, BadArgumentsAreNamed) {
         {{"--log-monotonic=1"}, "--log-monotonic takes no value"},
         {{"--state"}, "--state needs a value"},
         {{"--dump="}, "--dump needs a file name"},
+        {{"--ignore-write", "0"}, "--ignore-write needs a whole number of 1 or more"},
+        {{"--tcp", "0", "--units", "0"}, "--units needs a number from 1 to 1000, not \"0\""},
+        {{"--tcp", "0", "--units", "1001"}, "--units needs a number from 1 to 1000"},
+        {{"--units", "4"}, "--units needs --tcp or --rfc2217"},
+        {{"--units", "4", "--port", "3"}, "--units needs --tcp or --rfc2217"},
+        {{"--tcp", "0", "--units", "4", "--dump", "out.txt"},
+         "--dump writes one unit's settings and cannot go "
+         "with --units"},
+        {{"--tcp", "65534", "--units", "3"}, "--units 3 from port 65534 would pass port 65535"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"3"}, "unexpected argument \"3\""},
     };

@@ -105,6 +105,23 @@ TEST(SimUnit, RefusedKeyIsNotTaken) {
     EXPECT_EQ(unit.musicKey(), 5);
 }
 
+// Reads and identifications in between do not count; upload writes (00) and writes (02) do.
+TEST(SimUnit, IgnoredWriteIsAcknowledgedButOnlyThatOneIsLost) {
+    Unit unit({.ignoreWrite = 3});
+    unit.setValue(MasterVolume, 0, 0, 10);
+    EXPECT_EQ(unit.feed(hex("CD0206000011"
+                            "CD0106000000"
+                            "CDE200000000")),
+              hex("33116E"));
+    EXPECT_EQ(unit.feed(hex("CD0006000112")), hex("33"));
+    EXPECT_EQ(unit.feed(hex("CD0206000020")), hex("33")); // the third write: acknowledged as usual
+    EXPECT_EQ(unit.masterVolume(0), 0x11);
+    EXPECT_EQ(unit.value(MasterVolume, 0, 1), 0x12);
+    EXPECT_EQ(unit.feed(hex("CD0206000021")), hex("33"));
+    EXPECT_EQ(unit.masterVolume(0), 0x21);
+    EXPECT_EQ(unit.writesReceived(), 4);
+}
+
 TEST(SimUnit, FrameSplitAcrossFeedsIsAnsweredOnItsLastByte) {
     Unit unit;
     const QByteArray frame = hex("CDE20000006E");
