@@ -27,6 +27,7 @@ Result<> TcpTransport::open(const PortAddress& address, int timeoutMs) {
         codec_.emplace(TelnetCodec::Role::Client);
     line_.clear();
     seen_.clear();
+    said_.clear();
     closedByPeer_ = false;
 
     QPointer<TcpTransport> alive(this);
@@ -159,6 +160,9 @@ void TcpTransport::onReadyRead() {
 }
 
 void TcpTransport::pull() {
+    // A socket the peer has closed holds nothing more to read, and reading it would only warn.
+    if (!socket_.isOpen())
+        return;
     // All of it, every time: what the queue cannot hold is dropped here rather than kept by the socket.
     const QByteArray stream = socket_.readAll();
     if (stream.isEmpty())
@@ -187,6 +191,8 @@ void TcpTransport::pull() {
     } else {
         line = stream;
     }
+    if (said_.size() < SeenKept)
+        said_ += QByteArrayView(line).first(std::min<qsizetype>(line.size(), SeenKept - said_.size()));
     if (!open_ || line.isEmpty())
         return;
     const qint64 room = InputQueueSize - line_.size();
@@ -223,15 +229,16 @@ std::optional<Failure> TcpTransport::peerNotAUnit() const {
     if (!telnet_ && static_cast<std::uint8_t>(seen_.at(0)) == TelnetCodec::IAC)
         return Failure(Fault::TelnetOnRawPort, name_);
     // A unit sends single bytes; a few characters of printable text that hold a letter are a server's words.
+    // They are judged on the line's bytes: over RFC 2217 the server's Telnet handshake comes before them.
     const bool text =
-        seen_.size() >= 3 &&
-        std::all_of(seen_.begin(), seen_.end(),
+        said_.size() >= 3 &&
+        std::all_of(said_.begin(), said_.end(),
                     [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || c == '\t'; }) &&
-        std::any_of(seen_.begin(), seen_.end(),
+        std::any_of(said_.begin(), said_.end(),
                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
     if (text) {
         Failure why(Fault::ServerText, name_);
-        why.received = seen_;
+        why.received = said_;
         return why;
     }
     return closedByPeer_ ? std::optional(Failure(Fault::ConnectionClosed, name_)) : std::nullopt;

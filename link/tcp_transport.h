@@ -49,6 +49,7 @@ private:
     bool open_ = false;
     bool dropping_ = false; // bytes were dropped since the queue was last read empty
     QByteArray seen_;       // the first bytes the server sent on this connection, Telnet and all
+    QByteArray said_;       // the first line bytes of it, without Telnet, read before the port was ours too
     bool closedByPeer_ = false;
 };
 

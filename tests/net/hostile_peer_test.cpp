@@ -73,9 +73,15 @@ public:
     bool answerReads = true;
     QByteArray greeting; // sent as soon as a client connects
     bool closeAfterGreeting = false;
+    QByteArray sayAtFirstRequest; // sent instead of an answer to the first request, then the peer closes
 
 private:
     void answer(const QByteArray& in) {
+        if (!sayAtFirstRequest.isEmpty() && in.contains('\xCD')) {
+            send(sayAtFirstRequest);
+            client_->disconnectFromHost();
+            return;
+        }
         if (in.size() == 1 && in.at(0) == char(protocol::KeepAlive))
             send(in);
         for (qsizetype i = in.indexOf('\xCD'); i >= 0 && i + 1 < in.size(); i = in.indexOf('\xCD', i + 1)) {
@@ -318,11 +324,23 @@ TEST_F(HostilePeer, PeerThatIsNoUnitIsToldAsWhatItShowed) {
         bool close;
         const char* scheme;
         QString logged; // %1: the peer's TCP port
+        QByteArray sayAtFirstRequest = {};
     };
+    // ser2net's side of the handshake, as it greets every RFC 2217 client.
+    const QByteArray ser2netTelnet(
+        "\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x01\xFF\xFE\x01\xFF\xFD\x00\xFF\xFB\x00\xFF\xFD\x2C", 21);
+    const QByteArray deviceInUse("Port's device already in use\r\n");
+    const QString deviceInUseLogged = QStringLiteral(
+        "串口服务器用文字作答：“Port's device already in use\\x0D\\x0A”——多半是另一个客户端正占用这个端口");
     const Case cases[] = {
         {"ser2net's second client", "Port already in use\r\n", true, "tcp",
          QStringLiteral(
              "串口服务器用文字作答：“Port already in use\\x0D\\x0A”——多半是另一个客户端正占用这个端口")},
+        // The words come after the Telnet handshake: they are read from the line, not from the raw stream.
+        {"ser2net's device held by its other accepter", ser2netTelnet + deviceInUse, true, "rfc2217",
+         deviceInUseLogged},
+        {"the same, the words arriving after the handshake", ser2netTelnet, false, "rfc2217",
+         deviceInUseLogged, deviceInUse},
         {"an RFC 2217 port as tcp://", telnet, false, "tcp", QStringLiteral("请写 rfc2217://127.0.0.1:%1")},
         {"a silent rfc2217:// server",
          {},
@@ -335,6 +353,7 @@ TEST_F(HostilePeer, PeerThatIsNoUnitIsToldAsWhatItShowed) {
         Peer peer;
         peer.greeting = c.greeting;
         peer.closeAfterGreeting = c.close;
+        peer.sayAtFirstRequest = c.sayAtFirstRequest;
         manager.reset();
         engine.reset();
         build(test::shortTiming());
