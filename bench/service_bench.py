@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """qrm460d with many simulated units: idle cost, PATCH to frame, reads in parallel, event fan-out.
 
-Starts N qrm460-sim units on TCP (127.0.0.1), a rooms file of them and qrm460d on a free port, waits until
+Starts one qrm460-sim of N units on TCP (127.0.0.1), a rooms file of them and qrm460d on a free port, waits until
 every room is connected and has read its settings, then measures. Prints a table, optionally writes JSON.
 Exits non-zero when a measurement could not be made; a figure over its target is printed as MISSED.
 
@@ -96,28 +96,33 @@ def memory_kib(pid):
     return found["VmRSS"], found["VmHWM"]
 
 
-class Sim:
-    """One simulated unit on a free TCP port. With log=True its frames are kept, stamped by the monotonic
-    clock (the clock of time.monotonic()), as they arrive at the unit."""
+class Simulator:
+    """Every simulated unit in one qrm460-sim process, each on a free TCP port. The frames of unit 1, the one
+    under measure, are kept, stamped by the monotonic clock (the clock of time.monotonic()) as they arrive."""
 
-    def __init__(self, program, folder, index, log):
-        args = [program, "--tcp", "0"] + (["--log-monotonic"] if log else [])
-        self.stderr = open(os.path.join(folder, f"sim{index}.err"), "w", encoding="utf-8")
+    def __init__(self, program, folder, units):
+        args = [program, "--tcp", "0", "--units", str(units), "--log-monotonic"]
+        self.stderr = open(os.path.join(folder, "sim.err"), "w", encoding="utf-8")
         self.proc = subprocess.Popen(args, env=ENV, stdout=subprocess.PIPE, stderr=self.stderr, text=True)
+        self.units = units
         self.lines = []
-        self.address = None
+        self.addresses = []
 
     def wait_started(self):
-        first = self.proc.stdout.readline()
-        match = re.search(r"tcp://127\.0\.0\.1:(\d+)", first)
-        if not match:
-            raise BenchError(f"qrm460-sim did not start: {first!r}")
-        self.address = f"tcp://127.0.0.1:{match.group(1)}"
+        while len(self.addresses) < self.units:
+            line = self.proc.stdout.readline()
+            match = re.fullmatch(r"unit (\d+): (\d+)\n", line)
+            if not match or int(match.group(1)) != len(self.addresses) + 1:
+                raise BenchError(f"qrm460-sim did not start: {line!r}")
+            self.addresses.append(f"tcp://127.0.0.1:{match.group(2)}")
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
+        # Every unit logs; only unit 1's lines are kept, without their "unit 1" tag.
+        tag = "unit 1  "
         for line in self.proc.stdout:
-            self.lines.append(line.rstrip("\n"))
+            if line.startswith(tag):
+                self.lines.append(line[len(tag):].rstrip("\n"))
 
     def frames_after(self, mark, direction):
         """(index, stamp, bytes) of each logged line from index mark on, of direction "<-" or "->"."""
@@ -146,8 +151,8 @@ class Service:
     def __init__(self, program, folder, rooms):
         self.rooms_file = os.path.join(folder, "rooms.conf")
         with open(self.rooms_file, "w", encoding="utf-8") as f:
-            for name, sim in rooms:
-                f.write(f"{sim.address} {name}\n")
+            for name, address in rooms:
+                f.write(f"{address} {name}\n")
         args = [program, "--rooms", self.rooms_file, "--listen", "127.0.0.1:0",
                 "--tokens", os.path.join(folder, "no-tokens.conf")]
         self.proc = subprocess.Popen(args, env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
@@ -487,9 +492,9 @@ def print_table(results):
     ]
     notes = [
         ("unit's answer -> event at the clients, p99 (ms)", f"{fan['after_ack_p99_ms']:.2f}"),
-        ("simulators' own CPU while idle (% of a core, all)", f"{idle['sims_cpu_percent']:.2f}"),
-        ("simulators' resident memory (MiB, all)", f"{idle['sims_rss_mib']:.0f}"),
-        (f"CPU during the {units}-room read: qrm460d / simulators (%)",
+        ("the simulator's own CPU while idle (% of a core)", f"{idle['sims_cpu_percent']:.2f}"),
+        ("the simulator's resident memory (MiB)", f"{idle['sims_rss_mib']:.0f}"),
+        (f"CPU during the {units}-room read: qrm460d / the simulator (%)",
          f"{reads['all_service_cpu_percent']:.0f} / {reads['all_sims_cpu_percent']:.0f}"),
     ]
     if "all_turn_median_ms" in reads and "one_turn_median_ms" in reads:
@@ -506,7 +511,7 @@ def print_table(results):
          f"{reads['one_service_cpu_wait_per_run_ms']:.3f} / {reads['all_service_cpu_wait_per_run_ms']:.3f}"),
         ("qrm460d ready but without a CPU, one / all-room read (%)",
          f"{reads['one_service_cpu_wait_percent']:.0f} / {reads['all_service_cpu_wait_percent']:.0f}"),
-        ("a simulator's wait per run, one / all-room read (ms)",
+        ("the simulator's wait per run, one / all-room read (ms)",
          f"{reads['one_sims_cpu_wait_per_run_ms']:.3f} / {reads['all_sims_cpu_wait_per_run_ms']:.3f}"),
         ("slowest PATCHes, ms (qrm460d on a CPU / waiting for one; the unit waiting)",
          ", ".join(f"{x['ms']:.0f} ({x['service_cpu_ms']:.1f}/{x['service_cpu_wait_ms']:.1f}; "
@@ -552,12 +557,12 @@ def main():
     sims, service = [], None
     with tempfile.TemporaryDirectory(prefix="qrm460-bench-") as folder:
         try:
-            # Only the unit under measure logs: the others' logs would cost the machine for nothing.
-            sims = [Sim(sim_program, folder, i, log=(i == 0)) for i in range(args.units)]
-            for s in sims:
-                s.wait_started()
+            # One process for every unit, as a venue's worth of simulators would otherwise take the CPU the
+            # service is measured on; sims[0] is that process, its log that of unit 1.
+            sims = [Simulator(sim_program, folder, args.units)]
+            sims[0].wait_started()
             started = time.monotonic()
-            service = Service(daemon, folder, list(zip(names, sims)))
+            service = Service(daemon, folder, list(zip(names, sims[0].addresses)))
             service.wait_ready(names, 60 + args.units)
             results["connect_and_read_s"] = time.monotonic() - started
             time.sleep(2 if args.quick else 5)  # settle: the last reads' events, the first keep-alives
