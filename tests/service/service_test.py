@@ -32,6 +32,19 @@ def wait_for(predicate, timeout=10.0, what="condition"):
     return _wait_for(predicate, timeout, what, AssertionError, interval=0.02)
 
 
+# What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer write when they find a fault.
+SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error: |SUMMARY: UndefinedBehaviorSanitizer")
+
+
+def judge(name, returncode, output):
+    """A program stopped by a test must end as asked, with no sanitizer report: the sanitized build's pass
+    judges the service and the simulator as it judges the test binaries."""
+    reports = [line for line in output if SANITIZER_REPORT.search(line)]
+    if returncode != 0 or reports:
+        raise AssertionError(f"{name} ended with {returncode}" + (":\n" + "".join(
+            line if line.endswith("\n") else line + "\n" for line in output[-60:]) if reports or output else ""))
+
+
 class Sim:
     """One simulated unit on a TCP port, its log of frames kept as it comes."""
 
@@ -59,12 +72,13 @@ class Sim:
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGINT)
             try:
-                self.proc.wait(5)
+                self.proc.wait(15)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
         self.reader.join(5)
         self.proc.stdout.close()
+        judge("qrm460-sim", self.proc.returncode, self.lines)
 
 
 class Daemon:
@@ -118,9 +132,10 @@ class Daemon:
     def stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()
-            self.proc.wait(10)
+            self.proc.wait(30)
         self.reader.join(5)
         self.proc.stderr.close()
+        judge("qrm460d", self.proc.returncode, self.journal)
 
 
 def requests_only(frames):

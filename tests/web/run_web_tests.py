@@ -33,6 +33,8 @@ QRM460D = os.environ.get('QRM460D', 'build/service/qrm460d')
 SIM = os.environ.get('QRM460_SIM', 'build/bin/qrm460-sim')
 ENV = dict(os.environ, LANG='C.UTF-8', LANGUAGE='en', LC_ALL='C.UTF-8')
 SKIP = 77
+# What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer write when they find a fault.
+SANITIZER_REPORT = re.compile(r'ERROR: (Address|Leak)Sanitizer|runtime error: |SUMMARY: UndefinedBehaviorSanitizer')
 # The first room takes most tests; the second is lost and back; the third has a name that needs encoding.
 ROOMS = ['Room 1', 'Room 2', '大厅 3']
 # A room added to the rooms file while the page is open, on a port where no unit answers.
@@ -97,11 +99,14 @@ class Setup:
     def __init__(self, folder):
         self.folder = folder
         self.pidfiles = []
+        self.logs = []  # every program's output, for the sanitizers' reports
 
     def path(self, name):
         return os.path.join(self.folder, name)
 
     def start_line(self, argv, log, pidfile, append=False):
+        if log not in self.logs:
+            self.logs.append(log)
         redirect = '>>' if append else '>'
         return '%s %s %s 2>&1 < /dev/null & echo $! > %s' % (
             ' '.join(shlex.quote(a) for a in argv), redirect, shlex.quote(log), shlex.quote(pidfile))
@@ -148,6 +153,21 @@ class Setup:
         reread = lambda copy: 'cp %s %s && kill -HUP "$(cat %s)"' % (
             shlex.quote(copy), shlex.quote(rooms_file), shlex.quote(pidfile))
         return {'log': log, 'stop': self.stop_line(pidfile), 'start': start, 'reread': reread}
+
+    def sanitizer_reports(self):
+        """The sanitizers' reports in the programs' logs: the sanitized build's pass judges the service and the
+        simulators as it judges the test binaries (their exit codes are the shell's, so the logs tell)."""
+        reports = []
+        for log in self.logs:
+            try:
+                with open(log, encoding='utf-8', errors='replace') as f:
+                    lines = f.readlines()
+            except FileNotFoundError:
+                continue
+            hits = [i for i, line in enumerate(lines) if SANITIZER_REPORT.search(line)]
+            if hits:
+                reports.append('%s:\n%s' % (os.path.basename(log), ''.join(lines[hits[0]:hits[0] + 40])))
+        return reports
 
     def cleanup(self):
         for pidfile in self.pidfiles:
@@ -287,7 +307,11 @@ def main():
         return rc
     finally:
         setup.cleanup()
+        reports = setup.sanitizer_reports()
         shutil.rmtree(folder, ignore_errors=True)
+        if reports:
+            print('FAIL: a sanitizer reported a fault of a program the tests ran:\n' + '\n'.join(reports))
+            return 1  # whatever the tests said  # noqa: B012
 
 
 if __name__ == '__main__':
