@@ -3,7 +3,7 @@
 file on a free loopback port, then web_panel_test.py (and, with --measure, measure.py) against them.
 
 Run by CTest with the programs' paths in QRM460D and QRM460_SIM. Exits 77 (CTest's skip) when Chromium,
-chromedriver or Selenium is missing.
+chromedriver or Selenium is missing; with CI set in the environment (as .ci/run sets it) that fails instead.
 
   QRM460D=build/service/qrm460d QRM460_SIM=build/bin/qrm460-sim tests/web/run_web_tests.py \\
       [--screenshots docs] [--measure] [--only NAME,...]
@@ -224,8 +224,10 @@ def main():
 
     why = missing_browser()
     if why:
-        print('SKIP: %s (scripts/deps installs chromium, chromium-driver, python3-selenium)' % why)
-        return SKIP
+        # In CI a browser test that cannot start is a fault of the machine, not a pass.
+        print('%s: %s (scripts/deps installs chromium, chromium-driver, python3-selenium)'
+              % ('FAIL (CI is set)' if os.environ.get('CI') else 'SKIP', why))
+        return 1 if os.environ.get('CI') else SKIP
     for program in (QRM460D, SIM):
         if not os.access(program, os.X_OK):
             print('%s is not built; build qrm460d and qrm460-sim, or set QRM460D and QRM460_SIM' % program)
