@@ -1223,12 +1223,21 @@ def main():
     tests = [(n, f) for n, f in globals().items() if n.startswith('test_') and callable(f)]
     if args.only:
         tests = [(n, f) for n, f in tests if any(o in n for o in args.only.split(','))]
+        if not tests:
+            print('FAIL: --only %s names no test; the tests are:\n  %s' % (
+                args.only, '\n  '.join(n for n in globals() if n.startswith('test_'))))
+            return 1
+    # In CI (CI set) a test that could not do its work fails: what it left out was not tested.
+    ci = bool(env('CI'))
     failed = 0
     for name, test in tests:
         started = time.monotonic()
         try:
             note = test(ctx)
-            print('%s %s (%.1f s)%s' % ('SKIP' if note else 'PASS', name, time.monotonic() - started, ': ' + note if note else ''))
+            if note and ci:
+                failed += 1
+            print('%s %s (%.1f s)%s' % (('FAIL' if ci else 'SKIP') if note else 'PASS', name,
+                                        time.monotonic() - started, ': ' + note if note else ''))
         except Exception:
             failed += 1
             print('FAIL %s' % name)
