@@ -1,6 +1,7 @@
 #include "params/factory_defaults.h"
 #include "tests/link/link_fixture.h"
 #include "tests/support/locale_env.h"
+#include "tests/support/missing_tool.h"
 #include "transfer/config_file.h"
 
 #include <QDir>
@@ -848,8 +849,9 @@ TEST_F(Ctl, BashCompletionOffersCommandsNamesAndPorts) {
 TEST_F(Ctl, LinksNoWindowLibrary) {
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(QRM460_CTL)});
-    if (!ldd.waitForFinished(10000) || ldd.exitCode() != 0)
-        GTEST_SKIP() << "ldd is not available";
+    if (!ldd.waitForFinished(10000) || ldd.exitCode() != 0) {
+        QRM_MISSING_TOOL("ldd did not run (Debian package libc-bin)");
+    }
     const QByteArray libraries = ldd.readAllStandardOutput();
     EXPECT_TRUE(libraries.contains("libQt6Core"));
     EXPECT_FALSE(libraries.contains("libQt6Gui")) << libraries.constData();

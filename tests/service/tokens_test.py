@@ -132,9 +132,14 @@ class TokensTest(unittest.TestCase):
         technician_events.close()
         staff_events.close()
 
-    @unittest.skipUnless(shutil.which("unshare") and shutil.which("ip") and shutil.which("openssl"),
-                         "needs unshare, ip and openssl")
     def test_a_network_address_without_tls_warns_and_whoami_says_cleartext(self):
+        missing = [tool for tool in ("unshare", "ip", "openssl") if not shutil.which(tool)]
+        if missing:
+            why = "needs %s (Debian packages util-linux, iproute2, openssl)" % ", ".join(missing)
+            # In CI (CI set) a missing tool is a fault of the machine: the case fails instead of skipping.
+            if os.environ.get("CI"):
+                self.fail(why)
+            self.skipTest(why)
         token = add_token(self.tokens, "technician")
         cert = os.path.join(self.tmp.name, "cert.pem")
         key = os.path.join(self.tmp.name, "key.pem")

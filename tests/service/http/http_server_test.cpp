@@ -1,6 +1,7 @@
 #include "http_fixture.h"
 
 #include "service/http/service_text.h"
+#include "tests/support/missing_tool.h"
 
 #include <QRegularExpression>
 #include <QSslSocket>
@@ -576,8 +577,9 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 }
 
 TEST_F(HttpFixture, TlsServesOverEncryptionAndABadFileIsNamed) {
-    if (!QSslSocket::supportsSsl())
-        GTEST_SKIP() << "no TLS backend";
+    if (!QSslSocket::supportsSsl()) {
+        QRM_MISSING_TOOL("Qt has no TLS backend here (Debian package libssl3)");
+    }
     QTemporaryDir dir;
     HttpServer::Options options;
     options.certFile = writeFile(dir, "cert.pem", testCertificate);
@@ -637,8 +639,9 @@ std::optional<Answer> askOverTls(quint16 port, const QByteArray& request) {
 }
 
 TEST_F(HttpFixture, SilentAndVanishingTlsPeersCannotStopTheListener) {
-    if (!QSslSocket::supportsSsl())
-        GTEST_SKIP() << "no TLS backend";
+    if (!QSslSocket::supportsSsl()) {
+        QRM_MISSING_TOOL("Qt has no TLS backend here (Debian package libssl3)");
+    }
     QTemporaryDir dir;
     HttpServer::Options options;
     options.certFile = writeFile(dir, "cert.pem", testCertificate);
