@@ -49,6 +49,10 @@ class StepFailed(Exception):
     pass
 
 
+class StepSkipped(Exception):
+    """A step this machine cannot do (not root, a kernel without the feature): told as SKIP, never as PASS."""
+
+
 def check(condition, message):
     if not condition:
         raise StepFailed(message)
@@ -203,15 +207,19 @@ class E2E:
               and one("NoNewPrivileges") == "yes" and one("CapabilityBoundingSet") == "",
               "the unit lost its hardening")
         check(self.unit.get("[Install]WantedBy") == ["multi-user.target"], "the unit is not wanted at boot")
-        if self.installed and shutil.which("systemd-analyze"):
-            verified = run(["systemd-analyze", "verify", "/" + UNIT])
-            check(verified.returncode == 0 and not verified.stderr.strip(),
-                  f"systemd-analyze verify: {verified.stderr.strip()}")
+        if not self.installed:
+            return
+        if not shutil.which("systemd-analyze"):
+            # In CI (CI set) a missing tool fails; elsewhere the step says what it left out.
+            missing = "systemd-analyze is missing (Debian package systemd): the unit was not verified"
+            raise StepFailed(missing) if os.environ.get("CI") else StepSkipped(missing)
+        verified = run(["systemd-analyze", "verify", "/" + UNIT])
+        check(verified.returncode == 0 and not verified.stderr.strip(),
+              f"systemd-analyze verify: {verified.stderr.strip()}")
 
     def step_user(self):
         if not self.installed:
-            print("   (not installed into the machine: postinst did not run)")
-            return
+            raise StepSkipped("not root: the package was unpacked, not installed, so postinst did not run")
         try:
             user = pwd.getpwnam(SERVICE_USER)
         except KeyError:
@@ -274,8 +282,7 @@ class E2E:
                                    preexec_fn=deny_write_execute, capture_output=True, text=True, timeout=30)
         except subprocess.SubprocessError:
             # A kernel before 6.3 cannot; the unit's MemoryDenyWriteExecute is systemd's own filter anyway.
-            print("   (this kernel has no PR_SET_MDWE: the service runs without it here)")
-            return
+            raise StepSkipped("this kernel has no PR_SET_MDWE: the service runs without it here")
         check(probe.returncode != 0, "memory both writable and executable was not refused")
         self.mdwe = True
 
@@ -360,26 +367,34 @@ class E2E:
                 print(f"-- {name}: {title}", flush=True)
                 try:
                     fn(self)
+                except StepSkipped as e:
+                    print(f"   SKIP: {e}")
+                    results.append((name, "SKIP", time.monotonic() - start, str(e)))
+                    continue
                 except Exception as e:
                     msg = str(e) if isinstance(e, StepFailed) else f"{type(e).__name__}: {e}"
-                    results.append((name, False, time.monotonic() - start, msg))
+                    results.append((name, "FAIL", time.monotonic() - start, msg))
                     failed = (name, msg)
                     break
-                results.append((name, True, time.monotonic() - start, ""))
+                results.append((name, "PASS", time.monotonic() - start, ""))
         finally:
             for p in self.processes:
                 p.stop(signal.SIGKILL, 5)
             shutil.rmtree(self.scratch, ignore_errors=True)
         print("\n== Service end-to-end summary")
-        for name, ok, secs, msg in results:
-            print(f"   {'PASS' if ok else 'FAIL'}  {name:12s} {secs:5.1f} s  {msg}")
+        for name, outcome, secs, msg in results:
+            print(f"   {outcome}  {name:12s} {secs:5.1f} s  {msg}")
         for name, _title, _fn in self.STEPS[len(results):]:
-            print(f"   SKIP  {name}")
+            print(f"   NOT RUN  {name}")
         print(f"   logs: {self.out}  ({time.monotonic() - t0:.0f} s)")
         if failed:
             print(f"FAIL: step '{failed[0]}': {failed[1]}")
             return 1
-        print(f"PASS: all {len(self.STEPS)} steps")
+        skipped = [name for name, outcome, _secs, _msg in results if outcome == "SKIP"]
+        if skipped:
+            print(f"PASS: {len(self.STEPS) - len(skipped)} of {len(self.STEPS)} steps; SKIP: {', '.join(skipped)}")
+        else:
+            print(f"PASS: all {len(self.STEPS)} steps")
         return 0
 
 
