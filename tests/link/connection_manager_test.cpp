@@ -101,9 +101,9 @@ TEST_F(ConnectionTest, IdentificationAndKeepAliveAreLogged) {
     build();
     log.enabled = true;
     ASSERT_TRUE(manager->ScanPorts());
-    QTest::qWait(350); // one keep-alive and its echo
+    // One keep-alive and its echo.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logLines().size() >= 4; }, 10000)) << log.text.toStdString();
     const QStringList lines = logLines();
-    ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines.mid(0, 4),
               (QStringList{"发送: CD,E2,00,00,00,6E", "接收: 6E", "发送: FC 同步字", "接收: FC"}));
     EXPECT_TRUE(messages.entries.empty());

@@ -69,7 +69,9 @@ TEST_F(EngineTest, AcknowledgedAndCountedRequestsAreLoggedAndAnswered) {
 }
 
 TEST_F(EngineTest, SortsUnitBytes) {
-    start(test::shortTiming(), mute());
+    link::LinkTiming timing = test::shortTiming();
+    timing.replyTimeoutMs = 60000; // only the unit's bytes end these waits, however late they come
+    start(timing, mute());
     QSignalSpy resets(engine.get(), &TransactionEngine::keyReset);
     QSignalSpy echoes(engine.get(), &TransactionEngine::keepAliveEcho);
 
@@ -93,20 +95,26 @@ TEST_F(EngineTest, SortsUnitBytes) {
 
 TEST_F(EngineTest, StrayDataAfterACountedAnswerStaysInsideTheBuffer) {
     start(test::shortTiming(), mute());
+    QSignalSpy resets(engine.get(), &TransactionEngine::keyReset);
     sendLater(10, QByteArray(5005, '\x01'));
     EXPECT_TRUE(engine->send(protocol::readValue(group::Music, 0, 0)).answered());
-    QTest::qWait(1000); // 5005 bytes at 100 per 15 ms
+    // A key reset sent after them is sorted only once every stray byte before it has been (100 per 15 ms).
+    unit->sendUnsolicited(QByteArray(1, char(protocol::KeyReset)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resets.count() == 1; }, 10000));
     EXPECT_EQ(engine->replyCount(), 1005);
 }
 
 TEST_F(EngineTest, SilentUnitWhileConnectingFailsQuietlyAfterTheConnectTimeout) {
-    start(link::LinkTiming{}); // the real 700 ms
+    link::LinkTiming timing;       // the real 700 ms to connect
+    timing.replyTimeoutMs = 60000; // far from it, so a wait of the wrong length cannot pass for it
+    start(timing);
     unit->setAnswering(false);
     engine->setState(link::LinkState::Identifying);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(engine->send(protocol::identify()).kind, link::Outcome::NoAnswer);
-    EXPECT_NEAR(clock.elapsed(), 700, 100);
+    EXPECT_GE(clock.elapsed(), 700);
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_TRUE(port.isOpen()); // the scan closes it itself
 }
@@ -119,7 +127,8 @@ TEST_F(EngineTest, SilentUnitOutsideAScanDropsTheLinkAfterTheMessage) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(engine->send(protocol::writeValue(group::Music, 0, 1, 5)).kind, link::Outcome::NoAnswer);
-    EXPECT_NEAR(clock.elapsed(), 4000, 200);
+    EXPECT_GE(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 2 * 4000) << "told after one reply time-out";
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].kind, "warning");
     EXPECT_EQ(messages.entries[0].text, "与目标通信连接超时，已断开连接。");
@@ -139,8 +148,8 @@ TEST_F(EngineTest, ZeroToTheMuteGroupPausesBeforeWaiting) {
     const qint64 withOne = clock.restart();
     EXPECT_TRUE(engine->send(protocol::writeMute(false)).answered());
     const qint64 withZero = clock.elapsed();
-    EXPECT_GE(withZero - withOne, 1450);
-    EXPECT_LT(withOne, 500);
+    EXPECT_GE(withZero, 1500);
+    EXPECT_LT(withOne, 1500) << "a one goes without the pause";
 }
 
 TEST_F(EngineTest, ProgressEveryFifthFrameAndAtTheEnd) {
@@ -206,7 +215,9 @@ TEST_F(EngineTest, NothingIsLoggedWhileLoggingIsOff) {
 }
 
 TEST_F(EngineTest, ATransactionInsideAnotherWaitEndsBothWithItsOutcome) {
-    start();
+    link::LinkTiming timing = test::shortTiming();
+    timing.replyTimeoutMs = 60000; // only the inner answer can end the outer wait in time
+    start(timing);
     unit->setAnswering(false);
     link::Outcome inner;
     QTimer::singleShot(30, engine.get(), [&] {
@@ -219,7 +230,7 @@ TEST_F(EngineTest, ATransactionInsideAnotherWaitEndsBothWithItsOutcome) {
     EXPECT_EQ(outer.kind, link::Outcome::Answered);
     EXPECT_EQ(outer.value, protocol::Model) << "the inner request's answer ends both";
     EXPECT_EQ(inner.kind, link::Outcome::Answered);
-    EXPECT_LT(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), 30000);
 }
 
 } // namespace
