@@ -310,13 +310,13 @@ TEST(MainForm, LogOpenedAfterTheScansSaysWhyEachPortDoesNotOpen) {
     w.ports.placeUnit(3);
     QSerialPort other(w.ports.path() + QStringLiteral("/com3"));
     ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+    int heldSeen = 0;
+    QObject::connect(&w.form->connection(), &qrm::link::ConnectionManager::portFailed,
+                     [&](int n, const qrm::Failure&) { heldSeen += n == 3 ? 1 : 0; });
     w.form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
-    const QTimer& scan = w.form->connection().commConnectTimer();
-    // Two scans have run with the log closed.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return scan.interval() == qrm::test::shortTiming().scanIntervalMs; }, 3000));
-    QTest::qWait(2 * qrm::test::shortTiming().scanIntervalMs + 100);
+    // Two scans have found the port held with the log closed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldSeen >= 2; }, 10000));
     EXPECT_FALSE(w.form->commLog().text.contains(QStringLiteral("端口 3")));
 
     QTest::keyClick(w.form->windowHandle(), 'w');
@@ -379,8 +379,17 @@ TEST(MainForm, YesClosesThePortAndTheUnitHearsNothingMore) {
     EXPECT_FALSE(w.form->port().isOpen());
     EXPECT_TRUE(!log || !log->isVisible());
     w.form.reset(); // the process ends with the window
-    QTest::qWait(300);
-    EXPECT_EQ(w.requests, before);
+    // Longer than a keep-alive and a scan, in case a timer outlived the window; then a request of the
+    // test's own, answered, so nothing the window wrote can still be on its way.
+    QTest::qWait(2 * qrm::test::shortTiming().keepAliveMs + qrm::test::shortTiming().scanIntervalMs);
+    qrm::link::LinkPort marker;
+    ASSERT_TRUE(marker.openPath(w.unit->devicePath()));
+    ASSERT_TRUE(marker.ConfigurePort());
+    const QByteArray identify = QByteArray::fromHex("cde20000006e");
+    marker.write(identify);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker.QueryRxPending() > 0; }, 10000));
+    EXPECT_EQ(w.requests, before + 1);
+    EXPECT_EQ(w.unit->unit().requests().last(), identify);
     EXPECT_EQ(w.messages.entries.size(), 1u);
 }
 
