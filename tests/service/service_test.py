@@ -147,6 +147,25 @@ def writes(frames):
     return [f for f in requests_only(frames) if not f.startswith("CD,01,") and not f.startswith("CD,E2,")]
 
 
+def until_marker(daemon, sim, room, before):
+    """The request frames a room's unit got from index `before` up to a marker: the echo volume set to what it
+    holds, sent after everything the test asked for was answered. A room's frames go out in turn, so whatever an
+    earlier request sent has reached the unit by the time the marker has, however slow the machine."""
+    held = daemon.request("GET", f"/api/v1/rooms/{room}")[1]["settings"]["master.echo"]["value"]
+    status, body = daemon.request("PATCH", f"/api/v1/rooms/{room}/settings", {"master.echo": held})
+    assert status == 200, body
+    marker = "CD,02,06,00,02,%02X" % held
+
+    found = []
+
+    def arrived():
+        frames = requests_only(sim.requests()[before:])
+        found[:] = [frames[:frames.index(marker)]] if marker in frames else []
+        return bool(found)
+    wait_for(arrived, 10, "the marker frame " + marker)
+    return found[0]
+
+
 class ServiceTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -246,7 +265,7 @@ class ServiceTest(unittest.TestCase):
         status, body = self.daemon.request("PATCH", "/api/v1/rooms/Room%202/settings", {"master.music": 70})
         self.assertEqual(status, 200, body)
         self.assertEqual(body["settings"]["master.music"]["value"], 30)
-        self.assertEqual(writes(self.sims[1].requests()[before:]), ["CD,02,06,00,00,1E"])
+        self.assertEqual(writes(until_marker(self.daemon, self.sims[1], "Room%202", before)), ["CD,02,06,00,00,1E"])
         # Put back, for the other tests.
         status, _ = self.daemon.request("PUT", "/api/v1/rooms/Room%202/config", config)
         self.assertEqual(status, 200)
@@ -278,8 +297,7 @@ class ServiceTest(unittest.TestCase):
                 self.assertEqual(status, want_status, answer)
                 self.assertEqual(answer["error"], want_code)
                 self.assertTrue(answer["message"])
-        time.sleep(0.2)
-        self.assertEqual(writes(sim.requests()[before:]), [])
+        self.assertEqual(writes(until_marker(self.daemon, sim, "Room%201", before)), [])
         status, answer = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", {"mic1.57hz": "+11dB"})
         self.assertEqual(answer["setting"], "mic1.57hz")
         self.assertEqual(answer["takes"], "-10dB to +10dB (raw:0 to raw:20)")
@@ -321,7 +339,7 @@ class ServiceTest(unittest.TestCase):
         before = len(sim.requests())
         status, room = self.daemon.request("PUT", "/api/v1/rooms/Room%202/config", changed)
         self.assertEqual(status, 200, room)
-        uploaded = sim.requests()[before:]
+        uploaded = until_marker(self.daemon, sim, "Room%202", before)
         self.assertEqual(len([f for f in uploaded if f.startswith("CD,00,") or f.startswith("CD,EF,")]), 212)
         self.assertEqual(room["settings"]["music3.1khz"]["value"], 17)
         status, again = self.daemon.request("GET", "/api/v1/rooms/Room%202/config")
@@ -339,7 +357,7 @@ class ServiceTest(unittest.TestCase):
             before = len(sim.requests())
             status, room = self.daemon.request("POST", "/api/v1/rooms/Room%201/read")
             self.assertEqual(status, 200, room)
-            self.assertEqual(len(requests_only(sim.requests()[before:])), 211 + 3)
+            self.assertEqual(len(until_marker(self.daemon, sim, "Room%201", before)), 211 + 3)
             kinds = []
             while True:
                 message = json.loads(ws.recv())
@@ -370,7 +388,7 @@ class ServiceTest(unittest.TestCase):
         bad_lines[bad_lines.index(next(l for l in bad_lines if l.startswith("INPUTSELECT=")))] = "INPUTSELECT=x"
         bad = "\r\n".join(bad_lines).encode()
         sim = self.sims[1]
-        before = len(writes(sim.requests()))
+        before = len(sim.requests())
         status, answer = self.daemon.request("POST", "/api/v1/rooms/Room%202/config/compare", good)
         self.assertEqual(status, 200, answer)
         self.assertEqual(answer["refused"], [])
@@ -404,8 +422,7 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual((status, answer["error"], answer["key"], answer["line"]),
                          (400, "bad-file", "Music0.1", refused["Music0.1"]["line"]))
         self.assertEqual(len(answer["refused"]), 2)
-        time.sleep(0.2)
-        self.assertEqual(len(writes(sim.requests())), before, "a comparison sends nothing")
+        self.assertEqual(writes(until_marker(self.daemon, sim, "Room%202", before)), [], "a comparison sends nothing")
 
     def test_answers_show_the_room_as_it_is_once_a_transfer_ended(self):
         status, room = self.daemon.request("POST", "/api/v1/rooms/Room%201/read")
@@ -464,6 +481,9 @@ class ServiceTest(unittest.TestCase):
         self.assertTrue(all(retry == "1" and body["error"] == "queue-full" for _, retry, body in full), full)
 
     def test_a_panel_reaches_a_held_unit_through_its_raw_port(self):
+        # The volume the tool reads below is the one this test sets, whatever other tests left.
+        status, body = self.daemon.request("PATCH", "/api/v1/rooms/Room%201/settings", {"master.music": 23})
+        self.assertEqual(status, 200, body)
         rooms_port = self.daemon.rooms()
         first = self.passthrough
         client = socket.create_connection(("127.0.0.1", first), timeout=5)
@@ -484,7 +504,7 @@ class ServiceTest(unittest.TestCase):
         run = subprocess.run([CTL, "get", "master.music", "--port", f"tcp://127.0.0.1:{first}"], env=ENV,
                              capture_output=True, text=True, timeout=30)
         self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertEqual(run.stdout.strip(), "20")
+        self.assertEqual(run.stdout.strip(), "23")
         self.assertEqual(rooms_port["Room 1"]["port"], self.sims[0].address)
 
 
@@ -604,13 +624,91 @@ class LifecycleTest(unittest.TestCase):
         wait_for(lambda: sum("cut off" in line for line in d.journal) == 2, 5, "the journal says what was cut")
 
     def test_the_music_key_is_unknown_until_set(self):
-        sim = self.sim()
-        d = self.daemon([("Bar", sim)])
-        d.wait_ready(["Bar"])
+        sim, refusing = self.sim(), self.sim("--refuse-key")
+        d = self.daemon([("Bar", sim), ("Hall", refusing)])
+        d.wait_ready(["Bar", "Hall"])
         self.assertEqual(d.request("GET", "/api/v1/rooms/Bar")[1]["settings"]["key"], {"value": None, "text": None})
         status, body = d.request("PATCH", "/api/v1/rooms/Bar/settings", {"key": "flat2"})
         self.assertEqual(status, 200, body)
         self.assertEqual(d.request("GET", "/api/v1/rooms/Bar")[1]["settings"]["key"]["text"], "flat2")
+        # A unit that refuses the key keeps its own: the answer says so and what went before it, and nothing
+        # after the key is sent.
+        before = len(refusing.requests())
+        status, body = d.request("PATCH", "/api/v1/rooms/Hall/settings",
+                                 {"master.music": 4, "key": "sharp2", "master.mic": 5})
+        self.assertEqual((status, body["error"], body["setting"]), (409, "refused", "key"), body)
+        self.assertEqual(body["applied"], {"master.music": {"value": 4, "text": "4"}})
+        self.assertTrue(body["message"])
+        self.assertEqual(writes(until_marker(d, refusing, "Hall", before)), ["CD,02,06,00,00,04", "CD,02,0B,00,00,07"])
+        held = d.request("GET", "/api/v1/rooms/Hall")[1]
+        self.assertEqual((held["settings"]["key"], held["state"]), ({"value": None, "text": None}, "connected"))
+
+    def test_a_unit_that_falls_silent_is_told_with_what_it_took(self):
+        # Each unit answers its connection and read (about 215 frames), then falls silent: under an edit after
+        # its first setting, under an upload and under a read. Run side by side, one service.
+        cases = [  # room, frames answered, method, path, body, the settings it took
+            ("Edit", 222, "PATCH", "/settings", {"master.music": 3, "select.music": "MUSIC2"}, ["master.music"]),
+            ("Upload", 300, "PUT", "/config", None, None),
+            ("Read", 300, "POST", "/read", None, None),
+        ]
+        sims = {room: self.sim("--silent-after", str(frames)) for room, frames, *_ in cases}
+        d = self.daemon(list(sims.items()))
+        d.wait_ready(list(sims), 30)
+        config = d.request("GET", "/api/v1/rooms/Upload/config")[1]
+        answers = {}
+        threads = [threading.Thread(target=lambda c=c: answers.__setitem__(c[0], d.request(
+            c[2], f"/api/v1/rooms/{c[0]}{c[3]}", config if c[2] == "PUT" else c[4]))) for c in cases]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(60)
+        for room, _, _, _, _, took in cases:
+            with self.subTest(room=room):
+                status, body = answers[room]
+                self.assertEqual((status, body["error"]), (504, "unit-timeout"), body)
+                self.assertIn("stopped answering", body["message"])
+                if took is not None:
+                    self.assertEqual(sorted(body["applied"]), took)
+                wait_for(lambda: d.rooms()[room]["state"] == "lost", 10, f"{room} lost")
+        upload = d.rooms()["Upload"]["upload"]
+        self.assertEqual((upload["interrupted"], upload["reason"]), (True, "timeout"), upload)
+        self.assertEqual(d.rooms()["Read"]["upload"], None, "a read cut off leaves no upload mark")
+
+    def test_nothing_is_sent_while_a_transfer_runs(self):
+        # Answers 20 ms apart: a read or an upload runs for seconds, long enough to ask beside it.
+        sim = self.sim("--answer-delay", "20")
+        d = self.daemon([("Bar", sim)])
+        d.wait_ready(["Bar"], 30)
+        config = d.request("GET", "/api/v1/rooms/Bar/config")[1]
+        for transfer, method, path, body in (("read", "POST", "/read", None), ("upload", "PUT", "/config", config)):
+            with self.subTest(transfer=transfer):
+                before = len(sim.requests())
+                answer = {}
+                t = threading.Thread(target=lambda: answer.setdefault("a", d.request(method, "/api/v1/rooms/Bar" + path, body)))
+                t.start()
+                wait_for(lambda: d.rooms()["Bar"]["state"] == "busy", 10, "the room busy")
+                for other, other_path, other_body in (("PATCH", "/settings", {"master.music": 9}),
+                                                      ("POST", "/read", None), ("PUT", "/config", config)):
+                    status, refused = d.request(other, "/api/v1/rooms/Bar" + other_path, other_body)
+                    self.assertEqual((status, refused["error"]), (409, "conflict"), (other, refused))
+                    self.assertTrue(refused["message"])
+                self.assertEqual(d.rooms()["Bar"]["state"], "busy", "still running: the refusals came beside it")
+                t.join(60)
+                self.assertEqual(answer["a"][0], 200, answer)
+                sent = until_marker(d, sim, "Bar", before)
+                self.assertEqual([f for f in sent if f.startswith("CD,02,")], [], "no change went out beside it")
+                self.assertEqual(len([f for f in sent if f.startswith(("CD,01,", "CD,00,", "CD,EF,"))]),
+                                 211 + 3 if transfer == "read" else 212, "one transfer, not two")
+
+    def test_tls_needs_the_certificate_and_its_key(self):
+        folder = self.tmp.name
+        for given in (["--cert", os.path.join(folder, "cert.pem")], ["--key", os.path.join(folder, "key.pem")]):
+            with self.subTest(given=given[0]):
+                run = subprocess.run([QRM460D, "--rooms", os.path.join(folder, "none.conf"), "--listen", "127.0.0.1:0",
+                                      "--tokens", os.path.join(folder, "none.tokens"), *given],
+                                     env=ENV, capture_output=True, text=True, timeout=10)
+                self.assertEqual(run.returncode, 2, run.stderr)
+                self.assertIn("--cert and --key go together", run.stderr)
 
     def test_tokens_and_roles(self):
         tokens = os.path.join(self.tmp.name, "tokens.conf")
