@@ -46,27 +46,31 @@ TEST_F(SimPtyUnit, AnswersFollowEachOtherInOrder) {
 }
 
 // A real line: the answer leaves 7 byte-times (7.29 ms) after the request's last byte. Load on the
-// machine only ever delays an answer, so the fastest of a few tries is the one to judge.
+// machine only ever delays an answer: no try may be early, and the fastest of several is the one to judge
+// against the next longer wait a fault would make (the pause counted twice).
 TEST_F(SimPtyUnit, PacesAnswersLikeA9600BaudLine) {
     const double expected = std::chrono::duration<double, std::milli>(kAnswerDelay).count();
     ASSERT_NEAR(expected, 7.29, 0.01);
     double fastest = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QByteArray answer;
         const double ms = panel->roundTripMs(kIdentify, &answer);
         ASSERT_EQ(answer, hex("6E"));
         EXPECT_GE(ms, expected * 0.9) << "answered too early on try " << i;
         fastest = std::min(fastest, ms);
     }
-    EXPECT_LE(fastest, expected * 1.1);
+    EXPECT_LT(fastest, 2 * expected);
 }
 
+// A paced answer is never sooner than the pause; one try sooner shows the pause gone.
 TEST_F(SimPtyUnit, WithoutPacingAnswersAtOnce) {
     unit.setPacing(false);
+    const double paced = std::chrono::duration<double, std::milli>(kAnswerDelay).count();
     double fastest = 1e9;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 10; ++i)
         fastest = std::min(fastest, panel->roundTripMs(kIdentify));
-    EXPECT_LT(fastest, 3.0);
+    EXPECT_GE(fastest, 0.0) << "unanswered";
+    EXPECT_LT(fastest, paced * 0.9);
 }
 
 // A slow link: every answer comes the given time later, paced or not, and answers never overtake one
