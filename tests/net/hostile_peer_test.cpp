@@ -229,12 +229,12 @@ TEST_F(HostilePeer, EndlessTelnetSubnegotiationEndsTheConnection) {
         endless += QByteArray(1024 * 1024, 'x');
         peer.greeting = endless;
         link::LinkPort own;
-        own.setConnectTimeout(3000);
+        own.setConnectTimeout(60000); // far beyond any machine's delay, so the bound below tells them apart
         QElapsedTimer clock;
         clock.start();
         const Result<> opened = own.openPath(peer.address("rfc2217"));
         EXPECT_EQ(opened.fault(), Fault::TelnetTooLong) << test::why(opened);
-        EXPECT_LT(clock.elapsed(), 2500) << "told when seen, not after the connect time-out";
+        EXPECT_LT(clock.elapsed(), 30000) << "told when seen, not after the connect time-out";
     }
     // Under a connected link: one lost link, at once.
     Peer peer;
@@ -260,28 +260,36 @@ TEST_F(HostilePeer, EndlessTelnetSubnegotiationEndsTheConnection) {
 
 TEST_F(HostilePeer, ServerClosingTheConnectionIsOneLostLinkAtOnceThenTheLinkComesBack) {
     Peer peer;
-    build();
+    // Time-outs far beyond any machine's delay: a loss told before them was told when it happened.
+    link::LinkTiming timing = lineTiming();
+    timing.replyTimeoutMs = 60000;
+    timing.keepAliveMs = 60000;
+    timing.watchdogMs = 60000;
+    build(timing);
     ASSERT_TRUE(connectTo(peer.address()));
     manager->start();
-    // Idle: told at once, not after the next keep-alive and its watchdog (5 + 4 s).
+    // Idle: told at once, not after the next keep-alive and its watchdog.
     QElapsedTimer clock;
     clock.start();
     peer.closeClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.entries.empty(); }, 3000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.entries.empty(); }, 30000));
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_EQ(messages.texts(), QStringList{i18n::linkLostText()});
     EXPECT_EQ(countLines(log.text, QStringLiteral("端口 1 断开")), 1) << log.text.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->linkUp(); }, 3000)) << "scanning resumes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->linkUp(); }, 10000)) << "scanning resumes";
 
-    // Mid-request: the request fails when the connection closes, not after its 4 s time-out.
+    // Mid-request: the request fails when the connection closes, not after its time-out.
     peer.answerReads = false;
     QTimer::singleShot(100, &peer, [&] { peer.closeClient(); });
     clock.restart();
     EXPECT_EQ(engine->send(protocol::readValue(protocol::group::Music, 2, 5)).kind, link::Outcome::LinkLost);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_EQ(messages.entries.size(), 2u) << "one message for each loss";
     EXPECT_FALSE(engine->linkUp());
-    QTest::qWait(200);
+    // Nothing more is told of that loss: not by the time the link is back and a request has been answered.
+    peer.answerReads = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->linkUp(); }, 10000)) << "scanning resumes";
+    EXPECT_TRUE(engine->send(protocol::readValue(protocol::group::Music, 2, 5)).answered());
     EXPECT_EQ(messages.entries.size(), 2u);
 }
 
