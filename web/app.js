@@ -520,13 +520,14 @@ function renderTechnician() {
     if (kept.length) state.bindings.set(name, kept);
     else state.bindings.delete(name);
   }
-  host.replaceChildren(
+  // replaceChildren would write a null as the text "null": the warning is left out, not passed as nothing.
+  host.replaceChildren(...[
     el('h2', { class: 'sr-only', text: tr('All settings') }),
     state.cleartext ? el('p', { class: 'notice', id: 'cleartext',
       text: tr('This page reaches the service unencrypted: a token can be read on the network. Ask for the service to be served over HTTPS (TLS).') }) : null,
     transferBlock(),
     el('div', { class: 'blocks' }, [musicBlock(), presetBlock('mic', 'MIC'), presetBlock('echo', 'ECHO'), powerOnBlock(), deviceBlock()]),
-  );
+  ].filter(Boolean));
   for (const kind of GROUPS) fillFaders(kind);
   fillBindings();
   showProgress();
@@ -746,7 +747,7 @@ function confirmUpload(fileName, text, answer) {
   const summary = refusedKeys.length
     ? tr('The file cannot be uploaded: %1 of its values are not ones their settings take. Correct them in the file, then import it again.', refusedKeys.length)
     : changes.length ? tr('%1 settings would change.', changes.length) : tr('No setting differs: uploading changes nothing.');
-  dialog.replaceChildren(
+  dialog.replaceChildren(...[
     el('h2', { id: 'dialog-title', text: tr('Upload %1 to %2?', fileName, state.roomName) }),
     el('p', { id: 'dialog-summary', class: refusedKeys.length ? 'error' : '', text: summary }),
     refusedKeys.length ? el('ul', { id: 'refused' }, refusedKeys.map((k) => el('li', {
@@ -760,7 +761,7 @@ function confirmUpload(fileName, text, answer) {
       el('tbody', {}, rows),
     ])) : null,
     el('div', { class: 'dialog-actions' }, [cancel, upload]),
-  );
+  ].filter(Boolean));
   dialog.setAttribute('aria-labelledby', 'dialog-title');
   dialog.setAttribute('aria-describedby', 'dialog-summary');
   dialog.showModal();

@@ -557,6 +557,7 @@ def test_upload_shows_the_difference_and_reaches_the_unit(ctx):
     rows = wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#diff tbody tr'), 5, 'the diff shows')
     names = sorted(r.find_element(By.TAG_NAME, 'th').text for r in rows)
     assert names == ['mic1.134hz', 'music1.57hz'], names
+    leaked(d, 'the upload dialog')
     # Enter never uploads: on the dialog it leaves, on the upload button it does nothing.
     ActionChains(d).send_keys(Keys.ENTER).perform()
     wait(d, lambda: not d.find_element(By.ID, 'dialog').is_displayed(), 3, 'Enter leaves the dialog')
@@ -691,6 +692,18 @@ def check_layout(d, where):
         return !(byLabel || e.getAttribute('aria-label') || e.textContent.trim());
       }).map((e) => e.getAttribute('data-setting'));''')
     assert not unlabelled, '%s: no label: %s' % (where, unlabelled)
+    leaked(d, where)
+
+
+def leaked(d, where):
+    # A value the page forgot to leave out shows as a word of JavaScript's own.
+    words = d.execute_script('''
+      const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+      const found = [];
+      for (let n = walk.nextNode(); n; n = walk.nextNode())
+        if (/^\\s*(null|undefined|NaN|\\[object Object\\])\\s*$/.test(n.textContent)) found.push(n.parentElement.outerHTML.slice(0, 120));
+      return found;''')
+    assert not words, '%s: shows JavaScript values as text: %s' % (where, words[:3])
 
 
 def test_layouts_and_screenshots(ctx):
