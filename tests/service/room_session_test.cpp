@@ -239,10 +239,14 @@ TEST_F(RoomSessionTest, AClientOfTheRawPortHoldsTheLineAndTheSettingsAreReadAfte
     const int echoes = unit.unit().echoesSent();
     EXPECT_FALSE(toClient.contains(char(protocol::KeepAlive)))
         << "the client gets no echo of the service's keep-alive";
-    QTest::qWait(3 * t.keepAliveMs);
+    // Several keep-alive intervals pass; then the client's second request, answered, shows the unit has
+    // heard everything the service may have written before it.
+    QTest::qWait(5 * t.keepAliveMs);
+    session->writeRaw(frame({0xCD, 0xE2, 0, 0, 0, protocol::Model}));
+    ASSERT_TRUE(waitUntil([&] { return toClient.count(char(protocol::Model)) == 2; }, 5'000));
     EXPECT_EQ(unit.unit().echoesSent(), echoes) << "no keep-alive while the client holds the line";
     EXPECT_EQ(session->state(), RoomState::Passthrough) << "the watchdog leaves a held line alone";
-    EXPECT_EQ(unit.unit().requests().size(), 1);
+    EXPECT_EQ(unit.unit().requests().size(), 2) << "the unit hears the client only";
 
     session->releaseLine();
     ASSERT_TRUE(waitUntil([&] { return unit.unit().requests().size() >= 1 + 211 + 3; }, 10'000));
