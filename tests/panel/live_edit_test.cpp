@@ -436,7 +436,10 @@ TEST_F(LiveEditTest, AnAcceptedKeyCancelsTheReturnOfARefusedOne) {
     unit->unit().setOptions({});
     click(controls.keyButtons[8]);
     EXPECT_EQ(requests(), (QList<QByteArray>{frame("cd020b000007"), frame("cd020b000008")}));
-    QTest::qWait(400);
+    EXPECT_FALSE(panel->keyTimer().isActive()) << "the accepted key stops the return";
+    // And no return comes by any other way: well past the time it would have taken.
+    QTest::qWait(3 * panel->keyTimer().interval());
+    EXPECT_EQ(requests().size(), 2);
     EXPECT_EQ(selectedKey(), 8);
     EXPECT_EQ(store.device.musicKey, 8);
 }
