@@ -60,7 +60,10 @@ function failureText(result) {
       tr('If the room should be there, ask for it to be put back in the rooms file.'));
   }
   if (e.error === 'unit-timeout') {
-    const applied = Object.keys(e.applied || {});
+    // Only a change's answer says what the unit took; a read sends no values, and an upload cut off is told
+    // on the room's page (the unit holds some new values and some old ones).
+    if (!e.applied) return sentences(e.message || tr('The unit did not answer.'));
+    const applied = Object.keys(e.applied);
     const took = applied.length ? tr('Values it took before: %1.', applied.join(', ')) : tr('It took none of the values.');
     return sentences(e.message || tr('The unit did not answer.'), took);
   }
@@ -83,7 +86,7 @@ function sentences(...parts) {
 
 function refused(result) {
   if (result.status === 401) {
-    signOut();
+    signOut(WITHDRAWN);
     return;
   }
   toast(failureText(result));
@@ -136,7 +139,9 @@ function askToken(why) {
 }
 
 async function signIn(first) {
-  let why = '';
+  // Signed out by the service, the page was loaded afresh: the sign-in says why.
+  let why = sessionStorage.getItem(SIGNED_OUT) ? tr(sessionStorage.getItem(SIGNED_OUT)) : '';
+  sessionStorage.removeItem(SIGNED_OUT);
   for (let attempt = 0; ; ++attempt) {
     const r = attempt === 0 && first ? await first : await request('GET', '/api/v1/whoami');
     if (r.ok) {
@@ -161,7 +166,13 @@ async function signIn(first) {
   }
 }
 
-function signOut() {
+// Why the service signed the page out, kept across the reload that follows (untranslated: the sign-in
+// translates it in the language shown then).
+const SIGNED_OUT = 'qrm460.signedOut';
+const WITHDRAWN = 'Your token is no longer accepted, so you were signed out. Enter a valid token to sign in again.';
+
+function signOut(why) {
+  if (typeof why === 'string') sessionStorage.setItem(SIGNED_OUT, why);
   setToken('');
   if (state.events) state.events.stop();
   location.hash = '#/';
@@ -597,7 +608,7 @@ async function renderRoom(name) {
   if (!r || !r.ok) r = await request('GET', roomPath(name));
   if (state.roomName !== name) return;
   if (!r.ok) {
-    if (r.status === 401) return signOut();
+    if (r.status === 401) return signOut(WITHDRAWN);
     view().replaceChildren(el('p', { class: 'error', role: 'alert', text: failureText(r) }),
       el('a', { href: '#/', class: 'back', text: `← ${tr('Back to the rooms')}` }));
     return;
@@ -713,7 +724,7 @@ async function importFile(file) {
   const r = await request('POST', roomPath(name, '/config/compare'), text, 'text/plain; charset=utf-8');
   if (state.roomName !== name) return undefined;
   if (!r.ok) {
-    if (r.status === 401) return signOut();
+    if (r.status === 401) return signOut(WITHDRAWN);
     if (r.error && r.error.error === 'bad-file') {
       return toast(sentences(tr('The file you imported is not a %1 configuration file.', 'QRM-460'), r.error.message || ''));
     }
@@ -922,7 +933,7 @@ async function start() {
     state.meta = settings.data;
     state.metaBy = new Map(settings.data.map((m) => [m.name, m]));
   }
-  state.events = new Events({ onMessage: onEvent, onState: onStreamState, onRefused: signOut });
+  state.events = new Events({ onMessage: onEvent, onState: onStreamState, onRefused: () => signOut(WITHDRAWN) });
   state.events.start();
   window.addEventListener('hashchange', route);
   route();

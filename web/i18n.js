@@ -23,6 +23,7 @@ const zh = {
   'Token': '令牌',
   'Enter the token you were given for this panel.': '请输入分配给你的令牌。',
   'The token was not accepted. Check it and enter it again.': '令牌无效。请检查后重新输入。',
+  'Your token is no longer accepted, so you were signed out. Enter a valid token to sign in again.': '你的令牌已不再有效，因此已退出登录。请输入有效的令牌重新登录。',
   'Too many failed attempts. Wait a minute, then try again.': '失败次数太多。请等一分钟后再试。',
   'Sign out': '退出登录',
   'Back to the rooms': '返回房间列表',
