@@ -281,7 +281,7 @@ def main():
                        '--remove-room-cmd', daemon['reread'](as_started),
                        '--drop-other-room-cmd', daemon['reread'](one_less), '--restore-rooms-cmd', daemon['reread'](as_started),
                        '--silence-unit-cmd', sims[1]['silent'],
-                       '--qrm460d', os.path.abspath(QRM460D), '--tokens-file', tokens,
+                       '--qrm460d', os.path.abspath(QRM460D), '--sim', os.path.abspath(SIM), '--tokens-file', tokens,
                        '--raw-port', '%s=%d' % (ROOMS[0], raw[ROOMS[0]]), '--raw-port', '%s=%d' % (ROOMS[2], raw[ROOMS[2]]),
                        # A token may start with '-': given with '=', it is never read as an option.
                        '--staff-token=' + staff, '--technician-token=' + technician]

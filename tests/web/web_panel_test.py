@@ -25,7 +25,9 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -59,6 +61,8 @@ class Context:
         self.url = args.url.rstrip('/')
         self.drivers = []
         self.one = None  # the browser the newer cases share, started once
+        self.ssl = None  # what the API's client trusts of a service over HTTPS
+        self.venue = None  # the service of the test's own over TLS, started when a case first needs it
 
     # --- the API, as a script would use it --------------------------------------------------------------
 
@@ -73,7 +77,7 @@ class Context:
             headers['Authorization'] = 'Bearer ' + token
         req = urllib.request.Request(self.url + path, data=data, method=method, headers=headers)
         try:
-            with urllib.request.urlopen(req, timeout=30) as r:
+            with urllib.request.urlopen(req, timeout=30, context=self.ssl) as r:
                 raw = r.read()
                 return r.status, raw
         except urllib.error.HTTPError as e:
@@ -94,6 +98,8 @@ class Context:
         o.add_argument('--headless=new')
         o.add_argument('--no-sandbox')
         o.add_argument('--disable-dev-shm-usage')
+        # The service over TLS has a certificate the test makes for it.
+        o.add_argument('--ignore-certificate-errors')
         o.add_argument('--lang=' + ('zh-CN' if lang == 'zh' else 'en-US'))
         o.add_experimental_option('prefs', {'intl.accept_languages': 'zh-CN,zh' if lang == 'zh' else 'en-US,en'})
         o.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
@@ -138,6 +144,9 @@ class Context:
         wait(d, lambda: d.find_element(By.CSS_SELECTOR, '#room [data-setting="master.music"]').get_attribute('aria-valuetext'))
 
     def close(self, everything=False):
+        if everything and self.venue is not None:
+            venue, self.venue = self.venue, None
+            venue.stop()
         if everything and self.one is not None:
             self.drivers.append(self.one)
             self.one = None
@@ -157,6 +166,12 @@ def resize(d, size):
     width, height = size
     d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                       {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 800})
+
+
+def laid_out(d, size):
+    # The page at its new size, laid out and painted: two animation frames after the window took the size.
+    wait(d, lambda: d.execute_script('return [innerWidth, innerHeight]') == list(size), 5, 'the page at %dx%d' % size)
+    d.execute_script('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))')
 
 
 def wait(d, condition, timeout=5.0, message=''):
@@ -729,7 +744,7 @@ def test_layouts_and_screenshots(ctx):
             for name, size in (('phone', PHONE), ('phone-landscape', PHONE[::-1]), ('tablet', TABLET),
                                ('tablet-portrait', TABLET[::-1])):
                 resize(d, size)
-                time.sleep(0.2)
+                laid_out(d, size)
                 check_layout(d, '%s %s %s' % (name, role, lang))
                 if folder and name == pictured:
                     d.save_screenshot(os.path.join(folder, 'web-%s-%s.png' % (name, lang)))
@@ -773,6 +788,7 @@ def test_touch_scrolls_over_a_slider_and_drags_its_thumb(ctx):
         lo, hi, v = int(s.get_attribute('min')), int(s.get_attribute('max')), int(s.get_attribute('value'))
         return b['x'] + (b['w'] * 0.9 if v - lo < (hi - lo) / 2 else b['w'] * 0.1), b['y'] + b['h'] / 2
     before = held()
+    count_patches(d)
     x, y = off_thumb()
     top = d.execute_script('return scrollY')
     touch(d, 'touchStart', x, y)
@@ -787,9 +803,8 @@ def test_touch_scrolls_over_a_slider_and_drags_its_thumb(ctx):
     x, y = off_thumb()
     touch(d, 'touchStart', x, y)
     touch(d, 'touchEnd')
-    # Nothing may have been sent: the page's slider and the service still hold the value from before.
-    d.execute_script('return new Promise((r) => setTimeout(r, 300))')
-    assert held() == before and s.get_attribute('value') == str(before), (held(), s.get_attribute('value'), before)
+    # The slider still shows the value from before; that nothing was sent shows once the drag below has been.
+    assert s.get_attribute('value') == str(before), (s.get_attribute('value'), before)
     # The thumb itself drags.
     b = box(d, s)
     lo, hi = int(s.get_attribute('min')), int(s.get_attribute('max'))
@@ -802,6 +817,10 @@ def test_touch_scrolls_over_a_slider_and_drags_its_thumb(ctx):
     touch(d, 'touchEnd')
     wait(d, lambda: held() != before and held() == int(s.get_attribute('value')), 5, 'a drag of the thumb reaches the service')
     assert (held() - before) * way > 0, (before, held())
+    # Every change the page sent is a step of the drag: the scroll and the tap sent none.
+    wait(d, lambda: d.execute_script('return window.__patches.open') == 0, 5, 'the changes answered')
+    sent = [json.loads(b)['master.mic'] for b in d.execute_script('return window.__patches.bodies')]
+    assert sent and all(0 < (v - before) * way <= (held() - before) * way for v in sent), (before, sent)
     status, _ = ctx.api('PATCH', ctx.room_path(room, '/settings'), {'master.mic': before})
     assert status == 200, status
 
@@ -853,13 +872,13 @@ def test_preset_picker_applies_the_choice_made_in_place(ctx):
     picker.send_keys(key)
     picker.send_keys(key)
     wait(d, lambda: picker.get_attribute('value') == wanted, 2)
-    d.execute_script('return new Promise((r) => setTimeout(r, 400))')
-    assert d.execute_script('return window.__patches.sent') == 0, d.execute_script('return window.__patches')
-    # Enter makes the choice: sent once, and the faders below are the chosen preset's, built in place.
+    # Enter makes the choice: sent once, and the faders below are the chosen preset's, built in place. Once its
+    # answer is in, the count shows that the presets passed sent nothing.
     picker.send_keys(Keys.ENTER)
     wait(d, lambda: held() and held()['text'] == wanted, 5, 'the chosen preset reaches the service')
     wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '#faders-music [data-setting^="%s."]' % wanted.lower()), 3,
          'the faders edit the chosen preset')
+    wait(d, lambda: d.execute_script('return window.__patches.open') == 0, 5, 'the choice answered')
     p = d.execute_script('return window.__patches')
     assert p['sent'] == 1 and json.loads(p['bodies'][0]) == {'select.music': wanted}, p
     assert d.switch_to.active_element == picker, 'the picker keeps the focus'
@@ -879,18 +898,25 @@ def test_unit_timeout_says_what_happened_in_sentences(ctx):
     if not (ctx.args.pause_unit_cmd and ctx.args.resume_unit_cmd):
         return 'skipped: give --pause-unit-cmd and --resume-unit-cmd'
     room = ctx.args.other_room
-    for lang, took in (('en', 'It took none of the values.'), ('zh', '没有接受任何值。')):
+    # A change says what the unit took; a read took nothing of the page's, so it says nothing of values.
+    for lang, what, took in (('en', 'change', 'It took none of the values.'), ('zh', 'change', '没有接受任何值。'),
+                             ('en', 'read', 'check its power and cable, then try again.')):
         d = ctx.shared(PHONE, lang=lang)
         ctx.open_room(d, room)
         s = control(d, 'master.music')
         before = int(s.get_attribute('value'))
         ctx.run(ctx.args.pause_unit_cmd, room)
         try:
-            s.send_keys(Keys.ARROW_LEFT if before > 0 else Keys.ARROW_RIGHT)
+            if what == 'change':
+                s.send_keys(Keys.ARROW_LEFT if before > 0 else Keys.ARROW_RIGHT)
+            else:
+                button = d.find_element(By.ID, 'read')
+                d.execute_script('arguments[0].scrollIntoView({block: "center"})', button)
+                ActionChains(d).move_to_element(button).click().perform()
             text = wait(d, lambda: toast(d), 15, 'the time-out is told')
         finally:
             ctx.run(ctx.args.resume_unit_cmd, room)
-        assert text.endswith(took), text
+        assert text.endswith(took) and (what == 'change' or 'took' not in text), text
         if lang == 'en':
             # Each sentence starts with a capital and ends with a full stop before the next one.
             assert text[0].isupper() and not re.search(r'[a-z] [A-Z]', text), text
@@ -1045,6 +1071,9 @@ def test_cut_off_upload_is_told_until_a_whole_upload(ctx):
         told = lambda: d.find_element(By.ID, 'room-upload').is_displayed() and d.find_element(By.ID, 'room-upload').text
         text = wait(d, told, 20, 'the cut-off upload is told')
         assert 'some new values and some old ones' in text and 'Upload a whole configuration file' in text, text
+        # The message of the failed upload says the unit stopped answering, and never that it took nothing.
+        said = wait(d, lambda: toast(d), 5, 'the failed upload is told')
+        assert 'stopped answering' in said and 'none of the values' not in said, said
         d.find_element(By.ID, 'lang').click()
         wait(d, lambda: '新旧数值混杂' in (told() or ''), 5, 'the notice in Chinese')
         d.find_element(By.ID, 'lang').click()
@@ -1144,6 +1173,281 @@ def test_clear_text_tokens_warn_the_technician(ctx):
     print(run.stdout.rstrip())
 
 
+def test_a_lower_power_on_maximum_narrows_the_master_slider(ctx):
+    # Uploaded by another panel or a script while the page is open: the slider ends where the unit now stops.
+    room = ctx.args.room
+    status, config = ctx.api('GET', ctx.room_path(room, '/config'))
+    assert status == 200, status
+    top = ctx.setting(room, 'poweron.music.max')['value']
+    lowered = re.sub(rb'(?m)^VOL0\.1=\d+', b'VOL0.1=30', config)
+    assert lowered != config and top != 30, top
+    d = ctx.shared(PHONE)
+    ctx.open_room(d, room)
+    assert control(d, 'master.music').get_attribute('max') == str(top)
+    try:
+        status, raw = ctx.api('PUT', ctx.room_path(room, '/config'), lowered.decode(), content_type='text/plain')
+        assert status == 200, raw
+        wait(d, lambda: control(d, 'master.music').get_attribute('max') == '30' and control(d, 'master.music').is_enabled(),
+             10, 'the slider ends at the lowered maximum')
+        control(d, 'master.music').send_keys(Keys.END)
+        wait(d, lambda: ctx.setting(room, 'master.music')['value'] == 30, 5, 'End sends the lowered maximum')
+    finally:
+        status, raw = ctx.api('PUT', ctx.room_path(room, '/config'), config.decode(), content_type='text/plain')
+        assert status == 200, raw
+    wait(d, lambda: control(d, 'master.music').get_attribute('max') == str(top), 10, 'the slider widens again')
+
+
+def test_a_withdrawn_token_signs_the_page_out_and_says_why(ctx):
+    if not (ctx.args.qrm460d and ctx.args.tokens_file and ctx.args.restore_rooms_cmd):
+        return 'skipped: give --qrm460d, --tokens-file and --restore-rooms-cmd'
+    tokens, room = ctx.args.tokens_file, ctx.args.room
+
+    def lines():
+        with open(tokens, encoding='utf-8') as f:
+            return f.read().splitlines()
+
+    def add():
+        old = set(lines())
+        run = subprocess.run([ctx.args.qrm460d, '--add-token', 'staff', '--tokens', tokens],
+                             capture_output=True, text=True, timeout=10, check=True)
+        return run.stdout.strip().splitlines()[-1], next(l for l in lines() if l not in old)
+
+    def withdraw(*gone):
+        kept = [l for l in lines() if l not in gone]
+        with open(tokens, 'w', encoding='utf-8') as f:  # in place: the file keeps its owner and mode
+            f.write(''.join(l + '\n' for l in kept))
+        ctx.run(ctx.args.restore_rooms_cmd, room)  # SIGHUP: the service reads its files again
+
+    (a, line_a), (b, line_b) = add(), add()
+    ctx.run(ctx.args.restore_rooms_cmd, room)
+    signin_says = lambda: (lambda e: e[0].text if e else '')(d.find_elements(By.CSS_SELECTOR, '.signin .error'))
+    try:
+        d = ctx.shared(PHONE, token=a)
+        ctx.open_room(d, room)
+        page = d.current_window_handle
+        # Someone signs in with another token in a second tab: this page's requests carry that one now, while its
+        # event stream was begun with the first.
+        d.switch_to.new_window('tab')
+        d.get(ctx.url + '/')
+        wait(d, lambda: d.find_element(By.ID, 'signout').is_displayed(), 5, 'signed in')
+        d.find_element(By.ID, 'signout').click()
+        wait(d, lambda: d.find_elements(By.ID, 'token'), 5, 'the sign-in')[0].send_keys(b + Keys.ENTER)
+        wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room]'), 5, 'the rooms, signed in anew')
+        d.close()
+        d.switch_to.window(page)
+        withdraw(line_b)
+        # A change with the withdrawn token is refused (401): the page signs out and says why; nothing is sent.
+        before = ctx.setting(room, 'master.music')['value']
+        control(d, 'master.music').send_keys(Keys.ARROW_LEFT if before > 0 else Keys.ARROW_RIGHT)
+        why = wait(d, signin_says, 10, 'a refused change signs the page out')
+        assert 'no longer accepted' in why and 'Enter a valid token' in why, why
+        assert ctx.setting(room, 'master.music')['value'] == before
+        # Signed in with the first token, in the room; it is withdrawn in turn. The page sends nothing now: only
+        # its event stream, closed by the service (4401), can bring the sign-in back.
+        d.find_element(By.ID, 'token').send_keys(a + Keys.ENTER)
+        wait(d, lambda: d.find_elements(By.CSS_SELECTOR, '[data-room]'), 5, 'the rooms, signed in again')
+        ctx.open_room(d, room)
+        withdraw(line_a)
+        why = wait(d, signin_says, 10, 'the closed event stream signs the page out')
+        assert 'no longer accepted' in why, why
+        assert not d.find_elements(By.ID, 'room'), 'the room is no longer shown'
+    finally:
+        if line_a in lines() or line_b in lines():
+            withdraw(line_a, line_b)
+
+
+class Venue:
+    """A service of the test's own as deployed with TLS, its certificate made here, with one unit that refuses
+    the music key and answers 10 ms late (a read runs for seconds). Its address may be locked out by a test."""
+    ROOM = 'Hall'
+
+    def __init__(self, args):
+        self.folder = tempfile.mkdtemp(prefix='qrm460-tls-')
+        cert, key = self.path('cert.pem'), self.path('key.pem')
+        subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
+                        '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', key, '-out', cert],
+                       check=True, capture_output=True, timeout=60)
+        self.ssl = ssl.create_default_context(cafile=cert)
+        self.processes = []
+        sim_log = self.start('qrm460-sim', [args.sim, '--tcp', '0', '--log', '--refuse-key', '--answer-delay', '10'])
+        found = lambda: re.search(r'tcp://127\.0\.0\.1:\d+', first_line_of(sim_log))
+        unit = eventually(found, 10, 'the unit of the TLS service listens').group(0)
+        rooms = self.path('rooms.conf')
+        with open(rooms, 'w', encoding='utf-8') as f:
+            f.write('%s %s\n' % (unit, self.ROOM))
+        with socket.socket() as s:
+            s.bind(('127.0.0.1', 0))
+            port = s.getsockname()[1]
+        self.start('qrm460d', [args.qrm460d, '--rooms', rooms, '--tokens', args.tokens_file,
+                               '--listen', '127.0.0.1:%d' % port, '--cert', cert, '--key', key])
+        self.url = 'https://127.0.0.1:%d' % port
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def start(self, name, argv):
+        log = self.path(name + '.log')
+        with open(log, 'w') as out:
+            self.processes.append((name, subprocess.Popen(argv, stdout=out, stderr=subprocess.STDOUT), log))
+        return log
+
+    def stop(self):
+        # Each program must end as asked, with no sanitizer report.
+        faults = []
+        for name, process, log in reversed(self.processes):
+            process.send_signal(signal.SIGINT if name == 'qrm460-sim' else signal.SIGTERM)
+            try:
+                process.wait(15)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+            text = open(log, encoding='utf-8', errors='replace').read()
+            if process.returncode != 0 or SANITIZER_REPORT.search(text):
+                faults.append('%s ended with %d:\n%s' % (name, process.returncode, text[-3000:]))
+        shutil.rmtree(self.folder, ignore_errors=True)
+        assert not faults, '\n'.join(faults)
+
+
+SANITIZER_REPORT = re.compile(r'ERROR: (Address|Leak)Sanitizer|runtime error: |SUMMARY: UndefinedBehaviorSanitizer')
+
+
+def first_line_of(path):
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            return f.readline()
+    except FileNotFoundError:
+        return ''
+
+
+class at_venue:
+    """The context's URL and trust turned to the TLS service for a case, and back after; the service started
+    when first needed. None when the test cannot start it."""
+
+    def __init__(self, ctx):
+        self.ctx = ctx
+
+    def __enter__(self):
+        ctx = self.ctx
+        if not (ctx.args.qrm460d and ctx.args.sim and ctx.args.tokens_file and shutil.which('openssl')):
+            return None
+        if ctx.venue is None:
+            ctx.venue = Venue(ctx.args)
+        self.saved = ctx.url, ctx.ssl
+        ctx.url, ctx.ssl = ctx.venue.url, ctx.venue.ssl
+
+        def ready():
+            try:
+                status, raw = ctx.api('GET', ctx.room_path(Venue.ROOM))
+            except OSError:
+                return False
+            return status == 200 and json.loads(raw)['state'] == 'connected' and json.loads(raw)['master'] is not None
+        eventually(ready, 30, 'the room of the TLS service connected and read')
+        return ctx.venue
+
+    def __exit__(self, *_):
+        if hasattr(self, 'saved'):
+            self.ctx.url, self.ctx.ssl = self.saved
+        return False
+
+
+VENUE_NEEDS = 'skipped: give --qrm460d, --sim and --tokens-file, and have openssl'
+
+
+def test_tls_as_deployed_serves_the_page_and_a_wss_event_stream(ctx):
+    with at_venue(ctx) as venue:
+        if not venue:
+            return VENUE_NEEDS
+        d = ctx.shared(PHONE)
+        d.get(ctx.url + '/')
+        tile = '[data-room="%s"]' % Venue.ROOM
+        # Connected is shown only once the event stream said hello: over HTTPS the page can only have it by wss:.
+        wait(d, lambda: 'state-connected' in d.find_element(By.CSS_SELECTOR, tile).get_attribute('class'), 10,
+             'the room shows connected')
+        assert d.execute_script('return location.protocol') == 'https:'
+        music = room_now(ctx, Venue.ROOM)['master']['music']
+        changed = music - 1 if music > 0 else 1
+        status, raw = ctx.api('PATCH', ctx.room_path(Venue.ROOM, '/settings'), {'master.music': changed})
+        assert status == 200, raw
+        wait(d, lambda: d.find_element(By.CSS_SELECTOR, tile + ' .master .value').text == str(changed), 5,
+             'a change made elsewhere comes through the stream')
+        assert not d.find_element(By.ID, 'banner').is_displayed() and not console_errors(d)
+
+
+def test_a_music_key_the_unit_refuses_is_put_back(ctx):
+    with at_venue(ctx) as venue:
+        if not venue:
+            return VENUE_NEEDS
+        d = ctx.shared(TABLET)
+        ctx.open_room(d, Venue.ROOM)
+        readouts = [m for m in json.loads(ctx.api('GET', '/api/v1/settings')[1]) if m['name'] == 'key'][0]['readouts']
+        checked = lambda: [e.get_attribute('value') for e in d.find_elements(By.CSS_SELECTOR, '#room input[data-setting="key"]:checked')]
+        assert checked() == [], 'the key is unknown until set'
+        button = choice(d, 'key', readouts.index('sharp2'))
+        d.execute_script('arguments[0].scrollIntoView({block: "center"})', button)
+        ActionChains(d).move_to_element(button).click().perform()
+        text = wait(d, lambda: toast(d), 5, 'the refusal is told')
+        assert 'refused the music key' in text, text
+        wait(d, lambda: checked() == [], 3, 'the key the unit keeps is shown again: unknown')
+        assert 'unknown' in d.find_element(By.CSS_SELECTOR, '#room .keys legend').text
+        assert ctx.setting(Venue.ROOM, 'key') == {'value': None, 'text': None}
+
+
+def test_a_transfer_under_way_holds_the_controls_and_sends_nothing(ctx):
+    with at_venue(ctx) as venue:
+        if not venue:
+            return VENUE_NEEDS
+        d = ctx.shared(TABLET)
+        ctx.open_room(d, Venue.ROOM)
+        count_patches(d)
+        before = int(control(d, 'master.music').get_attribute('value'))
+        answer = []
+        # A read started by another technician: the unit answers late, so it runs for seconds.
+        reader = threading.Thread(target=lambda: answer.append(ctx.api('POST', ctx.room_path(Venue.ROOM, '/read'))),
+                                  daemon=True)
+        reader.start()
+        notice = wait(d, lambda: d.find_element(By.ID, 'room-notice').is_displayed() and d.find_element(By.ID, 'room-notice').text,
+                      5, 'the running read is told')
+        assert 'A transfer runs' in notice, notice
+        live = [e for e in d.find_elements(By.CSS_SELECTOR, '#room [data-setting], #read, #import') if e.tag_name in ('input', 'select', 'button')]
+        assert live and not any(e.is_enabled() for e in live), [e.get_attribute('data-setting') for e in live if e.is_enabled()]
+        # A click on the held slider meanwhile changes nothing.
+        s = control(d, 'master.music')
+        ActionChains(d).move_to_element_with_offset(s, -s.size['width'] // 3, 0).click().perform()
+        assert room_now(ctx, Venue.ROOM)['state'] == 'busy', 'the read still ran'
+        reader.join(60)
+        assert answer and answer[0][0] == 200, answer
+        wait(d, lambda: control(d, 'master.music').is_enabled(), 10, 'the controls come back when the read ends')
+        assert control(d, 'master.music').get_attribute('value') == str(before)
+        # A change now goes; once it is answered, it is the only one the page sent.
+        control(d, 'master.music').send_keys(Keys.ARROW_LEFT if before > 0 else Keys.ARROW_RIGHT)
+        after = before - 1 if before > 0 else 1
+        wait(d, lambda: ctx.setting(Venue.ROOM, 'master.music')['value'] == after, 5, 'the change after the read')
+        wait(d, lambda: d.execute_script('return window.__patches.open') == 0, 5, 'the change answered')
+        assert [json.loads(b) for b in d.execute_script('return window.__patches.bodies')] == [{'master.music': after}]
+
+
+def test_wrong_tokens_lock_the_address_out_and_the_page_says_so(ctx):
+    # Last of the TLS service's cases: its address is locked out for a minute after this one, so it is stopped.
+    try:
+        with at_venue(ctx) as venue:
+            if not venue:
+                return VENUE_NEEDS
+            d = ctx.shared(PHONE)
+            ctx.open_room(d, Venue.ROOM)
+            before = control(d, 'master.music').get_attribute('value')
+            for _ in range(11):
+                ctx.api('GET', '/api/v1/whoami', token='not-a-token')
+            control(d, 'master.music').send_keys(Keys.ARROW_LEFT if int(before) > 0 else Keys.ARROW_RIGHT)
+            text = wait(d, lambda: toast(d), 5, 'the lock-out is told')
+            assert 'Too many wrong tokens came from this address' in text and 'Try again in a minute' in text, text
+            wait(d, lambda: control(d, 'master.music').get_attribute('value') == before, 3, 'the slider springs back')
+            assert ctx.api('GET', '/api/v1/whoami')[0] == 429
+    finally:
+        if ctx.venue is not None:
+            venue, ctx.venue = ctx.venue, None
+            venue.stop()
+
+
 NAMESPACE_ADDRESS = '10.46.0.1'
 
 
@@ -1224,6 +1528,7 @@ def main():
                    help='starts the unit of {room} again to fall silent after {frames} request frames')
     p.add_argument('--raw-port', action='append', default=[], help="ROOM=PORT: a room's raw port (--passthrough)")
     p.add_argument('--qrm460d', default=env('QRM460D', ''), help='the service program, for a service of its own')
+    p.add_argument('--sim', default=env('QRM460_SIM', ''), help='the simulator, for units of a service of its own')
     p.add_argument('--tokens-file', default=env('QRM_WEB_TOKENS_FILE', ''), help="the service's tokens file")
     p.add_argument('--in-namespace', action='store_true', help=argparse.SUPPRESS)
     p.add_argument('--only', default='', help='comma-separated parts of test names to run')
@@ -1257,7 +1562,12 @@ def main():
             traceback.print_exc()
         finally:
             ctx.close()
-    ctx.close(everything=True)
+    try:
+        ctx.close(everything=True)
+    except Exception:
+        failed += 1
+        print('FAIL stopping what the tests started')
+        traceback.print_exc()
     print('%d of %d failed' % (failed, len(tests)))
     return 1 if failed else 0
 
