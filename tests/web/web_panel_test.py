@@ -901,6 +901,9 @@ def test_unit_timeout_says_what_happened_in_sentences(ctx):
     # A change says what the unit took; a read took nothing of the page's, so it says nothing of values.
     for lang, what, took in (('en', 'change', 'It took none of the values.'), ('zh', 'change', '没有接受任何值。'),
                              ('en', 'read', 'check its power and cable, then try again.')):
+        # Found again after the case before, the unit is read before the room takes anything: the service says
+        # connected only once that read ended (the page shows connected for a moment before it).
+        eventually(lambda: room_now(ctx, room)['state'] == 'connected', 30, 'the room connected and read')
         d = ctx.shared(PHONE, lang=lang)
         ctx.open_room(d, room)
         s = control(d, 'master.music')
