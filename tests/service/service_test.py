@@ -595,23 +595,25 @@ class LifecycleTest(unittest.TestCase):
         self.assertNotIn(b"\x07", journal)
 
     def test_a_request_cut_off_by_a_reload_is_answered(self):
-        slow, other = self.sim("--answer-delay", "40"), self.sim()
-        d = self.daemon([("Slow", slow), ("Other", other)])
-        d.wait_ready(["Slow", "Other"], 30)
+        # Two slow rooms, each with a request under way, both taken out of the file: a change half sent and an
+        # upload (a request still waiting in a queue is told alike, which the room's own tests show).
+        editing, uploading, other = self.sim("--answer-delay", "40"), self.sim("--answer-delay", "40"), self.sim()
+        d = self.daemon([("Editing", editing), ("Uploading", uploading), ("Other", other)])
+        d.wait_ready(["Editing", "Uploading", "Other"], 30)
         results = {}
 
         def run(name, method, path, body):
             results[name] = d.request(method, path, body)
 
-        _, config = d.request("GET", "/api/v1/rooms/Slow/config")
-        before = len(writes(slow.requests()))
-        patch = threading.Thread(target=run, args=("patch", "PATCH", "/api/v1/rooms/Slow/settings",
+        _, config = d.request("GET", "/api/v1/rooms/Uploading/config")
+        before = len(writes(editing.requests()))
+        patch = threading.Thread(target=run, args=("patch", "PATCH", "/api/v1/rooms/Editing/settings",
                                                   {"master.music": 3, "select.music": "MUSIC2"}))
-        upload = threading.Thread(target=run, args=("upload", "PUT", "/api/v1/rooms/Slow/config", config))
+        upload = threading.Thread(target=run, args=("upload", "PUT", "/api/v1/rooms/Uploading/config", config))
         patch.start()
-        wait_for(lambda: len(writes(slow.requests())) >= before + 3, 10, "the preset's push under way")
         upload.start()
-        time.sleep(0.2)
+        wait_for(lambda: len(writes(editing.requests())) >= before + 3, 10, "the preset's push under way")
+        wait_for(lambda: d.rooms()["Uploading"]["state"] == "busy", 10, "the upload under way")
         d.write_rooms([("Other", other)])
         d.proc.send_signal(signal.SIGHUP)
         patch.join(10)
