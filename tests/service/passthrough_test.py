@@ -87,10 +87,10 @@ class RawPortTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.daemon.stop()
-        for s in cls.sims:
-            s.stop()
-        cls.tmp.cleanup()
+        try:
+            st.stop_all(cls.daemon, *cls.sims)
+        finally:
+            cls.tmp.cleanup()
 
     def setUp(self):
         self.daemon.wait_ready(["Room 1", "Room 2"])
@@ -454,9 +454,11 @@ class NetworkAddressTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.sim.stop()
-        cls.tmp.cleanup()
-        subprocess.run(["ip", "netns", "del", cls.ns])
+        try:
+            cls.sim.stop()
+        finally:
+            cls.tmp.cleanup()
+            subprocess.run(["ip", "netns", "del", cls.ns])
 
     def daemon(self, host, extra):
         d = NsDaemon(self.ns, host, [("Room 1", self.sim)], self.tmp.name, tokens=self.tokens, extra=extra)

@@ -138,6 +138,18 @@ class Daemon:
         judge("qrm460d", self.proc.returncode, self.journal)
 
 
+def stop_all(*programs):
+    """Stops every program, then tells the first that ended wrongly: one judged at fault leaves none running."""
+    faults = []
+    for program in programs:
+        try:
+            program.stop()
+        except AssertionError as fault:
+            faults.append(fault)
+    if faults:
+        raise faults[0]
+
+
 def requests_only(frames):
     """Without the keep-alive bytes, which go out on their own clock whatever a test does."""
     return [f for f in frames if f != "FC"]
@@ -182,10 +194,10 @@ class ServiceTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.daemon.stop()
-        for s in cls.sims:
-            s.stop()
-        cls.tmp.cleanup()
+        try:
+            stop_all(cls.daemon, *cls.sims)
+        finally:
+            cls.tmp.cleanup()
 
     @staticmethod
     def free_port_pair():
